@@ -1,9 +1,10 @@
 #include "THourglass.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 THourglass::THourglass() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 THourglass::~THourglass() {
