@@ -1,0 +1,74 @@
+// The bench: an ini file, named by VELMORA_BENCH, describing the devices attached to the
+// machine, one section per device in attach order. All three stand-ins read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Sim {
+
+struct TFirmwareVersion {
+    uint16_t Major = 0;
+    uint16_t Minor = 0;
+    uint16_t Build = 0;
+
+    std::string Text() const;
+};
+
+struct TBenchDevice {
+    std::string Label;
+    std::optional<std::string> Name; // without a name the device-name read fails
+    std::string Driver;
+    uint32_t HardwareType = 0;
+    uint32_t Card = 0;
+    uint32_t Serial = 0;
+    TFirmwareVersion Firmware;
+    uint32_t EanLow = 0;
+    uint32_t EanHigh = 0;
+    uint32_t HwRevision = 0;
+    int32_t Channels = 1;
+    std::set<int32_t> FailItems;
+    int32_t ProgramMs = 3000;
+    int32_t ProgramStatus = 0;
+
+    // Where the section sits in the file (0-based line indexes), to write the firmware back.
+    size_t SectionLine = 0;
+    size_t LastKeyLine = 0;
+    std::optional<size_t> FirmwareLine;
+};
+
+struct TBench {
+    std::vector<TBenchDevice> Devices;
+    // One line naming the file, the line and the fault; empty when the bench reads cleanly.
+    // A faulty bench attaches no device.
+    std::string Fault;
+};
+
+// Most channels one device may have.
+inline constexpr int32_t MaxChannelsPerDevice = 64;
+
+TBench ParseBench(const std::string &path, std::string_view text);
+TBench ReadBench(const std::string &path);
+// Reads a whole file; returns 0 or the errno of the failure.
+int ReadWholeFile(const std::string &path, std::string &content);
+
+// The devices of the bench named by VELMORA_BENCH (none when it is unset or empty). A fault is
+// written to stderr as one line when report is set.
+std::vector<TBenchDevice> LoadBench(bool report);
+
+// The device platform served by the tamo flash library: a driver text beginning with "qcanl",
+// in either case; every other device belongs to the orbel flash library.
+bool IsTamoDriver(std::string_view driver);
+
+// Bench integers: decimal with an optional minus sign, or hexadecimal after "0x"; the value
+// must fit in 32 bits and is kept as its 32-bit pattern.
+std::optional<uint32_t> ParseBenchInteger(std::string_view text);
+
+std::string_view Trim(std::string_view text);
+
+} // namespace Sim

@@ -1,0 +1,124 @@
+#include "BenchWriteBack.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Sim {
+namespace {
+
+std::vector<std::string> SplitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == text.npos ? text.npos : end - start));
+        if (end == text.npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+std::string SystemError(const std::string &what) {
+    return what + " (" + std::strerror(errno) + ")";
+}
+
+bool WriteAll(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SetFirmwareLine(std::string &text, bool tamo, uint32_t card,
+                     const TFirmwareVersion &firmware) {
+    const TBench bench = ParseBench({}, text);
+    const TBenchDevice *device = nullptr;
+    for (const TBenchDevice &candidate : bench.Devices) {
+        if (IsTamoDriver(candidate.Driver) == tamo && candidate.Card == card) {
+            device = &candidate;
+            break;
+        }
+    }
+    if (device == nullptr)
+        return false;
+
+    std::vector<std::string> lines = SplitLines(text);
+    const std::string firmwareLine = "firmware=" + firmware.Text();
+    if (device->FirmwareLine) {
+        std::string &line = lines[*device->FirmwareLine];
+        // Keep the line's indentation and its line ending.
+        const size_t indent = line.find_first_not_of(" \t");
+        const bool crlf = !line.empty() && line.back() == '\r';
+        line = line.substr(0, indent) + firmwareLine + (crlf ? "\r" : "");
+    } else {
+        const std::string &anchor = lines[device->LastKeyLine];
+        const bool crlf = !anchor.empty() && anchor.back() == '\r';
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(device->LastKeyLine) + 1,
+                     firmwareLine + (crlf ? "\r" : ""));
+    }
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined += '\n';
+        joined += lines[i];
+    }
+    text = std::move(joined);
+    return true;
+}
+
+std::string WriteBenchFirmware(const std::string &path, bool tamo, uint32_t card,
+                               const TFirmwareVersion &firmware) {
+    // Replace the file a link points to, not the link.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return SystemError("cannot find " + path);
+    const std::string target = resolved;
+
+    std::string text;
+    if (const int error = ReadWholeFile(target, text); error != 0)
+        return "cannot read " + path + " (" + std::strerror(error) + ")";
+    if (const TBench current = ParseBench(path, text); !current.Fault.empty())
+        return current.Fault;
+    if (!SetFirmwareLine(text, tamo, card, firmware))
+        return "card " + std::to_string(card) + " is no longer in " + path;
+
+    struct stat status {};
+    const mode_t mode = ::stat(target.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0644;
+    const size_t slash = target.rfind('/');
+    std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return SystemError("cannot create a temporary file beside " + path);
+    const bool written = WriteAll(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const std::string writeFault = written ? std::string() : SystemError("cannot write " + temp);
+    if (::close(fd) != 0 && written) {
+        ::unlink(temp.c_str());
+        return SystemError("cannot write " + temp);
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        return writeFault;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const std::string fault = SystemError("cannot replace " + path);
+        ::unlink(temp.c_str());
+        return fault;
+    }
+    return {};
+}
+
+} // namespace Sim

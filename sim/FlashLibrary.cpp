@@ -1,0 +1,142 @@
+#include "FlashLibrary.h"
+
+#include "BenchWriteBack.h"
+#include "FirmwareImage.h"
+#include "FlashSetIni.h"
+#include "SimEnvironment.h"
+#include "SimStatus.h"
+#include "Trace.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace Sim {
+namespace {
+
+std::string Hex32(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// Programming is spread over these steps: erasing, ten pieces of writing, verifying.
+constexpr int32_t ProgramSteps = 12;
+
+} // namespace
+
+std::optional<TBenchDevice> TFlashLibrary::FindDevice(int32_t card) const {
+    for (TBenchDevice &device : LoadBench(false))
+        if (IsTamoDriver(device.Driver) == (Platform == TFlashPlatform::Tamo) &&
+            device.Card == static_cast<uint32_t>(card))
+            return std::move(device);
+    return std::nullopt;
+}
+
+int32_t TFlashLibrary::Match(const char *path, uint32_t product,
+                             std::optional<uint32_t> hwRevision) const {
+    if (path == nullptr)
+        return StatusBadArgument;
+    const auto fit = ReadSetFit(LocalMatchPath(path));
+    if (!fit)
+        return StatusBadArgument;
+    return fit->Fits(product, hwRevision) ? StatusOk : StatusNoFit;
+}
+
+int32_t TFlashLibrary::SelectSet(const char *name) {
+    namespace fs = std::filesystem;
+    std::string selected;
+    int32_t status = StatusBadArgument;
+    if (name != nullptr && *name != '\0') {
+        std::error_code error;
+        const fs::path path = fs::absolute(fs::path(LocalMatchPath(name)), error);
+        if (!error && fs::is_regular_file(path, error)) {
+            selected = path.string();
+            status = StatusOk;
+        }
+    }
+    std::lock_guard lock(SetMutex);
+    SelectedSet = selected;
+    return status;
+}
+
+int32_t TFlashLibrary::Program(int32_t card) {
+    const std::string cardText = "card " + std::to_string(card);
+    std::string set;
+    {
+        std::lock_guard lock(SetMutex);
+        set = SelectedSet;
+    }
+    if (set.empty()) {
+        Print("No firmware set selected for " + cardText + "\n");
+        return StatusNoSetSelected;
+    }
+    const auto device = FindDevice(card);
+    if (!device) {
+        Print("Cannot program " + cardText + ": it is not attached\n");
+        return StatusUnknownCard;
+    }
+    const std::string folder = std::filesystem::path(set).parent_path().string();
+    const auto image = FindFirmwareImage(folder, device->EanLow, device->EanHigh);
+    if (!image) {
+        Print("No firmware image in " + folder + " fits " + cardText + " (product " +
+              Hex32(device->EanLow) + ":" + Hex32(device->EanHigh) + ")\n");
+        return StatusNoImage;
+    }
+
+    const int32_t step = device->ProgramMs / ProgramSteps;
+    Print("Programming " + cardText + " from " + image->FileName + "\n");
+    Print("Erasing flash...");
+    Pause(step);
+    if (device->ProgramStatus != StatusOk) {
+        Print(" failed\n");
+        Print("Programming " + cardText + " failed with status " +
+              std::to_string(device->ProgramStatus) + "\n");
+        return device->ProgramStatus;
+    }
+    Print(" done\n");
+    Print("Writing");
+    for (int percent = 10; percent <= 100; percent += 10) {
+        Pause(step);
+        Print(" " + std::to_string(percent) + "%" + (percent == 100 ? "\n" : ""));
+    }
+    Print("Verifying...");
+    Pause(device->ProgramMs - step * (ProgramSteps - 1));
+    Print(" ok\n");
+
+    const std::string fault =
+        WriteBenchFirmware(PathFromEnvironment(BenchVariable), Platform == TFlashPlatform::Tamo,
+                           device->Card, image->Version);
+    if (!fault.empty()) {
+        Print("The new firmware of " + cardText + " was not recorded: " + fault + "\n");
+        return StatusBenchNotUpdated;
+    }
+    Print("Card " + std::to_string(card) + " now runs firmware " + image->Version.Text() + "\n");
+    return StatusOk;
+}
+
+int32_t TFlashLibrary::Reset(int32_t card) {
+    if (!FindDevice(card)) {
+        Print("Cannot restart card " + std::to_string(card) + ": it is not attached\n");
+        return StatusUnknownCard;
+    }
+    Print("Restarting card " + std::to_string(card) + "\n");
+    return StatusOk;
+}
+
+void TFlashLibrary::Print(const std::string &text) const {
+    const TPrintfCallback cb = Callback.load();
+    if (cb == nullptr)
+        return;
+    TTraceCall("printf").Arg(text.c_str()).Write();
+    cb(text.c_str());
+}
+
+void TFlashLibrary::Pause(int32_t ms) const {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace Sim
