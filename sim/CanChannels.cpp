@@ -88,6 +88,7 @@ void TCanChannels::Unload() {
     Devices.clear();
     Channels.clear();
     OpenHandles.clear();
+    NextHandle = 0;
 }
 
 int32_t TCanChannels::Count() const {
