@@ -55,8 +55,7 @@ TEST_F(TBenchFaultTest, ReportsOneLineNamingFileLineAndFaultAndAttachesNothing) 
 TEST_F(TBenchFaultTest, AFaultAfterSoundDevicesStillAttachesNothing) {
     WriteBench("[Good]\ncard=1\ndriver=qcanl\n[Bad]\ncard=2\nchannels=x\n");
     const std::string errors = CaptureStderr([] { canInitializeLibrary(); });
-    EXPECT_EQ(errors,
-              "velmora bench: " + BenchPath() + ":6: bad value \"x\" for channels\n");
+    EXPECT_EQ(errors, "velmora bench: " + BenchPath() + ":6: bad value \"x\" for channels\n");
     int32_t count = -1;
     canGetNumberOfChannels(&count);
     EXPECT_EQ(count, 0);
@@ -72,8 +71,8 @@ TEST_F(TBenchFaultTest, ReportsABenchThatCannotBeRead) {
     const std::string missing = Path("nowhere/bench.ini");
     ::setenv("VELMORA_BENCH", missing.c_str(), 1);
     std::string errors = CaptureStderr([] { canInitializeLibrary(); });
-    EXPECT_EQ(errors, "velmora bench: " + missing +
-                          ": cannot read the file (No such file or directory)\n");
+    EXPECT_EQ(errors,
+              "velmora bench: " + missing + ": cannot read the file (No such file or directory)\n");
 
     ::setenv("VELMORA_BENCH", Dir.c_str(), 1);
     errors = CaptureStderr([] { canInitializeLibrary(); });

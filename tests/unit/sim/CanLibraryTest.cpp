@@ -122,9 +122,9 @@ TEST_F(TCanLibraryTest, RefusesABufferSmallerThanTheItemAndWritesNoMoreThanTheIt
         int32_t Item;
         uint32_t Size;
     };
-    for (const TCase c : {TCase{ItemCardNumber, 4}, TCase{ItemFirmwareRevision, 8},
-                          TCase{ItemProductNumber, 8}, TCase{ItemDeviceName, DeviceTextSize},
-                          TCase{ItemDriverName, DeviceTextSize}}) {
+    for (const TCase c :
+         {TCase{ItemCardNumber, 4}, TCase{ItemFirmwareRevision, 8}, TCase{ItemProductNumber, 8},
+          TCase{ItemDeviceName, DeviceTextSize}, TCase{ItemDriverName, DeviceTextSize}}) {
         std::array<uint8_t, 80> buffer;
         buffer.fill(0xEE);
         EXPECT_LT(canGetChannelData(0, c.Item, buffer.data(), c.Size - 1), 0) << c.Item;

@@ -59,10 +59,23 @@ TEST_F(TFlashProgramTest, PrintsProgressInPiecesAndWritesTheNewFirmwareBack) {
 
     EXPECT_EQ(OnWorker([] { return DoProgram(3); }), 0);
 
-    const std::vector<std::string> expected = {
-        "Programming card 3 from fw.img\n", "Erasing flash...", " done\n", "Writing", " 10%",
-        " 20%", " 30%", " 40%", " 50%", " 60%", " 70%", " 80%", " 90%", " 100%\n",
-        "Verifying...", " ok\n", "Card 3 now runs firmware 2.2.256\n"};
+    const std::vector<std::string> expected = {"Programming card 3 from fw.img\n",
+                                               "Erasing flash...",
+                                               " done\n",
+                                               "Writing",
+                                               " 10%",
+                                               " 20%",
+                                               " 30%",
+                                               " 40%",
+                                               " 50%",
+                                               " 60%",
+                                               " 70%",
+                                               " 80%",
+                                               " 90%",
+                                               " 100%\n",
+                                               "Verifying...",
+                                               " ok\n",
+                                               "Card 3 now runs firmware 2.2.256\n"};
     EXPECT_EQ(Printed::Pieces(), expected);
 
     std::string bench = DeskBench;
@@ -143,16 +156,35 @@ TEST_F(TFlashProgramTest, ReportsWhyItCannotProgramAndLeavesTheBenchAlone) {
     gone.replace(gone.find("card=3"), 6, "card=4");
 
     const std::vector<TFailureCase> cases = {
-        {"no set selected", DeskBench, nullptr, false,
-         {"No firmware set selected for card 3\n"}, 0},
-        {"set file missing", DeskBench, "missing.ini", false,
-         {"No firmware set selected for card 3\n"}, 0},
-        {"no fitting image", DeskBench, "tamoflash.ini", true,
-         {"No firmware image in " + Path("dune") + " fits card 3 (product 0x30006348:0x00000073)\n"},
+        {"no set selected",
+         DeskBench,
+         nullptr,
+         false,
+         {"No firmware set selected for card 3\n"},
          0},
-        {"device gone", gone, "tamoflash.ini", false,
-         {"Cannot program card 3: it is not attached\n"}, 0},
-        {"programming fails", failing, "tamoflash.ini", false,
+        {"set file missing",
+         DeskBench,
+         "missing.ini",
+         false,
+         {"No firmware set selected for card 3\n"},
+         0},
+        {"no fitting image",
+         DeskBench,
+         "tamoflash.ini",
+         true,
+         {"No firmware image in " + Path("dune") +
+          " fits card 3 (product 0x30006348:0x00000073)\n"},
+         0},
+        {"device gone",
+         gone,
+         "tamoflash.ini",
+         false,
+         {"Cannot program card 3: it is not attached\n"},
+         0},
+        {"programming fails",
+         failing,
+         "tamoflash.ini",
+         false,
          {"Programming card 3 from fw.img\n", "Erasing flash...", " failed\n",
           "Programming card 3 failed with status -42\n"},
          -42},

@@ -23,8 +23,8 @@ protected:
     void WriteFile(const std::string &relative, const std::string &content) const;
     static std::string ReadFile(const std::string &path);
     // A firmware image whose header names the product (EAN halves) and version.
-    void WriteImage(const std::string &relative, int32_t eanHigh, int32_t eanLow,
-                    uint32_t version, size_t size = 64) const;
+    void WriteImage(const std::string &relative, int32_t eanHigh, int32_t eanLow, uint32_t version,
+                    size_t size = 64) const;
 
     std::vector<std::string> TraceLines() const;
     void ClearTrace() const;
