@@ -28,6 +28,7 @@ const TFaultCase FaultCases[] = {
     {"[A]\nean=5\n", 2, "bad value \"5\" for ean"},
     {"[A]\nean=5:x\n", 2, "bad value \"5:x\" for ean"},
     {"[A]\nchannels=0\n", 2, "bad value \"0\" for channels"},
+    {"[A]\nchannels=65\n", 2, "bad value \"65\" for channels"},
     {"[A]\nprogram_ms=-1\n", 2, "bad value \"-1\" for program_ms"},
     {"[A]\nfail_items=9,,26\n", 2, "bad value \"9,,26\" for fail_items"},
     {"card=1\n[A]\n", 1, "key \"card\" comes before the first [device]"},
