@@ -144,6 +144,7 @@ TEST_F(TTraceTest, KeepsLinesWholeWhenSeveralThreadsAndLibrariesCallAtOnce) {
 }
 
 TEST_F(TTraceTest, WritesNothingWithoutATraceFile) {
+    WriteBench("[A]\ncard=1\n");
     ::unsetenv("VELMORA_TRACE");
     canInitializeLibrary();
     EXPECT_TRUE(TraceLines().empty());
