@@ -46,8 +46,9 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, 
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(size);
-    // A focused button answers Enter itself, as on the desktop's dialogs.
-    button->setAutoDefault(true);
+    // Enter is dealt out by the window (keyPressEvent): an auto-default button would also drop
+    // its default mark whenever it loses the focus outside a dialog.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -427,7 +428,9 @@ void TMainForm::keyPressEvent(QKeyEvent *event) {
         event->accept();
         if (TextBoxHasFocus())
             return;
-        QPushButton *button = enter ? DefaultButton() : CloseBtn;
+        // A focused button answers Enter itself, as on the desktop's dialogs.
+        auto *focusedButton = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *button = escape ? CloseBtn : focusedButton ? focusedButton : DefaultButton();
         if (button && button->isVisible() && button->isEnabled())
             button->click();
         return;

@@ -11,7 +11,11 @@ class TPageControl : public QTabWidget {
 public:
     using QTabWidget::QTabWidget;
 
-    void SetTabsVisible(bool visible) { tabBar()->setVisible(visible); }
+    // Without its tabs the page area is no tab stop of its own.
+    void SetTabsVisible(bool visible) {
+        tabBar()->setVisible(visible);
+        setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
+    }
     bool TabsVisible() const { return !tabBar()->isHidden(); }
 
 protected:
