@@ -16,10 +16,11 @@ QRect TDeviceListView::CheckBoxRect(const QTreeWidgetItem *item) const {
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
-QItemSelectionModel::SelectionFlags
-TDeviceListView::selectionCommand(const QModelIndex &index, const QEvent *event) const {
+QItemSelectionModel::SelectionFlags TDeviceListView::selectionCommand(const QModelIndex &index,
+                                                                      const QEvent *event) const {
     if (event && index.isValid() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease)) {
         const auto *mouse = static_cast<const QMouseEvent *>(event);
         const QTreeWidgetItem *item = itemFromIndex(index.siblingAtColumn(0));
         if (index.column() == 0 && item && CheckBoxRect(item).contains(mouse->position().toPoint()))

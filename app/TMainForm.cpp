@@ -146,7 +146,8 @@ QWidget *TMainForm::CreateSelectDevicesSheet() {
     SelectDevicesSheet->setObjectName(QStringLiteral("SelectDevicesSheet"));
     auto *band = new QWidget(SelectDevicesSheet);
     band->setFixedHeight(41);
-    Label1 = MakeLabel(band, "Label1", QStringLiteral("The following Velmora Hardware is available:"));
+    Label1 =
+        MakeLabel(band, "Label1", QStringLiteral("The following Velmora Hardware is available:"));
     Label1->setFont(MakeFont(UiFamilies, 10, true));
     Label7 = MakeLabel(band, "Label7", QStringLiteral("Right click device for more options."));
     auto *bandLayout = new QVBoxLayout(band);
@@ -300,7 +301,8 @@ void TMainForm::WireEvents() {
     connect(NextBtn, &QPushButton::clicked, this, Guarded([this] { NextBtnClick(); }));
     connect(BackBtn, &QPushButton::clicked, this, Guarded([this] { BackBtnClick(); }));
     connect(CloseBtn, &QPushButton::clicked, this, Guarded([this] { CloseBtnClick(); }));
-    connect(PageControl, &QTabWidget::currentChanged, this, Guarded([this] { PageControlChange(); }));
+    connect(PageControl, &QTabWidget::currentChanged, this,
+            Guarded([this] { PageControlChange(); }));
 
     connect(RefreshAction, &QAction::triggered, this, Guarded([this] { RefreshBtnClick(); }));
     connect(SelectAllAction, &QAction::triggered, this, Guarded([this] { SelectAllBtnClick(); }));
@@ -312,11 +314,11 @@ void TMainForm::WireEvents() {
     connect(ListView, &QTreeWidget::itemChanged, this, Guarded([this] { ListViewChange(); }));
     connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                ExceptionHandler.Run([&] {
-                    ListViewSelectionChanged(selected.indexes(), deselected.indexes());
-                });
+                ExceptionHandler.Run(
+                    [&] { ListViewSelectionChanged(selected.indexes(), deselected.indexes()); });
             });
-    connect(ListView, &TDeviceListView::DoubleClicked, this, Guarded([this] { ListViewDblClick(); }));
+    connect(ListView, &TDeviceListView::DoubleClicked, this,
+            Guarded([this] { ListViewDblClick(); }));
     connect(ListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         ExceptionHandler.Run([&] {
             PopupMenu1Popup();
@@ -330,8 +332,8 @@ void TMainForm::WireEvents() {
 
 void TMainForm::SetTabOrder() {
     // The page area before the bottom bar; in the bar Next, Close, Back.
-    QWidget *order[] = {ReadmeMemo, ListView, RefreshBtn, SelectAllBtn, SelectNoneBtn,
-                        Memo1,      ProgramBtn, NextBtn,  CloseBtn,     BackBtn};
+    QWidget *order[] = {ReadmeMemo, ListView,   RefreshBtn, SelectAllBtn, SelectNoneBtn,
+                        Memo1,      ProgramBtn, NextBtn,    CloseBtn,     BackBtn};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -158,8 +158,7 @@ private:
                                   const QList<QModelIndex> &deselected);
 
     // Wraps a handler for a Qt connection: an exception out of it goes to the exception handler.
-    template <class THandler>
-    auto Guarded(THandler handler) {
+    template <class THandler> auto Guarded(THandler handler) {
         return [this, handler] { ExceptionHandler.Run(handler); };
     }
 

@@ -20,7 +20,8 @@ bool ReadInt(TCanLibrary &can, int32_t channel, int32_t item, int32_t &value) {
     return true;
 }
 
-bool ReadEight(TCanLibrary &can, int32_t channel, int32_t item, std::array<unsigned char, 8> &bytes) {
+bool ReadEight(TCanLibrary &can, int32_t channel, int32_t item,
+               std::array<unsigned char, 8> &bytes) {
     bytes = {};
     return can.canGetChannelData(channel, item, bytes.data(), bytes.size()) == 0;
 }

@@ -17,8 +17,7 @@ public:
 
     // Runs a handler; an exception out of it is reported here and goes no further.
     // Answers false when the handler ended by an exception.
-    template <class THandler>
-    bool Run(THandler &&handler) noexcept {
+    template <class THandler> bool Run(THandler &&handler) noexcept {
         try {
             std::forward<THandler>(handler)();
             return true;

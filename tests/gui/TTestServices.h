@@ -32,7 +32,9 @@ public:
 class TRecordingTone final : public TTone {
 public:
     std::vector<std::pair<int, int>> Beeps;
-    void Beep(int frequencyHz, int durationMs) override { Beeps.emplace_back(frequencyHz, durationMs); }
+    void Beep(int frequencyHz, int durationMs) override {
+        Beeps.emplace_back(frequencyHz, durationMs);
+    }
 };
 
 // Everything a window needs, faked.
@@ -56,7 +58,8 @@ public:
 
 protected:
     QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high) override {
-        return NewVersion ? NewVersion(row, low, high) : TMainForm::NewFirmwareVersionFor(row, low, high);
+        return NewVersion ? NewVersion(row, low, high)
+                          : TMainForm::NewFirmwareVersionFor(row, low, high);
     }
     void Pause(int milliseconds) override { Pauses.append(milliseconds); }
 };

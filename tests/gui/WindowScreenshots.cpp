@@ -7,13 +7,13 @@
 #include "TDeviceListView.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTreeWidgetItem>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 #include <cstdio>
 
@@ -47,7 +47,9 @@ int main(int argc, char **argv) {
     fakes.Can.AddDevice("Velmora USBcan Light 4xHS", "qcanf", 9, 42, 72);
     fakes.Can.Channels[3].Items.erase(26);
     TTestForm form(fakes.Services());
-    form.NewVersion = [](QTreeWidgetItem *, uint32_t, uint32_t) { return QStringLiteral("3.5.1F"); };
+    form.NewVersion = [](QTreeWidgetItem *, uint32_t, uint32_t) {
+        return QStringLiteral("3.5.1F");
+    };
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -67,8 +69,7 @@ int main(int argc, char **argv) {
     icons.fill(Qt::white);
     QPainter painter(&icons);
     for (int index = 0; index < form.ImageListDevList.size(); ++index)
-        painter.drawPixmap(index * 72 + 4, 4, 64, 64,
-                           form.ImageListDevList[index].pixmap(16, 16));
+        painter.drawPixmap(index * 72 + 4, 4, 64, 64, form.ImageListDevList[index].pixmap(16, 16));
     painter.end();
     icons.save(folder + QStringLiteral("/icons.png"));
     std::printf("%s\n", qPrintable(folder));

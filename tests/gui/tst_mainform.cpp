@@ -1,10 +1,10 @@
 // The wizard window, driven as a person would: keys, clicks, the device list.
 #include "TTestServices.h"
 
+#include "ReadmeText.h"
 #include "TApplication.h"
 #include "TDeviceListView.h"
 #include "TPageControl.h"
-#include "ReadmeText.h"
 
 #include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -25,8 +26,8 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
-#include <stdexcept>
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -154,13 +155,14 @@ private slots:
         QCOMPARE(form.ListView->height(), 233);
         QCOMPARE(form.Memo1->height(), 237);
 
-        const QStringList headers = {"Device", "Card number", "Serial", "Firmware version",
-                                     "New firmware version", "Release notes"};
+        const QStringList headers = {"Device",           "Card number",          "Serial",
+                                     "Firmware version", "New firmware version", "Release notes"};
         const int widths[] = {250, 0, 100, 120, 120, 100};
         QCOMPARE(form.ListView->columnCount(), headers.size());
         for (int column = 0; column < headers.size(); ++column) {
             QCOMPARE(form.ListView->headerItem()->text(column), headers[column]);
-            QCOMPARE(form.ListView->header()->sectionSize(column), column == 1 ? 0 : widths[column]);
+            QCOMPARE(form.ListView->header()->sectionSize(column),
+                     column == 1 ? 0 : widths[column]);
         }
         QVERIFY(form.ListView->isColumnHidden(1));
         QCOMPARE(form.ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -192,9 +194,8 @@ private slots:
         form.NextBtnClick();
         ClickRow(form, 0); // Next and Back are both enabled now
         form.ListView->setFocus();
-        QWidget *expected[] = {form.RefreshBtn, form.SelectAllBtn, form.SelectNoneBtn,
-                               form.NextBtn,    form.CloseBtn,     form.BackBtn,
-                               form.ListView};
+        QWidget *expected[] = {form.RefreshBtn, form.SelectAllBtn, form.SelectNoneBtn, form.NextBtn,
+                               form.CloseBtn,   form.BackBtn,      form.ListView};
         for (QWidget *widget : expected) {
             Key(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), widget);
@@ -275,16 +276,23 @@ private slots:
         QTest::addColumn<int>("expectedPage");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("readmeText");
-        QTest::newRow("Enter in the instructions") << 0 << "ReadmeMemo" << int(Qt::Key_Return) << 0 << false << "\n";
-        QTest::newRow("keypad Enter in the instructions") << 0 << "ReadmeMemo" << int(Qt::Key_Enter) << 0 << false << "\n";
-        QTest::newRow("Esc in the instructions") << 0 << "ReadmeMemo" << int(Qt::Key_Escape) << 0 << false << "";
+        QTest::newRow("Enter in the instructions")
+            << 0 << "ReadmeMemo" << int(Qt::Key_Return) << 0 << false << "\n";
+        QTest::newRow("keypad Enter in the instructions")
+            << 0 << "ReadmeMemo" << int(Qt::Key_Enter) << 0 << false << "\n";
+        QTest::newRow("Esc in the instructions")
+            << 0 << "ReadmeMemo" << int(Qt::Key_Escape) << 0 << false << "";
         QTest::newRow("Esc in the log") << 2 << "Memo1" << int(Qt::Key_Escape) << 2 << false << "";
-        QTest::newRow("Enter in the list") << 1 << "ListView" << int(Qt::Key_Return) << 2 << false << "";
-        QTest::newRow("Esc in the list") << 1 << "ListView" << int(Qt::Key_Escape) << 1 << true << "";
-        QTest::newRow("Enter on a list button") << 1 << "RefreshBtn" << int(Qt::Key_Return) << 1 << false << "";
+        QTest::newRow("Enter in the list")
+            << 1 << "ListView" << int(Qt::Key_Return) << 2 << false << "";
+        QTest::newRow("Esc in the list")
+            << 1 << "ListView" << int(Qt::Key_Escape) << 1 << true << "";
+        QTest::newRow("Enter on a list button")
+            << 1 << "RefreshBtn" << int(Qt::Key_Return) << 1 << false << "";
         QTest::newRow("Enter on Back") << 1 << "BackBtn" << int(Qt::Key_Return) << 0 << false << "";
         QTest::newRow("Esc on Next") << 0 << "NextBtn" << int(Qt::Key_Escape) << 0 << true << "";
-        QTest::newRow("Enter on Start") << 2 << "ProgramBtn" << int(Qt::Key_Return) << 2 << false << "";
+        QTest::newRow("Enter on Start")
+            << 2 << "ProgramBtn" << int(Qt::Key_Return) << 2 << false << "";
     }
     void enterAndEscape() {
         QFETCH(int, page);
@@ -343,9 +351,11 @@ private slots:
         WriteReadme("first line\nsecond line\n");
         TMainForm &form = window.Form;
         QVERIFY(Show(form));
+        form.Row(0)->setCheckState(0, Qt::Checked); // Start is enabled on the update page
         form.ShowPage(page);
         form.PageControlChange();
         form.findChild<QWidget *>(focus)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
 
         Key(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(AllCheckedAndSelected(form));
@@ -380,7 +390,8 @@ private slots:
         QCOMPARE(form.RowCount(), 3);
 
         const QTabBar *tabs = form.PageControl->findChild<QTabBar *>();
-        QTest::mouseClick(const_cast<QTabBar *>(tabs), Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QTest::mouseClick(const_cast<QTabBar *>(tabs), Qt::LeftButton, {},
+                          tabs->tabRect(2).center());
         QCOMPARE(form.PageIndex(), 2);
         QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
         QVERIFY(!form.ProgramBtn->isEnabled());
@@ -414,9 +425,11 @@ private slots:
         QTest::newRow("empty lines kept") << QByteArray("\none\n\ntwo\n") << "\none\n\ntwo";
         QTest::newRow("0x1A ends the text") << QByteArray("one\ntw\x1Ao\nthree\n") << "one\ntw";
         QTest::newRow("0x1A after a line break") << QByteArray("one\n\x1A") << "one";
-        QTest::newRow("byte-order mark shown") << QByteArray("\xEF\xBB\xBFone\n")
-                                               << QString(QChar(0xFEFF)) + "one";
-        QTest::newRow("8-bit text") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\n") << QString::fromUtf8("Grüße");
+        QTest::newRow("byte-order mark shown")
+            << QByteArray("\xEF\xBB\xBFone\n") << QString(QChar(0xFEFF)) + "one";
+        QTest::newRow("8-bit text") << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                  "e\n")
+                                    << QString::fromUtf8("Grüße");
     }
     void readme() {
         QFETCH(QByteArray, bytes);
@@ -458,9 +471,9 @@ private slots:
             qint64 writeData(const char *, qint64) override { return -1; }
         } device;
         QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-        QCOMPARE(ReadReadmeLines(device, QStringLiteral("notes.txt")),
-                 (QStringList{"first", "second",
-                              "No instructions were found - cannot find notes.txt"}));
+        QCOMPARE(
+            ReadReadmeLines(device, QStringLiteral("notes.txt")),
+            (QStringList{"first", "second", "No instructions were found - cannot find notes.txt"}));
 
         // Loading appends below what the box already holds.
         TWindowFixture window;
@@ -478,11 +491,26 @@ private slots:
         QStringList hookSaw;
         form.NewVersion = [&](QTreeWidgetItem *row, uint32_t low, uint32_t high) {
             const int index = form.ListView->indexOfTopLevelItem(row);
-            hookSaw.append(QStringLiteral("%1 %2 %3 %4").arg(form.RowDriver(index)).arg(form.RowCard(index))
-                               .arg(low, 0, 16).arg(high, 0, 16));
+            hookSaw.append(QStringLiteral("%1 %2 %3 %4")
+                               .arg(form.RowDriver(index))
+                               .arg(form.RowCard(index))
+                               .arg(low, 0, 16)
+                               .arg(high, 0, 16));
             return QStringLiteral("new %1").arg(index);
         };
+        // The hourglass shows while channels are read, and only then.
+        QStringList cursors;
+        window.Fakes.Can.OnCall = [&](const std::string &call) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            const bool waiting = cursor && cursor->shape() == Qt::WaitCursor;
+            if (!cursors.endsWith(QString::fromStdString(call) + (waiting ? " wait" : "")))
+                cursors.append(QString::fromStdString(call) + (waiting ? " wait" : ""));
+        };
         QVERIFY(Show(form));
+        QCOMPARE(cursors,
+                 (QStringList{"canUnloadLibrary", "canInitializeLibrary", "canGetNumberOfChannels",
+                              "canGetChannelData wait", "canInitializeLibrary"}));
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(hookSaw, (QStringList{"qcanl 3 30001111 73", "qcany 5 30002222 74",
                                        "qcanyr 7 30003333 75"}));
         QCOMPARE(form.RowCount(), 3);
@@ -526,7 +554,8 @@ private slots:
         QCOMPARE(form.RowCount(), 0);
         QVERIFY(!form.NextBtn->isEnabled());
         QCOMPARE(CallsOf(window.Fakes.Can),
-                 (QStringList{"canUnloadLibrary()", "canInitializeLibrary()", "canGetNumberOfChannels()"}));
+                 (QStringList{"canUnloadLibrary()", "canInitializeLibrary()",
+                              "canGetNumberOfChannels()"}));
     }
 
     void refreshDuringARunDoesNothing() {
@@ -716,8 +745,13 @@ private slots:
         QVERIFY(!form.ReadMe1->isEnabled() && !form.FlashLEDs1->isEnabled());
         form.PopupMenu1->close();
 
-        ClickRow(form, 2);
-        openMenu(form.ListView->visualItemRect(form.Row(2)).center());
+        // A right click on a checked row that is not selected selects and unchecks it first.
+        ClickCheckBox(form, 2);
+        QVERIFY(form.RowChecked(2) && !form.RowSelected(2));
+        const QPoint onRow = form.ListView->visualItemRect(form.Row(2)).center();
+        QTest::mouseClick(form.ListView->viewport(), Qt::RightButton, {}, onRow);
+        QVERIFY(form.RowSelected(2) && !form.RowChecked(2));
+        openMenu(onRow);
         QVERIFY(form.ReadMe1->isEnabled() && form.FlashLEDs1->isEnabled());
         form.PopupMenu1->close();
     }

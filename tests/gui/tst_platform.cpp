@@ -63,8 +63,9 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("shown");
         QTest::newRow("standard exception") << 0 << "The firmware image cannot be read.";
-        QTest::newRow("filesystem error") << 1 << "filesystem error: cannot set current path: "
-                                                  "No such file or directory [/nowhere]";
+        QTest::newRow("filesystem error") << 1
+                                          << "filesystem error: cannot set current path: "
+                                             "No such file or directory [/nowhere]";
         QTest::newRow("anything else") << 2 << "Unknown error.";
     }
     void exceptionsFromEventHandlersAreShownAndTheProgramCarriesOn() {

@@ -79,7 +79,8 @@ TEST_F(ChannelReaderTest, ChannelRules) {
         return [token](const TDeviceReading &row) { EXPECT_EQ(row.Driver, token); };
     };
     const auto product = [](uint32_t low, uint32_t high) {
-        return [low, high](TChannel &c) { TFakeCanLibrary::SetPair(c, ItemProductNumber, low, high); };
+        return
+            [low, high](TChannel &c) { TFakeCanLibrary::SetPair(c, ItemProductNumber, low, high); };
     };
     const auto both = [](auto first, auto second) {
         return [first, second](TChannel &c) {
@@ -91,8 +92,10 @@ TEST_F(ChannelReaderTest, ChannelRules) {
 
     const TChannelCase cases[] = {
         {"item 6 read fails", fails(ItemChannelOnCard), noRow},
-        {"item 6 is 1", [](TChannel &c) { TFakeCanLibrary::SetInt(c, ItemChannelOnCard, 1); }, noRow},
-        {"item 6 is -1", [](TChannel &c) { TFakeCanLibrary::SetInt(c, ItemChannelOnCard, -1); }, noRow},
+        {"item 6 is 1", [](TChannel &c) { TFakeCanLibrary::SetInt(c, ItemChannelOnCard, 1); },
+         noRow},
+        {"item 6 is -1", [](TChannel &c) { TFakeCanLibrary::SetInt(c, ItemChannelOnCard, -1); },
+         noRow},
         // Excluded product numbers; the high half is not looked at.
         {"excluded 0x30005679", product(0x30005679, 0x73), noRow},
         {"excluded 0x30006348", product(0x30006348, 0), noRow},
@@ -103,7 +106,8 @@ TEST_F(ChannelReaderTest, ChannelRules) {
              EXPECT_EQ(row.ImageIndex, 0);
              EXPECT_EQ(row.ProductLow, 0x30005679u);
          }},
-        {"excluded product, item 11 fails", both(product(0x30005679, 0x73), fails(ItemProductNumber)),
+        {"excluded product, item 11 fails",
+         both(product(0x30005679, 0x73), fails(ItemProductNumber)),
          [](const TDeviceReading &row) {
              EXPECT_FALSE(row.ProductNumberRead);
              EXPECT_EQ(row.ProductLow, 0u);
@@ -141,10 +145,16 @@ TEST_F(ChannelReaderTest, ChannelRules) {
         {"name read fails", fails(ItemDeviceName),
          [](const TDeviceReading &row) { EXPECT_EQ(row.Caption, "Unknown"); }},
         {"name of 65 bytes without NUL",
-         [&](TChannel &c) { c.Items[ItemDeviceName] = std::vector<uint8_t>(fullName.begin(), fullName.end()); },
-         [&](const TDeviceReading &row) { EXPECT_EQ(row.Caption, QString::fromStdString(fullName)); }},
+         [&](TChannel &c) {
+             c.Items[ItemDeviceName] = std::vector<uint8_t>(fullName.begin(), fullName.end());
+         },
+         [&](const TDeviceReading &row) {
+             EXPECT_EQ(row.Caption, QString::fromStdString(fullName));
+         }},
         {"name ends at its first NUL",
-         [](TChannel &c) { TFakeCanLibrary::SetText(c, ItemDeviceName, std::string("Leaf\0Pro", 8)); },
+         [](TChannel &c) {
+             TFakeCanLibrary::SetText(c, ItemDeviceName, std::string("Leaf\0Pro", 8));
+         },
          [](const TDeviceReading &row) { EXPECT_EQ(row.Caption, "Leaf"); }},
         {"firmware read fails", fails(ItemFirmwareRevision),
          [](const TDeviceReading &row) { EXPECT_EQ(row.FirmwareVersion, "0.0.0"); }},
