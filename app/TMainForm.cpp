@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QThread>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
