@@ -1,0 +1,642 @@
+#include "TMainForm.h"
+
+#include "DeviceIcons.h"
+#include "ReadmeText.h"
+#include "TDeviceListView.h"
+#include "TPageControl.h"
+
+#include "ChannelReader.h"
+#include "DeviceRow.h"
+#include "LedFlashing.h"
+#include "TCanLibrary.h"
+#include "TDeviceChangeMonitor.h"
+#include "THourglass.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList UiFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("DejaVu Sans")};
+const QStringList FixedFamilies = {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                                   QStringLiteral("DejaVu Sans Mono")};
+
+QFont MakeFont(const QStringList &families, int pointSize, bool bold = false) {
+    QFont font(families.front(), pointSize);
+    font.setFamilies(families);
+    font.setBold(bold);
+    return font;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, QSize size) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(size);
+    // Enter is dealt out by the window (keyPressEvent): an auto-default button would also drop
+    // its default mark whenever it loses the focus outside a dialog.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QPlainTextEdit *MakeTextBox(QWidget *parent, const char *name, const QFont &font) {
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QLatin1String(name));
+    memo->setFont(font);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control; Enter stays in the box.
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+// Keeps the list from repainting while it is rebuilt, on every exit.
+class TListRepaintSuspended {
+public:
+    explicit TListRepaintSuspended(QWidget *list) : List(list) { List->setUpdatesEnabled(false); }
+    ~TListRepaintSuspended() { List->setUpdatesEnabled(true); }
+    TListRepaintSuspended(const TListRepaintSuspended &) = delete;
+    TListRepaintSuspended &operator=(const TListRepaintSuspended &) = delete;
+
+private:
+    QWidget *List;
+};
+
+} // namespace
+
+TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      iDrvIndex(DeviceRowLayout::DriverSubItem),
+      iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
+      ExceptionHandler(services.Messages) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Velmora Firmware update"));
+    setFont(MakeFont(UiFamilies, 8));
+    setFixedSize(800, 433);
+    ImageListDevList = LoadDeviceIcons();
+    CreateControls();
+    CreateActions();
+    WireEvents();
+    SetTabOrder();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls() {
+    PageControl = new TPageControl(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addTab(CreateReadmeSheet(), QStringLiteral("Readme"));
+    PageControl->addTab(CreateSelectDevicesSheet(), QStringLiteral("Select Devices"));
+    PageControl->addTab(CreateUpdateSheet(), QStringLiteral("Update Firmware"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PageControl, 1);
+    layout->addWidget(CreateBottomBar());
+}
+
+QWidget *TMainForm::CreateReadmeSheet() {
+    ReadmeSheet = new QWidget;
+    ReadmeSheet->setObjectName(QStringLiteral("ReadmeSheet"));
+    auto *band = new QWidget(ReadmeSheet);
+    band->setFixedHeight(41);
+    Label5 = MakeLabel(band, "Label5", QStringLiteral("Firmware Update Instructions"));
+    Label5->setFont(MakeFont(UiFamilies, 10, true));
+    auto *bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(8, 0, 8, 0);
+    bandLayout->addWidget(Label5);
+
+    ReadmeMemo = MakeTextBox(ReadmeSheet, "ReadmeMemo", MakeFont(FixedFamilies, 9));
+
+    auto *layout = new QVBoxLayout(ReadmeSheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addWidget(ReadmeMemo, 1);
+    return ReadmeSheet;
+}
+
+QWidget *TMainForm::CreateSelectDevicesSheet() {
+    SelectDevicesSheet = new QWidget;
+    SelectDevicesSheet->setObjectName(QStringLiteral("SelectDevicesSheet"));
+    auto *band = new QWidget(SelectDevicesSheet);
+    band->setFixedHeight(41);
+    Label1 =
+        MakeLabel(band, "Label1", QStringLiteral("The following Velmora Hardware is available:"));
+    Label1->setFont(MakeFont(UiFamilies, 10, true));
+    Label7 = MakeLabel(band, "Label7", QStringLiteral("Right click device for more options."));
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(8, 3, 8, 3);
+    bandLayout->setSpacing(1);
+    bandLayout->addWidget(Label1);
+    bandLayout->addWidget(Label7);
+
+    ListView = new TDeviceListView(SelectDevicesSheet);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setFixedHeight(233);
+    ListView->setRootIsDecorated(false);
+    ListView->setItemsExpandable(false);
+    ListView->setUniformRowHeights(true);
+    ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setIconSize(QSize(16, 16));
+    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Card number"),
+                               QStringLiteral("Serial"), QStringLiteral("Firmware version"),
+                               QStringLiteral("New firmware version"),
+                               QStringLiteral("Release notes")});
+    ListView->header()->setStretchLastSection(false);
+    ListView->header()->setSectionsMovable(false);
+    ListView->header()->setMinimumSectionSize(0);
+    const int widths[] = {250, 0, 100, 120, 120, 100};
+    for (int column = 0; column < 6; ++column)
+        ListView->setColumnWidth(column, widths[column]);
+    // The card number is there for the program, not for the eye.
+    ListView->setColumnHidden(1, true);
+    // The selection stays visible while another control has the focus.
+    QPalette palette = ListView->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    ListView->setPalette(palette);
+
+    RefreshBtn = MakeButton(SelectDevicesSheet, "RefreshBtn", {}, {75, 25});
+    SelectAllBtn = MakeButton(SelectDevicesSheet, "SelectAllBtn", {}, {75, 25});
+    SelectNoneBtn = MakeButton(SelectDevicesSheet, "SelectNoneBtn", {}, {75, 25});
+    Label2 = MakeLabel(SelectDevicesSheet, "Label2",
+                       QStringLiteral("Select the device(s) you want to update, and click the "
+                                      "Next button."));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 8, 8, 0);
+    buttons->setSpacing(8);
+    buttons->addWidget(RefreshBtn);
+    buttons->addWidget(SelectAllBtn);
+    buttons->addWidget(SelectNoneBtn);
+    buttons->addSpacing(8);
+    buttons->addWidget(Label2, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ReadMe1 = PopupMenu1->addAction(QStringLiteral("View release notes"));
+    ReadMe1->setObjectName(QStringLiteral("ReadMe1"));
+    PopupMenu1->addSeparator();
+    FlashLEDs1 = PopupMenu1->addAction(QStringLiteral("Flash LEDs"));
+    FlashLEDs1->setObjectName(QStringLiteral("FlashLEDs1"));
+
+    auto *layout = new QVBoxLayout(SelectDevicesSheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addWidget(ListView);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    return SelectDevicesSheet;
+}
+
+QWidget *TMainForm::CreateUpdateSheet() {
+    UpdateSheet = new QWidget;
+    UpdateSheet->setObjectName(QStringLiteral("UpdateSheet"));
+    ProgramBtn = MakeButton(UpdateSheet, "ProgramBtn", QStringLiteral("&Start Upgrade"), {100, 25});
+    Label3 = MakeLabel(UpdateSheet, "Label3", QStringLiteral("Status:"));
+    StatusText = MakeLabel(UpdateSheet, "StatusText", {});
+    StatusText->setFont(MakeFont(UiFamilies, 10, true));
+    StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusText->setFixedHeight(25);
+    StatusText->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    Memo1 = MakeTextBox(UpdateSheet, "Memo1", MakeFont(FixedFamilies, 8));
+    Memo1->setFixedHeight(237);
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 128)); // navy
+    Memo1->setPalette(palette);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(8, 12, 8, 0);
+    top->setSpacing(8);
+    top->addWidget(ProgramBtn);
+    top->addSpacing(16);
+    top->addWidget(Label3);
+    top->addWidget(StatusText, 1);
+
+    auto *layout = new QVBoxLayout(UpdateSheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addStretch(1);
+    layout->addWidget(Memo1);
+    return UpdateSheet;
+}
+
+QWidget *TMainForm::CreateBottomBar() {
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("BottomBar"));
+    bar->setFixedHeight(56);
+    BackBtn = MakeButton(bar, "BackBtn", QStringLiteral("<< &Back"), {80, 25});
+    NextBtn = MakeButton(bar, "NextBtn", QStringLiteral("&Next >>"), {80, 25});
+    CloseBtn = MakeButton(bar, "CloseBtn", QStringLiteral("Close"), {80, 25});
+    NextBtn->setDefault(true);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(BackBtn);
+    layout->addWidget(NextBtn);
+    layout->addSpacing(16);
+    layout->addWidget(CloseBtn);
+    return bar;
+}
+
+void TMainForm::CreateActions() {
+    RefreshAction = new QAction(QStringLiteral("&Refresh"), this);
+    RefreshAction->setObjectName(QStringLiteral("RefreshAction"));
+    RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    SelectAllAction = new QAction(QStringLiteral("Select &All"), this);
+    SelectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
+    SelectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    SelectNoneAction = new QAction(QStringLiteral("Select N&one"), this);
+    SelectNoneAction->setObjectName(QStringLiteral("SelectNoneAction"));
+    for (QAction *action : {RefreshAction, SelectAllAction, SelectNoneAction}) {
+        // The shortcuts belong to the window: every page, every control.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    RefreshBtn->setText(RefreshAction->text());
+    SelectAllBtn->setText(SelectAllAction->text());
+    SelectNoneBtn->setText(SelectNoneAction->text());
+
+    // The text boxes and the list claim some keys for themselves; the window's commands win.
+    ReadmeMemo->installEventFilter(this);
+    Memo1->installEventFilter(this);
+    ListView->installEventFilter(this);
+}
+
+void TMainForm::WireEvents() {
+    connect(NextBtn, &QPushButton::clicked, this, Guarded([this] { NextBtnClick(); }));
+    connect(BackBtn, &QPushButton::clicked, this, Guarded([this] { BackBtnClick(); }));
+    connect(CloseBtn, &QPushButton::clicked, this, Guarded([this] { CloseBtnClick(); }));
+    connect(PageControl, &QTabWidget::currentChanged, this,
+            Guarded([this] { PageControlChange(); }));
+
+    connect(RefreshAction, &QAction::triggered, this, Guarded([this] { RefreshBtnClick(); }));
+    connect(SelectAllAction, &QAction::triggered, this, Guarded([this] { SelectAllBtnClick(); }));
+    connect(SelectNoneAction, &QAction::triggered, this, Guarded([this] { SelectNoneBtnClick(); }));
+    connect(RefreshBtn, &QPushButton::clicked, RefreshAction, &QAction::trigger);
+    connect(SelectAllBtn, &QPushButton::clicked, SelectAllAction, &QAction::trigger);
+    connect(SelectNoneBtn, &QPushButton::clicked, SelectNoneAction, &QAction::trigger);
+
+    connect(ListView, &QTreeWidget::itemChanged, this, Guarded([this] { ListViewChange(); }));
+    connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                ExceptionHandler.Run(
+                    [&] { ListViewSelectionChanged(selected.indexes(), deselected.indexes()); });
+            });
+    connect(ListView, &TDeviceListView::DoubleClicked, this,
+            Guarded([this] { ListViewDblClick(); }));
+    connect(ListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        ExceptionHandler.Run([&] {
+            PopupMenu1Popup();
+            PopupMenu1->popup(ListView->viewport()->mapToGlobal(position));
+        });
+    });
+    connect(FlashLEDs1, &QAction::triggered, this, Guarded([this] { FlashLEDs1Click(); }));
+    // "View release notes" and "Start Upgrade" are wired by the release-notes and programming
+    // features.
+}
+
+void TMainForm::SetTabOrder() {
+    // The page area before the bottom bar; in the bar Next, Close, Back.
+    QWidget *order[] = {ReadmeMemo, ListView,   RefreshBtn, SelectAllBtn, SelectNoneBtn,
+                        Memo1,      ProgramBtn, NextBtn,    CloseBtn,     BackBtn};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// ---- Window and navigation ----
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (Shown)
+        return;
+    Shown = true;
+    ExceptionHandler.Run([this] { FormShow(); });
+}
+
+void TMainForm::FormShow() {
+    DoNotUpdateList = false;
+    RefreshDeviceList();
+    Service.Can.canInitializeLibrary();
+    PageControl->SetTabsVisible(false);
+    ShowPage(ReadmePage);
+    PageControlChange();
+    ReadmeMemo->clear();
+    LoadReadme(QStringLiteral("readme.txt"), ReadmeMemo);
+}
+
+void TMainForm::ShowPage(int index) {
+    const QSignalBlocker byCode(PageControl);
+    PageControl->setCurrentIndex(index);
+}
+
+int TMainForm::PageIndex() const {
+    return PageControl->currentIndex();
+}
+
+void TMainForm::NextBtnClick() {
+    ShowPage(std::min(PageIndex() + 1, PageControl->count() - 1));
+    PageControlChange();
+}
+
+void TMainForm::BackBtnClick() {
+    ShowPage(std::max(PageIndex() - 1, 0));
+    PageControlChange();
+}
+
+void TMainForm::CloseBtnClick() {
+    close();
+}
+
+void TMainForm::PageControlChange() {
+    NextBtn->setEnabled(PageIndex() < PageControl->count() - 1);
+    BackBtn->setEnabled(PageIndex() > 0);
+    UpdateNextButton();
+    if (PageIndex() == UpdatePage) {
+        const bool ready = AnyRowChecked();
+        StatusText->setText(ready ? QStringLiteral("Ready to start programming...")
+                                  : QStringLiteral("No devices are selected."));
+        ProgramBtn->setEnabled(ready);
+    }
+}
+
+void TMainForm::UpdateNextButton() {
+    if (PageIndex() == SelectDevicesPage)
+        NextBtn->setEnabled(AnyRowChecked());
+}
+
+void TMainForm::MakeCloseTheDefault() {
+    NextBtn->setDefault(false);
+    BackBtn->setDefault(false);
+    CloseBtn->setDefault(true);
+    CloseBtn->setEnabled(true);
+    CloseBtn->setVisible(true);
+    CloseBtn->setFocus();
+}
+
+QPushButton *TMainForm::DefaultButton() const {
+    for (QPushButton *button : {NextBtn, CloseBtn, BackBtn})
+        if (button->isDefault())
+            return button;
+    return nullptr;
+}
+
+bool TMainForm::TextBoxHasFocus() const {
+    const QWidget *focus = focusWidget();
+    return focus && (focus == ReadmeMemo || focus == Memo1 || ReadmeMemo->isAncestorOf(focus) ||
+                     Memo1->isAncestorOf(focus));
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event) {
+    // Enter presses the default button, Esc the Close button; inside a text box neither does.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
+    if (plain && (enter || escape)) {
+        event->accept();
+        if (TextBoxHasFocus())
+            return;
+        // A focused button answers Enter itself, as on the desktop's dialogs.
+        auto *focusedButton = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *button = escape ? CloseBtn : focusedButton ? focusedButton : DefaultButton();
+        if (button && button->isVisible() && button->isEnabled())
+            button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TMainForm::IsWindowShortcut(const QKeyEvent *event) const {
+    const QKeySequence pressed(event->keyCombination());
+    for (const QAction *action : {RefreshAction, SelectAllAction, SelectNoneAction})
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return true;
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // Left unaccepted, the override lets the window's shortcut run instead of the control's key.
+    if (event->type() == QEvent::ShortcutOverride &&
+        IsWindowShortcut(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Instructions ----
+
+void TMainForm::LoadReadme(const QString &fileName, QPlainTextEdit *memo) {
+    const QStringList lines = ReadReadmeLines(fileName);
+    if (lines.isEmpty())
+        return;
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (memo->document()->isEmpty())
+        memo->setPlainText(text);
+    else
+        memo->appendPlainText(text);
+}
+
+// ---- Device list ----
+
+void TMainForm::RefreshDeviceList() {
+    if (DoNotUpdateList)
+        return;
+    const int32_t count = ReloadAndCountChannels(Service.Can);
+    ListView->clear();
+    {
+        THourglass hourglass;
+        TListRepaintSuspended repaintSuspended(ListView);
+        // Rows made by the program are no change of the user's.
+        const QSignalBlocker noItemEvents(ListView);
+        for (int32_t channel = 0; channel < count; ++channel)
+            if (const auto reading = ReadDeviceChannel(Service.Can, channel))
+                AddDeviceRow(*reading);
+    }
+    UpdateNextButton();
+}
+
+int TMainForm::AddSubItem(QTreeWidgetItem *row, const QString &text) {
+    const int position = row->columnCount() - 1;
+    row->setText(position + 1, text);
+    return position;
+}
+
+void TMainForm::AddDeviceRow(const TDeviceReading &reading) {
+    auto *row = new QTreeWidgetItem;
+    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    row->setCheckState(0, Qt::Unchecked);
+    row->setText(0, reading.Caption);
+    ListView->addTopLevelItem(row);
+
+    AddSubItem(row, reading.CardText());
+    AddSubItem(row, reading.SerialText());
+    AddSubItem(row, reading.FirmwareVersion);
+    const int newVersionIndex = AddSubItem(row, QString());
+    iRelNotesIndex = AddSubItem(row, DeviceRowLayout::ReleaseNotesText);
+    iDrvIndex = AddSubItem(row, reading.Driver);
+
+    row->setText(newVersionIndex + 1,
+                 NewFirmwareVersionFor(row, reading.ProductLow, reading.ProductHigh));
+    row->setIcon(0, ImageListDevList.value(reading.ImageIndex));
+    row->setData(0, Qt::UserRole, reading.Channel);
+}
+
+QString TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *, uint32_t, uint32_t) {
+    return {};
+}
+
+void TMainForm::RefreshBtnClick() {
+    RefreshDeviceList();
+}
+
+void TMainForm::WMDeviceChange() {
+    RefreshDeviceList();
+}
+
+void TMainForm::WatchDeviceChanges(TDeviceChangeMonitor &monitor) {
+    connect(&monitor, &TDeviceChangeMonitor::DeviceChanged, this,
+            Guarded([this] { WMDeviceChange(); }));
+}
+
+void TMainForm::ListViewChange() {
+    UpdateNextButton();
+}
+
+void TMainForm::ListViewSelectionChanged(const QList<QModelIndex> &selected,
+                                         const QList<QModelIndex> &deselected) {
+    const auto rowsOf = [this](const QList<QModelIndex> &indexes) {
+        QList<QTreeWidgetItem *> rows;
+        for (const QModelIndex &index : indexes)
+            if (index.isValid() && index.column() == 0)
+                if (QTreeWidgetItem *row = ListView->itemFromIndex(index))
+                    rows.append(row);
+        return rows;
+    };
+    for (QTreeWidgetItem *row : rowsOf(selected))
+        ListViewSelectItem(row, true);
+    for (QTreeWidgetItem *row : rowsOf(deselected))
+        ListViewSelectItem(row, false);
+}
+
+void TMainForm::ListViewSelectItem(QTreeWidgetItem *item, bool selected) {
+    if (selected)
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TMainForm::ListViewDblClick() {
+    if (ListView->selectedItems().isEmpty())
+        return;
+    for (int index = 0; index < RowCount(); ++index)
+        Row(index)->setCheckState(0, Row(index)->isSelected() ? Qt::Checked : Qt::Unchecked);
+    NextBtnClick();
+}
+
+void TMainForm::SelectAllBtnClick() {
+    for (int index = 0; index < RowCount(); ++index) {
+        Row(index)->setSelected(true);
+        Row(index)->setCheckState(0, Qt::Checked);
+    }
+}
+
+void TMainForm::SelectNoneBtnClick() {
+    for (int index = 0; index < RowCount(); ++index) {
+        Row(index)->setSelected(false);
+        Row(index)->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void TMainForm::PopupMenu1Popup() {
+    const bool anySelected = !ListView->selectedItems().isEmpty();
+    ReadMe1->setEnabled(anySelected);
+    FlashLEDs1->setEnabled(anySelected);
+}
+
+void TMainForm::FlashLEDs1Click() {
+    FlashSelectedLeds();
+}
+
+void TMainForm::FlashSelectedLeds() {
+    THourglass hourglass;
+    std::vector<int32_t> channels;
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowChecked(index))
+            channels.push_back(RowChannel(index));
+    FlashLeds(Service.Can, channels, [this](int milliseconds) { Pause(milliseconds); });
+}
+
+void TMainForm::Pause(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+// ---- Rows ----
+
+int TMainForm::RowCount() const {
+    return ListView->topLevelItemCount();
+}
+
+QTreeWidgetItem *TMainForm::Row(int index) const {
+    return ListView->topLevelItem(index);
+}
+
+bool TMainForm::RowChecked(int index) const {
+    return Row(index)->checkState(0) == Qt::Checked;
+}
+
+bool TMainForm::RowSelected(int index) const {
+    return Row(index)->isSelected();
+}
+
+QString TMainForm::SubItem(const QTreeWidgetItem *row, int subItem) {
+    return row->text(subItem + 1);
+}
+
+int32_t TMainForm::RowCard(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::CardNumberSubItem).toInt();
+}
+
+QString TMainForm::RowDriver(int index) const {
+    return SubItem(Row(index), iDrvIndex);
+}
+
+int32_t TMainForm::RowChannel(int index) const {
+    return Row(index)->data(0, Qt::UserRole).toInt();
+}
+
+bool TMainForm::AnyRowChecked() const {
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowChecked(index))
+            return true;
+    return false;
+}

@@ -1,0 +1,168 @@
+// The wizard window: instructions, device selection and firmware update pages over a bottom bar
+// of navigation buttons.
+#pragma once
+
+#include "TExceptionHandler.h"
+
+#include <QIcon>
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidgetItem;
+class TCanLibrary;
+class TDeviceChangeMonitor;
+class TDeviceListView;
+class TDocumentOpener;
+class TMessageBox;
+class TOrbelFlashLibrary;
+class TPageControl;
+class TTamoFlashLibrary;
+class TTone;
+struct TDeviceReading;
+
+// What the window works through; main.cpp hands the real libraries and desktop services,
+// tests hand fakes and recorders. Each must outlive the window.
+struct TMainFormServices {
+    TCanLibrary &Can;
+    TTamoFlashLibrary &TamoFlash;
+    TOrbelFlashLibrary &OrbelFlash;
+    TTone &Tone;
+    TMessageBox &Messages;
+    TDocumentOpener &Documents;
+};
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    enum { ReadmePage = 0, SelectDevicesPage = 1, UpdatePage = 2 };
+
+    explicit TMainForm(const TMainFormServices &services, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Controls, under their layout names (also their object names).
+    TPageControl *PageControl = nullptr;
+    QWidget *ReadmeSheet = nullptr;
+    QWidget *SelectDevicesSheet = nullptr;
+    QWidget *UpdateSheet = nullptr;
+    QLabel *Label5 = nullptr;
+    QPlainTextEdit *ReadmeMemo = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label7 = nullptr;
+    TDeviceListView *ListView = nullptr;
+    QPushButton *RefreshBtn = nullptr;
+    QPushButton *SelectAllBtn = nullptr;
+    QPushButton *SelectNoneBtn = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *ProgramBtn = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *StatusText = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *BackBtn = nullptr;
+    QPushButton *NextBtn = nullptr;
+    QPushButton *CloseBtn = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *ReadMe1 = nullptr;
+    QAction *FlashLEDs1 = nullptr;
+    QAction *RefreshAction = nullptr;
+    QAction *SelectAllAction = nullptr;
+    QAction *SelectNoneAction = nullptr;
+    // Icons 0 to 9 of the device rows.
+    QList<QIcon> ImageListDevList;
+
+    // While set, device-list refreshes do nothing; a programming run sets it for its duration.
+    bool DoNotUpdateList = false;
+    // Sub-item positions of the driver token and of the release-notes cell in every row.
+    int iDrvIndex;
+    int iRelNotesIndex;
+
+    // Window and navigation.
+    void FormShow();
+    void NextBtnClick();
+    void BackBtnClick();
+    void CloseBtnClick();
+    void PageControlChange();
+    void UpdateNextButton();
+    // Shows a page by the program's own navigation (no PageControlChange of its own).
+    void ShowPage(int index);
+    int PageIndex() const;
+    // After a successful run: Enter answers Close, which is enabled, visible and focused.
+    void MakeCloseTheDefault();
+
+    // Instructions.
+    void LoadReadme(const QString &fileName, QPlainTextEdit *memo);
+
+    // Device list.
+    void RefreshDeviceList();
+    void RefreshBtnClick();
+    void WMDeviceChange();
+    void ListViewChange();
+    void ListViewSelectItem(QTreeWidgetItem *item, bool selected);
+    void ListViewDblClick();
+    void SelectAllBtnClick();
+    void SelectNoneBtnClick();
+    void PopupMenu1Popup();
+    void FlashLEDs1Click();
+    void FlashSelectedLeds();
+    // Follows device changes: every event refreshes the list.
+    void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
+
+    // Rows, by index in list order.
+    int RowCount() const;
+    QTreeWidgetItem *Row(int index) const;
+    bool RowChecked(int index) const;
+    bool RowSelected(int index) const;
+    // A sub-item's text; sub-item i is list column i + 1.
+    static QString SubItem(const QTreeWidgetItem *row, int subItem);
+    int32_t RowCard(int index) const;
+    QString RowDriver(int index) const;
+    int32_t RowChannel(int index) const;
+
+    TExceptionHandler &Exceptions() { return ExceptionHandler; }
+    const TMainFormServices &Services() const { return Service; }
+
+protected:
+    // The "New firmware version" of a row being built, from the product number's halves read
+    // for its channel. An exception out of it ends the refresh: the row keeps its caption and
+    // sub-items but gets no new version, icon or channel.
+    virtual QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high);
+    // Waits between LED steps.
+    virtual void Pause(int milliseconds);
+
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    QWidget *CreateReadmeSheet();
+    QWidget *CreateSelectDevicesSheet();
+    QWidget *CreateUpdateSheet();
+    QWidget *CreateBottomBar();
+    void CreateActions();
+    void WireEvents();
+    void SetTabOrder();
+    void AddDeviceRow(const TDeviceReading &reading);
+    static int AddSubItem(QTreeWidgetItem *row, const QString &text);
+    bool AnyRowChecked() const;
+    bool TextBoxHasFocus() const;
+    bool IsWindowShortcut(const QKeyEvent *event) const;
+    QPushButton *DefaultButton() const;
+    void ListViewSelectionChanged(const QList<QModelIndex> &selected,
+                                  const QList<QModelIndex> &deselected);
+
+    // Wraps a handler for a Qt connection: an exception out of it goes to the exception handler.
+    template <class THandler> auto Guarded(THandler handler) {
+        return [this, handler] { ExceptionHandler.Run(handler); };
+    }
+
+    TMainFormServices Service;
+    TExceptionHandler ExceptionHandler;
+    bool Shown = false;
+};

@@ -1,0 +1,46 @@
+// One device as the device list shows it, read from one channel of the CAN interface library,
+// and the fixed layout of its row in the list.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Sub-item positions of a device row (the caption is the row's own text, not a sub-item). The
+// release-notes cell must stay sub-item 4: it is list column 5, counting the caption as column 0.
+namespace DeviceRowLayout {
+constexpr int CardNumberSubItem = 0;
+constexpr int SerialSubItem = 1;
+constexpr int FirmwareVersionSubItem = 2;
+constexpr int NewFirmwareVersionSubItem = 3;
+constexpr int ReleaseNotesSubItem = 4;
+constexpr int DriverSubItem = 5;
+constexpr int SubItemCount = 6;
+
+inline const QString UnknownCaption = QStringLiteral("Unknown");
+inline const QString ReleaseNotesText = QStringLiteral("View");
+} // namespace DeviceRowLayout
+
+struct TDeviceReading {
+    // The device name, or "Unknown" when it could not be read.
+    QString Caption;
+    int32_t Card = 0;
+    int32_t Serial = 0;
+    // "major.minor.build", or "0.0.0" when the firmware revision could not be read.
+    QString FirmwareVersion;
+    // Exactly one of "qcanyr", "qcany", "qcanf", "qcanl".
+    QString Driver;
+    bool HardwareTypeRead = false;
+    int32_t HardwareType = 0;
+    // The icon of the row; 0 (a generic device) also when the hardware type could not be read.
+    int ImageIndex = 0;
+    // The product number's halves; both 0 when they could not be read.
+    bool ProductNumberRead = false;
+    uint32_t ProductLow = 0;
+    uint32_t ProductHigh = 0;
+    // The channel the row was read from; it opens the device's channel later.
+    int32_t Channel = 0;
+
+    QString CardText() const { return QString::number(Card); }
+    QString SerialText() const { return QString::number(Serial); }
+};

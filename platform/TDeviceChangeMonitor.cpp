@@ -1,0 +1,65 @@
+#include "TDeviceChangeMonitor.h"
+
+#include <libudev.h>
+
+#include <cstdio>
+
+namespace {
+
+class TUdevDeviceEvents final : public TDeviceEventSource {
+public:
+    TUdevDeviceEvents(udev *context, udev_monitor *monitor) : Context(context), Monitor(monitor) {}
+    ~TUdevDeviceEvents() override {
+        udev_monitor_unref(Monitor);
+        udev_unref(Context);
+    }
+    TUdevDeviceEvents(const TUdevDeviceEvents &) = delete;
+    TUdevDeviceEvents &operator=(const TUdevDeviceEvents &) = delete;
+
+    int Descriptor() const override { return udev_monitor_get_fd(Monitor); }
+
+    bool TakeEvent() override {
+        udev_device *device = udev_monitor_receive_device(Monitor);
+        if (!device)
+            return false;
+        udev_device_unref(device);
+        return true;
+    }
+
+private:
+    udev *Context;
+    udev_monitor *Monitor;
+};
+
+} // namespace
+
+std::unique_ptr<TDeviceEventSource> OpenUdevDeviceEvents() {
+    udev *context = udev_new();
+    if (!context) {
+        std::fputs("Device changes are not followed: udev is not available.\n", stderr);
+        return nullptr;
+    }
+    udev_monitor *monitor = udev_monitor_new_from_netlink(context, "udev");
+    if (monitor && udev_monitor_filter_add_match_subsystem_devtype(monitor, "usb", nullptr) >= 0 &&
+        udev_monitor_filter_add_match_subsystem_devtype(monitor, "pci", nullptr) >= 0 &&
+        udev_monitor_enable_receiving(monitor) >= 0 && udev_monitor_get_fd(monitor) >= 0)
+        return std::make_unique<TUdevDeviceEvents>(context, monitor);
+    std::fputs("Device changes are not followed: the udev monitor cannot be opened.\n", stderr);
+    if (monitor)
+        udev_monitor_unref(monitor);
+    udev_unref(context);
+    return nullptr;
+}
+
+TDeviceChangeMonitor::TDeviceChangeMonitor(std::unique_ptr<TDeviceEventSource> source,
+                                           QObject *parent)
+    : QObject(parent), Source(std::move(source)),
+      Notifier(Source->Descriptor(), QSocketNotifier::Read) {
+    connect(&Notifier, &QSocketNotifier::activated, this, &TDeviceChangeMonitor::SourceReadable);
+}
+
+void TDeviceChangeMonitor::SourceReadable() {
+    // Every waiting event is taken (the descriptor stays readable otherwise) and counted.
+    while (Source->TakeEvent())
+        emit DeviceChanged();
+}

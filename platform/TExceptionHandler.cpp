@@ -1,0 +1,23 @@
+#include "TExceptionHandler.h"
+
+#include <cstdio>
+#include <exception>
+
+QString TExceptionHandler::CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+void TExceptionHandler::ReportCurrentException() noexcept {
+    try {
+        Messages.ShowError(CurrentExceptionText());
+    } catch (...) {
+        // The box itself failed; the program still carries on.
+        std::fputs("An error could not be shown.\n", stderr);
+    }
+}

@@ -1,0 +1,65 @@
+// Recorders of the window's desktop services and a window whose hooks a test can set.
+#pragma once
+
+#include "TMainForm.h"
+
+#include "TDocumentOpener.h"
+#include "TFakeCanLibrary.h"
+#include "TFakeFlashLibraries.h"
+#include "TMessageBox.h"
+#include "TTone.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TRecordingMessageBox final : public TMessageBox {
+public:
+    QStringList Errors;
+    QStringList Informations;
+    void ShowError(const QString &text) override { Errors.append(text); }
+    void ShowInformation(const QString &text) override { Informations.append(text); }
+};
+
+class TRecordingDocuments final : public TDocumentOpener {
+public:
+    QStringList Opened;
+    void Open(const QString &path) override { Opened.append(path); }
+};
+
+class TRecordingTone final : public TTone {
+public:
+    std::vector<std::pair<int, int>> Beeps;
+    void Beep(int frequencyHz, int durationMs) override {
+        Beeps.emplace_back(frequencyHz, durationMs);
+    }
+};
+
+// Everything a window needs, faked.
+struct TFakeServices {
+    TFakeCanLibrary Can;
+    TFakeTamoFlash TamoFlash;
+    TFakeOrbelFlash OrbelFlash;
+    TRecordingTone Tone;
+    TRecordingMessageBox Messages;
+    TRecordingDocuments Documents;
+
+    TMainFormServices Services() { return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents}; }
+};
+
+class TTestForm : public TMainForm {
+public:
+    using TMainForm::TMainForm;
+    // Replaces the new-firmware-version lookup of a row; may throw.
+    std::function<QString(QTreeWidgetItem *row, uint32_t low, uint32_t high)> NewVersion;
+    QList<int> Pauses;
+
+protected:
+    QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high) override {
+        return NewVersion ? NewVersion(row, low, high)
+                          : TMainForm::NewFirmwareVersionFor(row, low, high);
+    }
+    void Pause(int milliseconds) override { Pauses.append(milliseconds); }
+};

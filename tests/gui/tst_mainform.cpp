@@ -1,0 +1,807 @@
+// The wizard window, driven as a person would: keys, clicks, the device list.
+#include "TTestServices.h"
+
+#include "ReadmeText.h"
+#include "TApplication.h"
+#include "TDeviceListView.h"
+#include "TPageControl.h"
+
+#include "TCurrentDirectory.h"
+#include "TDeviceChangeMonitor.h"
+#include "TExceptionHandler.h"
+#include "busdrv32.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+QStringList CallsOf(const TFakeCanLibrary &can) {
+    QStringList calls;
+    for (const std::string &call : can.Calls())
+        calls.append(QString::fromStdString(call));
+    return calls;
+}
+
+// Three one-channel devices: Leaf (qcanl), Mini (qcany), Pro (qcanyr).
+void AddThreeDevices(TFakeCanLibrary &can) {
+    can.AddDevice("Leaf", "qcanl", 3, 11234, 48, 0x30001111, 0x73);
+    can.AddDevice("Mini", "qcany", 5, -20, 58, 0x30002222, 0x74);
+    can.AddDevice("Pro", "qcanyr", 7, 30, 88, 0x30003333, 0x75);
+}
+
+QImage IconImage(const QIcon &icon) {
+    return icon.pixmap(16, 16).toImage();
+}
+
+// A device page with the given number of devices, shown and active.
+struct TWindowFixture {
+    TFakeServices Fakes;
+    TTestForm Form{Fakes.Services()};
+};
+
+} // namespace
+
+class TMainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> Package;
+    std::filesystem::path Home;
+
+    bool Show(TMainForm &form) {
+        form.show();
+        return QTest::qWaitForWindowActive(&form);
+    }
+    void WriteReadme(const QByteArray &bytes) {
+        QFile file(QStringLiteral("readme.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void ClickRow(TMainForm &form, int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, modifiers,
+                          form.ListView->visualItemRect(form.Row(row)).center());
+    }
+    void ClickCheckBox(TMainForm &form, int row) {
+        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
+                          form.ListView->CheckBoxRect(form.Row(row)).center());
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    }
+    static bool AllCheckedAndSelected(const TMainForm &form) {
+        for (int row = 0; row < form.RowCount(); ++row)
+            if (!form.RowChecked(row) || !form.RowSelected(row))
+                return false;
+        return form.RowCount() > 0;
+    }
+
+private slots:
+    void init() {
+        Home = TCurrentDirectory::Get();
+        Package = std::make_unique<QTemporaryDir>();
+        QVERIFY(Package->isValid());
+        TCurrentDirectory::Set(Package->path().toStdString());
+    }
+    void cleanup() {
+        TCurrentDirectory::Set(Home);
+        Package.reset();
+        QVERIFY(QApplication::topLevelWidgets().size() <= 1 ||
+                std::none_of(QApplication::topLevelWidgets().begin(),
+                             QApplication::topLevelWidgets().end(),
+                             [](QWidget *w) { return w->isVisible(); }));
+    }
+
+    void layout() {
+        TWindowFixture window;
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Velmora Firmware update"));
+        QCOMPARE(form.size(), QSize(800, 433));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QCOMPARE(form.font().families().value(0), QStringLiteral("Tahoma"));
+        QCOMPARE(form.ReadmeMemo->font().families().value(0), QStringLiteral("Courier New"));
+
+        const std::pair<const char *, QString> texts[] = {
+            {"Label5", "Firmware Update Instructions"},
+            {"Label1", "The following Velmora Hardware is available:"},
+            {"Label7", "Right click device for more options."},
+            {"Label2", "Select the device(s) you want to update, and click the Next button."},
+            {"Label3", "Status:"},
+            {"RefreshBtn", "&Refresh"},
+            {"SelectAllBtn", "Select &All"},
+            {"SelectNoneBtn", "Select N&one"},
+            {"ProgramBtn", "&Start Upgrade"},
+            {"BackBtn", "<< &Back"},
+            {"NextBtn", "&Next >>"},
+            {"CloseBtn", "Close"}};
+        for (const auto &[name, text] : texts) {
+            QWidget *widget = form.findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(widget, name);
+            const QString shown = qobject_cast<QLabel *>(widget)
+                                      ? qobject_cast<QLabel *>(widget)->text()
+                                      : qobject_cast<QPushButton *>(widget)->text();
+            QCOMPARE(shown, text);
+        }
+        for (const char *name : {"RefreshBtn", "SelectAllBtn", "SelectNoneBtn"})
+            QCOMPARE(form.findChild<QPushButton *>(QLatin1String(name))->size(), QSize(75, 25));
+        for (const char *name : {"BackBtn", "NextBtn", "CloseBtn"})
+            QCOMPARE(form.findChild<QPushButton *>(QLatin1String(name))->size(), QSize(80, 25));
+        for (const char *name : {"PageControl", "ReadmeSheet", "SelectDevicesSheet", "UpdateSheet",
+                                 "ReadmeMemo", "ListView", "StatusText", "Memo1"})
+            QVERIFY2(form.findChild<QWidget *>(QLatin1String(name)), name);
+
+        QCOMPARE(form.PageControl->count(), 3);
+        QCOMPARE(form.PageControl->tabText(0), QStringLiteral("Readme"));
+        QCOMPARE(form.PageControl->tabText(1), QStringLiteral("Select Devices"));
+        QCOMPARE(form.PageControl->tabText(2), QStringLiteral("Update Firmware"));
+        QVERIFY(!form.PageControl->TabsVisible());
+        QCOMPARE(form.ListView->height(), 233);
+        QCOMPARE(form.Memo1->height(), 237);
+
+        const QStringList headers = {"Device",           "Card number",          "Serial",
+                                     "Firmware version", "New firmware version", "Release notes"};
+        const int widths[] = {250, 0, 100, 120, 120, 100};
+        QCOMPARE(form.ListView->columnCount(), headers.size());
+        for (int column = 0; column < headers.size(); ++column) {
+            QCOMPARE(form.ListView->headerItem()->text(column), headers[column]);
+            QCOMPARE(form.ListView->header()->sectionSize(column),
+                     column == 1 ? 0 : widths[column]);
+        }
+        QVERIFY(form.ListView->isColumnHidden(1));
+        QCOMPARE(form.ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(form.ListView->selectionBehavior(), QAbstractItemView::SelectRows);
+
+        const QList<QAction *> menu = form.PopupMenu1->actions();
+        QCOMPARE(menu.size(), 3);
+        QCOMPARE(menu[0]->objectName(), QStringLiteral("ReadMe1"));
+        QCOMPARE(menu[0]->text(), QStringLiteral("View release notes"));
+        QVERIFY(menu[1]->isSeparator());
+        QCOMPARE(menu[2]->objectName(), QStringLiteral("FlashLEDs1"));
+        QCOMPARE(menu[2]->text(), QStringLiteral("Flash LEDs"));
+
+        QCOMPARE(form.RefreshAction->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(form.SelectAllAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QVERIFY(form.SelectNoneAction->shortcut().isEmpty());
+        QCOMPARE(form.ImageListDevList.size(), 10);
+        for (int first = 0; first < 10; ++first)
+            for (int second = first + 1; second < 10; ++second)
+                QVERIFY(IconImage(form.ImageListDevList[first]) !=
+                        IconImage(form.ImageListDevList[second]));
+    }
+
+    void tabOrder() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 0); // Next and Back are both enabled now
+        form.ListView->setFocus();
+        QWidget *expected[] = {form.RefreshBtn, form.SelectAllBtn, form.SelectNoneBtn, form.NextBtn,
+                               form.CloseBtn,   form.BackBtn,      form.ListView};
+        for (QWidget *widget : expected) {
+            Key(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), widget);
+        }
+        form.NextBtnClick();
+        form.Memo1->setFocus();
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.ProgramBtn);
+    }
+
+    void startUpCallOrder() {
+        TWindowFixture window;
+        TFakeCanLibrary &can = window.Fakes.Can;
+        can.AddDevice("Leaf", "qcanl", 3, 1);
+        TFakeCanLibrary::SetInt(can.AddDevice("Leaf", "qcanl", 3, 1), ItemChannelOnCard, 1);
+        WriteReadme("Plug in the devices.\n");
+        QVERIFY(Show(window.Form));
+
+        const QStringList expected = {
+            "canUnloadLibrary()",           "canInitializeLibrary()",
+            "canGetNumberOfChannels()",     "canGetChannelData(0, 6, 4)",
+            "canGetChannelData(0, 4, 4)",   "canGetChannelData(0, 11, 8)",
+            "canGetChannelData(0, 27, 65)", "canGetChannelData(0, 5, 4)",
+            "canGetChannelData(0, 7, 4)",   "canGetChannelData(0, 26, 65)",
+            "canGetChannelData(0, 9, 8)",   "canGetChannelData(1, 6, 4)",
+            "canInitializeLibrary()"};
+        QCOMPARE(CallsOf(can), expected);
+        QCOMPARE(window.Form.RowCount(), 1);
+        QCOMPARE(window.Form.PageIndex(), 0);
+        QVERIFY(!window.Form.PageControl->TabsVisible());
+        QCOMPARE(window.Form.ReadmeMemo->toPlainText(), QStringLiteral("Plug in the devices."));
+        QVERIFY(!window.Form.BackBtn->isEnabled());
+        QVERIFY(window.Form.NextBtn->isEnabled());
+        QVERIFY(window.Fakes.Messages.Errors.isEmpty());
+    }
+
+    void navigationFollowsTheCheckBoxes() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+
+        form.NextBtn->setFocus();
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), 1);
+        QVERIFY(!form.NextBtn->isEnabled());
+        QVERIFY(form.BackBtn->isEnabled());
+
+        ClickRow(form, 1);
+        QVERIFY(form.RowChecked(1));
+        QVERIFY(form.NextBtn->isEnabled());
+        ClickCheckBox(form, 1);
+        QVERIFY(!form.RowChecked(1));
+        QVERIFY(!form.NextBtn->isEnabled());
+        ClickCheckBox(form, 1);
+        QVERIFY(form.NextBtn->isEnabled());
+
+        form.ListView->setFocus();
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), 2);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
+        QVERIFY(!form.NextBtn->isEnabled());
+        QVERIFY(form.BackBtn->isEnabled());
+
+        QTest::mouseClick(form.BackBtn, Qt::LeftButton);
+        QCOMPARE(form.PageIndex(), 1);
+        QTest::mouseClick(form.BackBtn, Qt::LeftButton);
+        QCOMPARE(form.PageIndex(), 0);
+        QVERIFY(!form.BackBtn->isEnabled());
+        QVERIFY(form.NextBtn->isEnabled());
+    }
+
+    void enterAndEscape_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expectedPage");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("readmeText");
+        QTest::newRow("Enter in the instructions")
+            << 0 << "ReadmeMemo" << int(Qt::Key_Return) << 0 << false << "\n";
+        QTest::newRow("keypad Enter in the instructions")
+            << 0 << "ReadmeMemo" << int(Qt::Key_Enter) << 0 << false << "\n";
+        QTest::newRow("Esc in the instructions")
+            << 0 << "ReadmeMemo" << int(Qt::Key_Escape) << 0 << false << "";
+        QTest::newRow("Esc in the log") << 2 << "Memo1" << int(Qt::Key_Escape) << 2 << false << "";
+        QTest::newRow("Enter in the list")
+            << 1 << "ListView" << int(Qt::Key_Return) << 2 << false << "";
+        QTest::newRow("Esc in the list")
+            << 1 << "ListView" << int(Qt::Key_Escape) << 1 << true << "";
+        QTest::newRow("Enter on a list button")
+            << 1 << "RefreshBtn" << int(Qt::Key_Return) << 1 << false << "";
+        QTest::newRow("Enter on Back") << 1 << "BackBtn" << int(Qt::Key_Return) << 0 << false << "";
+        QTest::newRow("Esc on Next") << 0 << "NextBtn" << int(Qt::Key_Escape) << 0 << true << "";
+        QTest::newRow("Enter on Start")
+            << 2 << "ProgramBtn" << int(Qt::Key_Return) << 2 << false << "";
+    }
+    void enterAndEscape() {
+        QFETCH(int, page);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, expectedPage);
+        QFETCH(bool, closed);
+        QFETCH(QString, readmeText);
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        WriteReadme({});
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.Row(0)->setCheckState(0, Qt::Checked);
+        form.ShowPage(page);
+        form.PageControlChange();
+        form.findChild<QWidget *>(focus)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+
+        Key(key);
+        QCOMPARE(form.PageIndex(), expectedPage);
+        QTRY_COMPARE(!form.isVisible(), closed);
+        QCOMPARE(form.ReadmeMemo->toPlainText(), readmeText);
+    }
+
+    void closeBecomesTheDefault() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        form.BackBtn->hide();
+        form.NextBtn->hide();
+        form.MakeCloseTheDefault();
+        QCOMPARE(QApplication::focusWidget(), form.CloseBtn);
+        form.ListView->setFocus();
+        Key(Qt::Key_Return);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    void shortcutsActOnEveryPageAndControl_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("instructions") << 0 << "ReadmeMemo";
+        QTest::newRow("instructions, Next") << 0 << "NextBtn";
+        QTest::newRow("device list") << 1 << "ListView";
+        QTest::newRow("device page button") << 1 << "SelectNoneBtn";
+        QTest::newRow("log") << 2 << "Memo1";
+        QTest::newRow("Start") << 2 << "ProgramBtn";
+    }
+    void shortcutsActOnEveryPageAndControl() {
+        QFETCH(int, page);
+        QFETCH(QString, focus);
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        WriteReadme("first line\nsecond line\n");
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.Row(0)->setCheckState(0, Qt::Checked); // Start is enabled on the update page
+        form.ShowPage(page);
+        form.PageControlChange();
+        form.findChild<QWidget *>(focus)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(AllCheckedAndSelected(form));
+        QVERIFY(!form.ReadmeMemo->textCursor().hasSelection());
+        QVERIFY(!form.Memo1->textCursor().hasSelection());
+
+        window.Fakes.Can.Log.Clear();
+        Key(Qt::Key_F5);
+        QCOMPARE(CallsOf(window.Fakes.Can).value(0), QStringLiteral("canUnloadLibrary()"));
+        QCOMPARE(form.RowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!form.RowChecked(row));
+        QCOMPARE(form.PageIndex(), page);
+    }
+
+    void updatePageReachedWithNothingChecked() {
+        // A start-up that failed leaves the page tabs, so the user can open any page.
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TTestForm &form = window.Form;
+        bool failing = true;
+        form.NewVersion = [&](QTreeWidgetItem *, uint32_t, uint32_t) -> QString {
+            if (failing)
+                throw std::runtime_error("start-up failed");
+            return {};
+        };
+        QVERIFY(Show(form));
+        QVERIFY(form.PageControl->TabsVisible());
+        failing = false;
+        form.ListView->setFocus();
+        Key(Qt::Key_F5);
+        QCOMPARE(form.RowCount(), 3);
+
+        const QTabBar *tabs = form.PageControl->findChild<QTabBar *>();
+        QTest::mouseClick(const_cast<QTabBar *>(tabs), Qt::LeftButton, {},
+                          tabs->tabRect(2).center());
+        QCOMPARE(form.PageIndex(), 2);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
+        QVERIFY(!form.ProgramBtn->isEnabled());
+
+        // Checking rows later leaves the page's state as it was shown.
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(AllCheckedAndSelected(form));
+        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
+        QVERIFY(!form.ProgramBtn->isEnabled());
+    }
+
+    void hiddenTabsIgnoreCtrlTab() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        QVERIFY(Show(window.Form));
+        window.Form.NextBtnClick();
+        window.Form.ListView->setFocus();
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+        Key(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(window.Form.PageIndex(), 1);
+    }
+
+    void readme_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("LF") << QByteArray("one\ntwo\n") << "one\ntwo";
+        QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << "one\ntwo";
+        QTest::newRow("no final line break") << QByteArray("one\ntwo") << "one\ntwo";
+        QTest::newRow("lone CR dropped") << QByteArray("on\re\rtwo\n") << "onetwo";
+        QTest::newRow("empty lines kept") << QByteArray("\none\n\ntwo\n") << "\none\n\ntwo";
+        QTest::newRow("0x1A ends the text") << QByteArray("one\ntw\x1Ao\nthree\n") << "one\ntw";
+        QTest::newRow("0x1A after a line break") << QByteArray("one\n\x1A") << "one";
+        QTest::newRow("byte-order mark shown")
+            << QByteArray("\xEF\xBB\xBFone\n") << QString(QChar(0xFEFF)) + "one";
+        QTest::newRow("8-bit text") << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                  "e\n")
+                                    << QString::fromUtf8("Grüße");
+    }
+    void readme() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        TWindowFixture window;
+        WriteReadme(bytes);
+        QVERIFY(Show(window.Form));
+        QCOMPARE(window.Form.ReadmeMemo->toPlainText(), shown);
+    }
+
+    void readmeThatCannotBeRead_data() {
+        QTest::addColumn<bool>("directory");
+        QTest::newRow("missing") << false;
+        QTest::newRow("a directory") << true;
+    }
+    void readmeThatCannotBeRead() {
+        QFETCH(bool, directory);
+        if (directory)
+            QVERIFY(QDir().mkdir(QStringLiteral("readme.txt")));
+        TWindowFixture window;
+        QVERIFY(Show(window.Form));
+        QCOMPARE(window.Form.ReadmeMemo->toPlainText(),
+                 QStringLiteral("No instructions were found - cannot find readme.txt"));
+        QVERIFY(window.Fakes.Messages.Errors.isEmpty());
+    }
+
+    void readmeFailingMidway() {
+        // Two chunks arrive, then the device fails: the lines of the first chunk stay, the
+        // line being read is lost.
+        class TFailingDevice : public QIODevice {
+        public:
+            int Reads = 0;
+            qint64 readData(char *data, qint64) override {
+                if (++Reads > 1)
+                    return -1;
+                memcpy(data, "first\nsecond\nthi", 16);
+                return 16;
+            }
+            qint64 writeData(const char *, qint64) override { return -1; }
+        } device;
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QCOMPARE(
+            ReadReadmeLines(device, QStringLiteral("notes.txt")),
+            (QStringList{"first", "second", "No instructions were found - cannot find notes.txt"}));
+
+        // Loading appends below what the box already holds.
+        TWindowFixture window;
+        window.Form.ReadmeMemo->setPlainText(QStringLiteral("typed"));
+        window.Form.LoadReadme(QStringLiteral("absent.txt"), window.Form.ReadmeMemo);
+        QCOMPARE(window.Form.ReadmeMemo->toPlainText(),
+                 QStringLiteral("typed\nNo instructions were found - cannot find absent.txt"));
+    }
+
+    void rowsShowTheirDevices() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TFakeCanLibrary::SetFirmware(window.Fakes.Can.Channels[1], 3, 5, 31);
+        TTestForm &form = window.Form;
+        QStringList hookSaw;
+        form.NewVersion = [&](QTreeWidgetItem *row, uint32_t low, uint32_t high) {
+            const int index = form.ListView->indexOfTopLevelItem(row);
+            hookSaw.append(QStringLiteral("%1 %2 %3 %4")
+                               .arg(form.RowDriver(index))
+                               .arg(form.RowCard(index))
+                               .arg(low, 0, 16)
+                               .arg(high, 0, 16));
+            return QStringLiteral("new %1").arg(index);
+        };
+        // The hourglass shows while channels are read, and only then.
+        QStringList cursors;
+        window.Fakes.Can.OnCall = [&](const std::string &call) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            const bool waiting = cursor && cursor->shape() == Qt::WaitCursor;
+            if (!cursors.endsWith(QString::fromStdString(call) + (waiting ? " wait" : "")))
+                cursors.append(QString::fromStdString(call) + (waiting ? " wait" : ""));
+        };
+        QVERIFY(Show(form));
+        QCOMPARE(cursors,
+                 (QStringList{"canUnloadLibrary", "canInitializeLibrary", "canGetNumberOfChannels",
+                              "canGetChannelData wait", "canInitializeLibrary"}));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(hookSaw, (QStringList{"qcanl 3 30001111 73", "qcany 5 30002222 74",
+                                       "qcanyr 7 30003333 75"}));
+        QCOMPARE(form.RowCount(), 3);
+        QCOMPARE(form.iRelNotesIndex, 4);
+        QCOMPARE(form.iDrvIndex, 5);
+        const QTreeWidgetItem *row = form.Row(1);
+        QCOMPARE(row->text(0), QStringLiteral("Mini"));
+        QCOMPARE(row->text(1), QStringLiteral("5"));
+        QCOMPARE(row->text(2), QStringLiteral("-20"));
+        QCOMPARE(row->text(3), QStringLiteral("3.5.31"));
+        QCOMPARE(row->text(4), QStringLiteral("new 1"));
+        QCOMPARE(row->text(5), QStringLiteral("View"));
+        QCOMPARE(row->text(6), QStringLiteral("qcany"));
+        QCOMPARE(form.RowChannel(2), 2);
+        QCOMPARE(form.RowCard(2), 7);
+        QCOMPARE(IconImage(form.Row(0)->icon(0)), IconImage(form.ImageListDevList[1]));
+        QCOMPARE(IconImage(form.Row(1)->icon(0)), IconImage(form.ImageListDevList[3]));
+        QCOMPARE(IconImage(form.Row(2)->icon(0)), IconImage(form.ImageListDevList[9]));
+        QVERIFY(!(form.Row(0)->flags() & Qt::ItemIsEditable));
+    }
+
+    void channelCountZeroOrLess_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -1;
+        QTest::newRow("most negative") << int(INT32_MIN);
+    }
+    void channelCountZeroOrLess() {
+        QFETCH(int, count);
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 0);
+        QVERIFY(form.NextBtn->isEnabled());
+
+        window.Fakes.Can.CountOverride = count;
+        window.Fakes.Can.Log.Clear();
+        Key(Qt::Key_F5);
+        QCOMPARE(form.RowCount(), 0);
+        QVERIFY(!form.NextBtn->isEnabled());
+        QCOMPARE(CallsOf(window.Fakes.Can),
+                 (QStringList{"canUnloadLibrary()", "canInitializeLibrary()",
+                              "canGetNumberOfChannels()"}));
+    }
+
+    void refreshDuringARunDoesNothing() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 2);
+        form.DoNotUpdateList = true;
+        window.Fakes.Can.Channels.clear();
+        window.Fakes.Can.Log.Clear();
+
+        Key(Qt::Key_F5);
+        QTest::mouseClick(form.RefreshBtn, Qt::LeftButton);
+        form.WMDeviceChange();
+        QVERIFY(CallsOf(window.Fakes.Can).isEmpty());
+        QCOMPARE(form.RowCount(), 3);
+        QVERIFY(form.RowChecked(2));
+
+        form.DoNotUpdateList = false;
+        QTest::mouseClick(form.RefreshBtn, Qt::LeftButton);
+        QCOMPARE(form.RowCount(), 0);
+    }
+
+    void deviceChangesRefreshTheList() {
+        class TPipeEvents : public TDeviceEventSource {
+        public:
+            int Ends[2] = {-1, -1};
+            TPipeEvents() { QVERIFY(pipe2(Ends, O_NONBLOCK) == 0); }
+            ~TPipeEvents() override {
+                close(Ends[0]);
+                close(Ends[1]);
+            }
+            int Descriptor() const override { return Ends[0]; }
+            bool TakeEvent() override {
+                char byte = 0;
+                return read(Ends[0], &byte, 1) == 1;
+            }
+        };
+        auto source = std::make_unique<TPipeEvents>();
+        const int writeEnd = source->Ends[1];
+        TDeviceChangeMonitor monitor(std::move(source));
+
+        TWindowFixture window;
+        QVERIFY(Show(window.Form));
+        window.Form.WatchDeviceChanges(monitor);
+        QCOMPARE(window.Form.RowCount(), 0);
+        AddThreeDevices(window.Fakes.Can);
+        window.Fakes.Can.Log.Clear();
+        QCOMPARE(write(writeEnd, "ab", 2), 2);
+        QTRY_COMPARE(window.Form.RowCount(), 3);
+        // One refresh for each event.
+        QTRY_COMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canUnloadLibrary()")), 2);
+    }
+
+    void exceptionOutOfARefresh() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TTestForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 0);
+        QVERIFY(form.NextBtn->isEnabled());
+
+        form.NewVersion = [&](QTreeWidgetItem *row, uint32_t, uint32_t) -> QString {
+            if (form.ListView->indexOfTopLevelItem(row) == 1)
+                throw std::runtime_error("The firmware image cannot be read.");
+            return QStringLiteral("9.9.9");
+        };
+        Key(Qt::Key_F5);
+
+        QCOMPARE(window.Fakes.Messages.Errors, QStringList{"The firmware image cannot be read."});
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(form.ListView->updatesEnabled());
+        // The refresh ended before its UpdateNextButton: Next keeps the state it had.
+        QVERIFY(form.NextBtn->isEnabled());
+        QCOMPARE(form.RowCount(), 2);
+        QCOMPARE(form.Row(0)->text(4), QStringLiteral("9.9.9"));
+        QVERIFY(!form.Row(0)->icon(0).isNull());
+        const QTreeWidgetItem *broken = form.Row(1);
+        QCOMPARE(broken->text(0), QStringLiteral("Mini"));
+        QCOMPARE(broken->text(1), QStringLiteral("5"));
+        QCOMPARE(broken->text(4), QString());
+        QCOMPARE(broken->text(5), QStringLiteral("View"));
+        QCOMPARE(broken->text(6), QStringLiteral("qcany"));
+        QVERIFY(broken->icon(0).isNull());
+        QVERIFY(!broken->data(0, Qt::UserRole).isValid());
+
+        // The window carries on.
+        form.NewVersion = nullptr;
+        Key(Qt::Key_F5);
+        QCOMPARE(form.RowCount(), 3);
+        QVERIFY(!form.NextBtn->isEnabled());
+    }
+
+    void exceptionAtStartUpEndsTheStart() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        WriteReadme("instructions\n");
+        window.Form.NewVersion = [](QTreeWidgetItem *, uint32_t, uint32_t) -> QString {
+            throw std::runtime_error("The firmware image cannot be read.");
+        };
+        QVERIFY(Show(window.Form));
+        QCOMPARE(window.Fakes.Messages.Errors, QStringList{"The firmware image cannot be read."});
+        QCOMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canInitializeLibrary()")), 1);
+        QVERIFY(window.Form.PageControl->TabsVisible());
+        QVERIFY(window.Form.ReadmeMemo->toPlainText().isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(window.Form.RowCount(), 1);
+    }
+
+    void clickingRowsFlipsTheirChecks() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+
+        ClickRow(form, 0);
+        QVERIFY(form.RowSelected(0) && form.RowChecked(0));
+        ClickRow(form, 1);
+        QVERIFY(form.RowSelected(1) && form.RowChecked(1));
+        QVERIFY(!form.RowSelected(0) && form.RowChecked(0));
+        ClickRow(form, 1); // already selected: no change
+        QVERIFY(form.RowChecked(1));
+        ClickRow(form, 2, Qt::ControlModifier);
+        QVERIFY(form.RowSelected(1) && form.RowSelected(2) && form.RowChecked(2));
+        // A check box click changes only the check box.
+        ClickCheckBox(form, 0);
+        QVERIFY(!form.RowChecked(0) && !form.RowSelected(0));
+        QVERIFY(form.RowSelected(1) && form.RowSelected(2));
+        // Moving the selection with the keys flips the newly selected row.
+        ClickRow(form, 0); // selects and checks row 0 alone
+        form.ListView->setFocus();
+        Key(Qt::Key_Down);
+        QVERIFY(form.RowSelected(1) && !form.RowChecked(1));
+    }
+
+    void doubleClickChecksTheSelectionAndMovesOn() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickCheckBox(form, 1);
+        ClickRow(form, 0);
+        QVERIFY(form.RowChecked(0) && form.RowChecked(1) && form.RowSelected(0));
+
+        QTest::mouseDClick(form.ListView->viewport(), Qt::LeftButton, {},
+                           form.ListView->visualItemRect(form.Row(0)).center());
+        QVERIFY(form.RowChecked(0));
+        QVERIFY(!form.RowChecked(1));
+        QCOMPARE(form.PageIndex(), 2);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+    }
+
+    void selectAllAndSelectNone() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 1); // checked before: selecting all still leaves it checked
+        QTest::mouseClick(form.SelectAllBtn, Qt::LeftButton);
+        QVERIFY(AllCheckedAndSelected(form));
+        QVERIFY(form.NextBtn->isEnabled());
+        QTest::mouseClick(form.SelectNoneBtn, Qt::LeftButton);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!form.RowChecked(row) && !form.RowSelected(row));
+        QVERIFY(!form.NextBtn->isEnabled());
+    }
+
+    void contextMenuFollowsTheSelection() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        const auto openMenu = [&](QPoint at) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    form.ListView->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(form.ListView->viewport(), &event);
+            QTRY_VERIFY(form.PopupMenu1->isVisible());
+        };
+        openMenu({5, form.ListView->viewport()->height() - 5});
+        QVERIFY(!form.ReadMe1->isEnabled() && !form.FlashLEDs1->isEnabled());
+        form.PopupMenu1->close();
+
+        // A right click on a checked row that is not selected selects and unchecks it first.
+        ClickCheckBox(form, 2);
+        QVERIFY(form.RowChecked(2) && !form.RowSelected(2));
+        const QPoint onRow = form.ListView->visualItemRect(form.Row(2)).center();
+        QTest::mouseClick(form.ListView->viewport(), Qt::RightButton, {}, onRow);
+        QVERIFY(form.RowSelected(2) && !form.RowChecked(2));
+        openMenu(onRow);
+        QVERIFY(form.ReadMe1->isEnabled() && form.FlashLEDs1->isEnabled());
+        form.PopupMenu1->close();
+    }
+
+    void flashLedsBlinksTheCheckedRows() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TTestForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickCheckBox(form, 2);
+        ClickRow(form, 0);
+        ClickRow(form, 0); // selected and still checked
+        form.Row(1)->setSelected(true);
+        form.Row(1)->setCheckState(0, Qt::Unchecked); // selected, not checked
+        window.Fakes.Can.Log.Clear();
+
+        form.FlashLEDs1->trigger();
+        const QStringList calls = CallsOf(window.Fakes.Can);
+        QCOMPARE(calls.first(), QStringLiteral("canInitializeLibrary()"));
+        QCOMPARE(calls.filter(QStringLiteral("canOpenChannel")),
+                 (QStringList{"canOpenChannel(0, 0)", "canOpenChannel(2, 0)"}));
+        QCOMPARE(calls.filter(QStringLiteral("zqFlashLeds(100")).size(), 10);
+        QCOMPARE(calls.filter(QStringLiteral("zqFlashLeds(101")).size(), 0);
+        QCOMPARE(calls.filter(QStringLiteral("zqFlashLeds(102")).size(), 10);
+        QCOMPARE(calls.last(), QStringLiteral("canUnloadLibrary()"));
+        QCOMPARE(form.Pauses, QList<int>(20, 300));
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        form.SelectNoneBtnClick();
+        form.Row(1)->setSelected(true);
+        form.Row(1)->setCheckState(0, Qt::Unchecked);
+        window.Fakes.Can.Log.Clear();
+        form.FlashLEDs1->trigger();
+        QCOMPARE(CallsOf(window.Fakes.Can),
+                 (QStringList{"canInitializeLibrary()", "canUnloadLibrary()"}));
+    }
+};
+
+int main(int argc, char **argv) {
+    TApplication application(argc, argv);
+    // Exceptions that get past the window's own handlers would land here.
+    TRecordingMessageBox unexpected;
+    TExceptionHandler handler(unexpected);
+    application.SetExceptionHandler(&handler);
+    TMainFormTest test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    if (!unexpected.Errors.isEmpty())
+        qWarning() << "Exceptions reached the application:" << unexpected.Errors;
+    return failures + static_cast<int>(unexpected.Errors.size());
+}
+
+#include "tst_mainform.moc"

@@ -1,0 +1,133 @@
+// The desktop platform pieces: the application's exception handler and device-change events.
+#include "TTestServices.h"
+
+#include "TApplication.h"
+
+#include "TDeviceChangeMonitor.h"
+#include "TExceptionHandler.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+// Throws from its event handler whatever the test asks for.
+class TThrowingObject : public QObject {
+public:
+    std::function<void()> OnEvent;
+    int Events = 0;
+    bool event(QEvent *event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++Events;
+        if (OnEvent)
+            OnEvent();
+        return true;
+    }
+};
+
+class TPipeEvents : public TDeviceEventSource {
+public:
+    int Ends[2] = {-1, -1};
+    TPipeEvents() {
+        if (pipe2(Ends, O_NONBLOCK) != 0)
+            throw std::runtime_error("no pipe");
+    }
+    ~TPipeEvents() override {
+        close(Ends[0]);
+        close(Ends[1]);
+    }
+    int Descriptor() const override { return Ends[0]; }
+    bool TakeEvent() override {
+        char byte = 0;
+        return read(Ends[0], &byte, 1) == 1;
+    }
+};
+
+} // namespace
+
+class TPlatformTest : public QObject {
+    Q_OBJECT
+public:
+    TRecordingMessageBox *Messages = nullptr;
+
+private slots:
+    void init() { Messages->Errors.clear(); }
+
+    void exceptionsFromEventHandlersAreShownAndTheProgramCarriesOn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("standard exception") << 0 << "The firmware image cannot be read.";
+        QTest::newRow("filesystem error") << 1
+                                          << "filesystem error: cannot set current path: "
+                                             "No such file or directory [/nowhere]";
+        QTest::newRow("anything else") << 2 << "Unknown error.";
+    }
+    void exceptionsFromEventHandlersAreShownAndTheProgramCarriesOn() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        TThrowingObject object;
+        object.OnEvent = [kind] {
+            if (kind == 0)
+                throw std::runtime_error("The firmware image cannot be read.");
+            if (kind == 1)
+                throw std::filesystem::filesystem_error(
+                    "cannot set current path", std::filesystem::path("/nowhere"),
+                    std::make_error_code(std::errc::no_such_file_or_directory));
+            throw 42;
+        };
+        // Through the event loop, twice: the loop survives the first.
+        QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+        QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+        QTRY_COMPARE(object.Events, 2);
+        QCOMPARE(Messages->Errors, (QStringList{shown, shown}));
+    }
+
+    void handlerRunReportsAndAnswers() {
+        TRecordingMessageBox messages;
+        TExceptionHandler handler(messages);
+        QVERIFY(handler.Run([] {}));
+        QVERIFY(!handler.Run([] { throw std::logic_error("broken"); }));
+        QCOMPARE(messages.Errors, QStringList{"broken"});
+    }
+
+    void deviceChangeMonitorSignalsEveryEvent() {
+        auto source = std::make_unique<TPipeEvents>();
+        const int writeEnd = source->Ends[1];
+        TDeviceChangeMonitor monitor(std::move(source));
+        QSignalSpy changes(&monitor, &TDeviceChangeMonitor::DeviceChanged);
+        QCOMPARE(write(writeEnd, "abc", 3), 3);
+        QTRY_COMPARE(changes.count(), 3);
+        QCOMPARE(write(writeEnd, "d", 1), 1);
+        QTRY_COMPARE(changes.count(), 4);
+    }
+
+    void udevMonitorOpensOrSaysWhy() {
+        // Either a working source or none; never a crash, and the program runs on without it.
+        auto source = OpenUdevDeviceEvents();
+        if (source) {
+            QVERIFY(source->Descriptor() >= 0);
+            TDeviceChangeMonitor monitor(std::move(source));
+            QSignalSpy changes(&monitor, &TDeviceChangeMonitor::DeviceChanged);
+            QTest::qWait(10);
+            QVERIFY(changes.isValid());
+        }
+    }
+};
+
+int main(int argc, char **argv) {
+    TApplication application(argc, argv);
+    TRecordingMessageBox messages;
+    TExceptionHandler handler(messages);
+    application.SetExceptionHandler(&handler);
+    TPlatformTest test;
+    test.Messages = &messages;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_platform.moc"
