@@ -5,8 +5,11 @@
 #include "TDeviceListView.h"
 #include "TPageControl.h"
 
+#include "AnsiText.h"
 #include "ChannelReader.h"
 #include "DeviceRow.h"
+#include "FirmwareDirectory.h"
+#include "FirmwareVersion.h"
 #include "LedFlashing.h"
 #include "TCanLibrary.h"
 #include "TDeviceChangeMonitor.h"
@@ -513,8 +516,19 @@ void TMainForm::AddDeviceRow(const TDeviceReading &reading) {
     row->setData(0, Qt::UserRole, reading.Channel);
 }
 
-QString TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *, uint32_t, uint32_t) {
-    return {};
+QString TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high) {
+    return GetNewFirmwareVersion(GetFirmwareDirectory(row), low, high);
+}
+
+QString TMainForm::GetFirmwareDirectory(const QTreeWidgetItem *row) {
+    const QByteArray driver = AnsiText::Encode(SubItem(row, iDrvIndex));
+    const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
+    return QString::fromStdString(
+        ::GetFirmwareDirectory(Service.TamoFlash, Service.OrbelFlash, driver.toStdString(), card));
+}
+
+QString TMainForm::GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const {
+    return QString::fromStdString(::GetNewFirmwareVersion(dir.toStdString(), low, high));
 }
 
 void TMainForm::RefreshBtnClick() {

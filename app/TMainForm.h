@@ -124,6 +124,11 @@ public:
     QString RowDriver(int index) const;
     int32_t RowChannel(int index) const;
 
+    // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
+    // the version that set holds for a product number (empty when none is known).
+    QString GetFirmwareDirectory(const QTreeWidgetItem *row);
+    QString GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const;
+
     TExceptionHandler &Exceptions() { return ExceptionHandler; }
     const TMainFormServices &Services() const { return Service; }
 

@@ -6,6 +6,7 @@
 #include "TDeviceListView.h"
 #include "TPageControl.h"
 
+#include "ImageHeader.h"
 #include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
 #include "TExceptionHandler.h"
@@ -650,6 +651,69 @@ private slots:
         Key(Qt::Key_F5);
         QCOMPARE(form.RowCount(), 3);
         QVERIFY(!form.NextBtn->isEnabled());
+    }
+
+    // The "New firmware version" cell through the real catalogue: the set that fits each device
+    // (through the flash libraries) and the version it holds (an image header in hexadecimal, an
+    // ini in decimal). An image that cannot be read ends the refresh with its message.
+    void newFirmwareVersionFromThePackage() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can); // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
+        TFakeServices &fakes = window.Fakes;
+        fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
+        fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
+        fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
+        fakes.TamoFlash.Fits("dune\\tamoflash.ini", 0x30001111);
+        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
+        fakes.OrbelFlash.Fits("morbel\\orbelflash.ini", 0x30003333);
+
+        QVERIFY(QDir().mkpath(QStringLiteral("dune")));
+        QVERIFY(QDir().mkpath(QStringLiteral("morbel")));
+        const auto writeImage = [](const QString &path, uint32_t low, uint32_t high,
+                                   uint32_t version) {
+            TImageHeader header;
+            header.ProductLow = static_cast<int32_t>(low);
+            header.ProductHigh = static_cast<int32_t>(high);
+            header.Version = version;
+            const auto bytes = header.Bytes();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        };
+        writeImage(QStringLiteral("dune/leaf.img"), 0x30001111, 0x73,
+                   TImageHeader::MakeVersion(3, 5, 31));
+        writeImage(QStringLiteral("mini.img"), 0x30002222, 0x74,
+                   TImageHeader::MakeVersion(2, 0, 0x1A0));
+        QFile ini(QStringLiteral("morbel/orbelflash.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Default]\r\nMajorVersion=4\r\nMinorVersion=2\r\nBuildNumber=0x1F\r\n");
+        ini.close();
+
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        QCOMPARE(form.RowCount(), 3);
+        QCOMPARE(form.Row(0)->text(4), QStringLiteral("3.5.1F"));
+        QCOMPARE(form.Row(1)->text(4), QStringLiteral("2.0.1A0"));
+        QCOMPARE(form.Row(2)->text(4), QStringLiteral("4.2.31"));
+        QCOMPARE(form.GetFirmwareDirectory(form.Row(0)), QStringLiteral("dune"));
+        const std::vector<std::string> tamoCalls = fakes.TamoFlash.Log.Calls();
+        QCOMPARE(tamoCalls.front(), std::string("GetEan(3)"));
+        QCOMPARE(tamoCalls.at(2),
+                 std::string(R"(matchIni("dune\\tamoflash.ini", 805310737, 115, 2))"));
+
+        // An image whose listed size promises a header that cannot be read: a link to a kernel
+        // file, which lists a page's size but holds a few bytes (this fails for root too).
+        const QString shortFile = QStringLiteral("/sys/devices/system/cpu/online");
+        if (!QFile::exists(shortFile))
+            QSKIP("this machine has no /sys to make an unreadable image from");
+        QVERIFY(QFile::link(shortFile, QStringLiteral("dune/broken.img")));
+        QFile::remove(QStringLiteral("dune/leaf.img"));
+        Key(Qt::Key_F5);
+        QCOMPARE(fakes.Messages.Errors.size(), 1);
+        QVERIFY2(fakes.Messages.Errors[0].contains(QStringLiteral("broken.img")),
+                 qPrintable(fakes.Messages.Errors[0]));
+        QCOMPARE(form.RowCount(), 1);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void exceptionAtStartUpEndsTheStart() {
