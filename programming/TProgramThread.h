@@ -1,0 +1,72 @@
+// The worker that carries one device's blocking programming call, so that the window stays
+// alive meanwhile. Created on the UI thread and not started; ProgramNonblocking starts it and
+// waits for it. One object serves exactly one device.
+//
+// Hand-shake: the worker signals DoneEvent when it is ready, waits for StartEvent, makes the
+// library call (ProgramBlocking) and signals DoneEvent again when the call has returned. A
+// worker that fails (an exception in the library call or in a hand-off of its output) ends
+// without the done signal; the UI side learns it from QThread::finished.
+#pragma once
+
+#include "TAutoResetEvent.h"
+#include "TProgressLog.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class TProgramThread : public QThread {
+public:
+    TProgramThread(std::string dn, int32_t i, TProgressLog &log);
+    // Waits for the worker; a worker that was never let start ends without its job.
+    ~TProgramThread() override;
+    TProgramThread(const TProgramThread &) = delete;
+    TProgramThread &operator=(const TProgramThread &) = delete;
+
+    // Set by the UI thread to let the job begin.
+    TAutoResetEvent StartEvent;
+    // Set by the worker when it is ready, and again when the job has ended.
+    TAutoResetEvent DoneEvent;
+    // The library call's result, 0 = success. Written by the worker before its done signal,
+    // read by the UI thread after it.
+    int32_t Status = 0;
+    // The device's card number.
+    const int32_t Index;
+    // The row's driver token as 8-bit text; empty for the tamo worker.
+    const std::string DriverName;
+
+    // UI thread: lets the job begin.
+    void SignalStart();
+    // UI thread: the worker has ended (its finished notice has been processed).
+    bool Ended() const { return WorkerEnded; }
+    // UI thread, once Ended(): why the worker ended without its done signal, if it did.
+    std::exception_ptr Error() const { return WorkerError; }
+    // UI thread: lets a worker that was never started end without its job, and waits for it,
+    // still handing its output to the log meanwhile. Every subclass calls it on destruction,
+    // before its own part is gone.
+    void Finish();
+
+    // UI thread: appends ThreadMessage to the log.
+    void thread_display_string();
+    // Worker: runs thread_display_string on the UI thread and returns when it has run; an
+    // exception raised there is raised again here.
+    void HandOff();
+    // Worker: keeps the first failed hand-off; the job then counts as failed.
+    void KeepHandOffError(std::exception_ptr error);
+
+protected:
+    void run() override;
+    // The blocking library call; sets Status.
+    virtual void ProgramBlocking() = 0;
+
+private:
+    TProgressLog &Log;
+    bool StartSignalled = false;           // UI thread only
+    bool WorkerEnded = false;              // UI thread only, set from the finished notice
+    std::atomic<bool> Abandoned{false};    // UI thread writes before the start signal
+    std::exception_ptr HandOffError;       // worker only
+    std::exception_ptr WorkerError;        // worker writes before it ends, UI reads after
+};
