@@ -37,10 +37,6 @@ bool IsOrbelDriver(const std::string &driver) {
 
 } // namespace
 
-const QString TProgrammingRun::PowerCycleMessage = QStringLiteral(
-    "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required in "
-    "order to power cycle the device.");
-
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log,
                                  TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel, TTone &tone)
     : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone) {}
@@ -199,5 +195,5 @@ void TProgrammingRun::ReportOutcome(const TRunState &state) {
     Tone.Beep(1046, 400);
     View.ShowSuccessNavigation();
     if (state.needsPowerCycle)
-        View.ShowInformation(PowerCycleMessage);
+        View.ShowInformation(QString::fromLatin1(PowerCycleMessage));
 }

@@ -33,7 +33,10 @@ public:
     // once it has ended.
     bool QueryClose();
 
-    static const QString PowerCycleMessage;
+    // Shown after a successful run in which a set was selected from "pcie".
+    static constexpr const char *PowerCycleMessage =
+        "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required "
+        "in order to power cycle the device.";
 
 private:
     // The state of one run.
