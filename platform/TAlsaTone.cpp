@@ -62,8 +62,9 @@ void TAlsaTone::Beep(int frequencyHz, int durationMs) {
         ReportNoDevice(snd_strerror(error));
         return;
     }
-    if (const int error = snd_pcm_set_params(pcm.Handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                             1, SampleRate, 1, LatencyUs);
+    if (const int error =
+            snd_pcm_set_params(pcm.Handle, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                               SampleRate, 1, LatencyUs);
         error < 0) {
         ReportNoDevice(snd_strerror(error));
         return;

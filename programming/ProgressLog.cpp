@@ -17,8 +17,7 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
     if (thread == nullptr || QThread::currentThread() != thread)
         return;
     try {
-        ThreadMessage = QString::fromLocal8Bit(text);
-        thread->HandOff();
+        thread->HandOff(QString::fromLocal8Bit(text));
     } catch (...) {
         thread->KeepHandOffError(std::current_exception());
     }

@@ -11,9 +11,10 @@
 class TProgramThread;
 
 // The piece of library output most recently received from the running worker.
-// Written by PrintfCallback on the running worker, just before its blocking hand-off to the UI
-// thread; read by TProgramThread::thread_display_string on the UI thread during that hand-off,
-// while the worker waits. So it is never written and read at the same time.
+// Written by PrintfCallback on the running worker (through TProgramThread::HandOff), just before
+// its blocking hand-off to the UI thread; read by TProgramThread::thread_display_string on the UI
+// thread during that hand-off, while the worker waits. So it is never written and read at the
+// same time; both sides also hold the worker's lock.
 extern QString ThreadMessage;
 
 // The worker that is programming a device, or none.

@@ -3,6 +3,7 @@
 #include "LineJoining.h"
 #include "ProgressLog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -10,9 +11,10 @@
 #include <utility>
 
 TProgramThread::TProgramThread(std::string dn, int32_t i, TProgressLog &log)
-    : Index(i), DriverName(std::move(dn)), Log(log) {
-    // The object lives on the UI thread, so the notice is queued there and also wakes its wait.
-    connect(this, &QThread::finished, this, [this] { WorkerEnded = true; });
+    : Index(i), DriverName(std::move(dn)), Log(log),
+      UiDispatcher(QAbstractEventDispatcher::instance()) {
+    connect(this, &TProgramThread::DisplayRequested, this, &TProgramThread::DisplayOnUiThread,
+            Qt::BlockingQueuedConnection);
 }
 
 TProgramThread::~TProgramThread() {
@@ -33,28 +35,41 @@ void TProgramThread::Finish() {
     // hand-offs are served while it ends.
     while (!wait(QDeadlineTimer(10)))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const std::lock_guard lock(Mutex); // pairs with the worker's last word in run()
 }
 
 void TProgramThread::thread_display_string() {
     JoinPieceIntoLog(Log, ThreadMessage, LineOpen);
 }
 
-void TProgramThread::HandOff() {
-    std::exception_ptr uiError;
-    const bool delivered = QMetaObject::invokeMethod(
-        this,
-        [this, &uiError] {
-            try {
-                thread_display_string();
-            } catch (...) {
-                uiError = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (uiError)
-        std::rethrow_exception(uiError);
-    if (!delivered)
+void TProgramThread::HandOff(const QString &piece) {
+    {
+        const std::lock_guard lock(Mutex);
+        ThreadMessage = piece;
+        HandOffRan = false;
+        HandOffOutcome = nullptr;
+    }
+    emit DisplayRequested(QPrivateSignal());
+    const std::lock_guard lock(Mutex);
+    if (HandOffOutcome)
+        std::rethrow_exception(HandOffOutcome);
+    if (!HandOffRan)
         throw std::runtime_error("the progress text could not be handed to the window");
+}
+
+void TProgramThread::DisplayOnUiThread() {
+    const std::lock_guard lock(Mutex);
+    try {
+        thread_display_string();
+    } catch (...) {
+        HandOffOutcome = std::current_exception();
+    }
+    HandOffRan = true;
+}
+
+std::exception_ptr TProgramThread::Error() const {
+    const std::lock_guard lock(Mutex);
+    return WorkerError;
 }
 
 void TProgramThread::KeepHandOffError(std::exception_ptr error) {
@@ -62,7 +77,26 @@ void TProgramThread::KeepHandOffError(std::exception_ptr error) {
         HandOffError = std::move(error);
 }
 
+bool TProgramThread::Ended() const {
+    const std::lock_guard lock(Mutex);
+    return WorkerEnded;
+}
+
 void TProgramThread::run() {
+    Execute();
+    QAbstractEventDispatcher *const ui = UiDispatcher;
+    {
+        // The worker's last word: everything it did happens before the UI side sees it end.
+        // After it the worker touches nothing of this object.
+        const std::lock_guard lock(Mutex);
+        WorkerEnded = true;
+    }
+    // Right after the done signal, or instead of it: the UI thread's wait ends at once.
+    if (ui != nullptr)
+        ui->wakeUp();
+}
+
+void TProgramThread::Execute() {
     DoneEvent.Set(); // ready
     if (StartEvent.Wait() != TAutoResetEvent::TWaitResult::Signaled || Abandoned)
         return;
@@ -71,11 +105,10 @@ void TProgramThread::run() {
         if (HandOffError)
             std::rethrow_exception(HandOffError);
         DoneEvent.Set(); // done
-        // Wakes the UI thread's wait at once instead of at its next tick.
-        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
     } catch (...) {
         // Never let an exception escape the thread; the UI side sees the worker end without
         // the done signal and counts the device as failed.
+        const std::lock_guard lock(Mutex);
         WorkerError = std::current_exception();
     }
 }

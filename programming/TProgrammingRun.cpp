@@ -37,8 +37,8 @@ bool IsOrbelDriver(const std::string &driver) {
 
 } // namespace
 
-TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log,
-                                 TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel, TTone &tone)
+TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
+                                 TOrbelFlashLibrary &orbel, TTone &tone)
     : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone) {}
 
 bool TProgrammingRun::QueryClose() {

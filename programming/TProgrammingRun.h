@@ -6,8 +6,8 @@
 #pragma once
 
 #include "TOrbelFlashLibrary.h"
-#include "TProgressLog.h"
 #include "TProgrammingView.h"
+#include "TProgressLog.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 

@@ -154,4 +154,21 @@ TEST_F(ProgramThread, WorkerNeverLetStartEndsWithoutItsJobWhenReleased) {
     EXPECT_TRUE(Tamo.Log.Calls().empty());
 }
 
+TEST_F(ProgramThread, WorkerReleasedWhileItPrintsHasItsOutputShownUntilItEnds) {
+    // As when an exception leaves the run while a worker is in the library call: releasing the
+    // worker waits for it and keeps serving its hand-offs, so neither side waits for the other.
+    Tamo.OnProgram = [&](int32_t) {
+        for (const char *line : {"one\n", "two\n", "three\n"})
+            Tamo.Print(line);
+    };
+    {
+        TTamoThread thread(Tamo, 7, Log);
+        const TCurrentProgramThreadGuard current(thread);
+        thread.start();
+        thread.DoneEvent.Wait(); // ready
+        thread.SignalStart();
+    }
+    EXPECT_EQ(Log.Lines, (std::vector<QString>{"one", "two", "three"}));
+}
+
 } // namespace

@@ -5,10 +5,10 @@
 #include "TFakeFlashLibraries.h"
 #include "TProgrammingRun.h"
 #include "TRecordingView.h"
+#include "TUiThreadCall.h"
 #include "TVectorLog.h"
 
 #include <QGuiApplication>
-#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,8 +47,7 @@ const TCalls Success = {"SetStatusText(Success!)" + H, "ProcessMessages()" + H,
 const TCalls Failure = {"SetStatusText(Failure!)" + H, "ProcessMessages()" + H,
                         "Beep(262, 400)" + H};
 // Steps 6 and 7: the cursor is back before the list is released.
-const TCalls End = {"SetDoNotUpdateList(false)", "SetCloseBtnEnabled(true)",
-                    "RefreshDeviceList()"};
+const TCalls End = {"SetDoNotUpdateList(false)", "SetCloseBtnEnabled(true)", "RefreshDeviceList()"};
 
 class ProgrammingRun : public testing::Test {
 protected:
@@ -83,14 +82,12 @@ protected:
 
     // Runs an action on the UI thread from the worker, as a user's key press would arrive
     // there while a device is being programmed.
-    void OnUiThread(const std::function<void()> &action) {
-        QMetaObject::invokeMethod(&UiThread, action, Qt::BlockingQueuedConnection);
-    }
+    void OnUiThread(std::function<void()> action) { UiThread.Run(std::move(action)); }
 
     const TCurrentDirectoryGuard ReturnAfterTest;
     QTemporaryDir Package;
     fs::path Home;
-    QObject UiThread;
+    TUiThreadCall UiThread;
     TCallLog Events;
     TCallLog Directories;
     TRecordingView View{Events};
@@ -153,7 +150,9 @@ TEST_F(ProgrammingRun, DevicesWhoseSetIsOnlyInPcieAskForOnePowerCycleAfterSucces
     TCalls device2 = device1;
     device2[0] = "SetStatusText(Programming device 2...)" + H;
     EXPECT_EQ(Events.Calls(),
-              Concat({Start, device1, device2,
+              Concat({Start,
+                      device1,
+                      device2,
                       {"SetStatusText(Restarting device 1...)" + H, "cleanup_and_reset_orbel",
                        "SetStatusText(Restarting device 2...)" + H, "cleanup_and_reset_orbel"},
                       Success,
@@ -162,19 +161,15 @@ TEST_F(ProgrammingRun, DevicesWhoseSetIsOnlyInPcieAskForOnePowerCycleAfterSucces
     EXPECT_EQ(Directories.Calls(), (TCalls{"SetFilenameOrbel in pcie", "DoProgramOrbel in pcie",
                                            "SetFilenameOrbel in pcie", "DoProgramOrbel in pcie"}));
     EXPECT_EQ(Orbel.Log.Calls(),
-              (TCalls{"register_printf_callback_orbel(callback)",
-                      R"(GetEanOrbel("qcany", 1))",
+              (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcany", 1))",
                       R"(matchIniOrbel("orbelflash.ini", 5, 50))",
                       R"(matchIniOrbel("morbel\\orbelflash.ini", 5, 50))",
                       R"(matchIniOrbel("pcie\\orbelflash.ini", 5, 50))",
-                      R"(SetFilenameOrbel("orbelflash.ini"))",
-                      R"(DoProgramOrbel("qcany", 1))",
-                      R"(GetEanOrbel("qcanyr", 2))",
-                      R"(matchIniOrbel("orbelflash.ini", 6, 60))",
+                      R"(SetFilenameOrbel("orbelflash.ini"))", R"(DoProgramOrbel("qcany", 1))",
+                      R"(GetEanOrbel("qcanyr", 2))", R"(matchIniOrbel("orbelflash.ini", 6, 60))",
                       R"(matchIniOrbel("morbel\\orbelflash.ini", 6, 60))",
                       R"(matchIniOrbel("pcie\\orbelflash.ini", 6, 60))",
-                      R"(SetFilenameOrbel("orbelflash.ini"))",
-                      R"(DoProgramOrbel("qcanyr", 2))",
+                      R"(SetFilenameOrbel("orbelflash.ini"))", R"(DoProgramOrbel("qcanyr", 2))",
                       R"(cleanup_and_reset_orbel("qcany", 1))",
                       R"(cleanup_and_reset_orbel("qcanyr", 2))"}));
 }
@@ -188,16 +183,16 @@ TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRes
 
     Run.Run();
 
-    EXPECT_EQ(Events.Calls(),
-              Concat({Start,
-                      {"SetStatusText(Programming device 1...)" + H, "GetEan", "matchIni",
-                       "matchIni", "matchIni", "Beep(262, 100)" + H,
-                       "SetStatusText(Programming device 2...)" + H, "GetEan", "matchIni",
-                       "SetFilename", "SetStatusText(Restarting device 1...)" + H,
-                       "cleanup_and_reset", "SetStatusText(Restarting device 2...)" + H,
-                       "cleanup_and_reset"},
-                      Failure,
-                      End}));
+    EXPECT_EQ(
+        Events.Calls(),
+        Concat({Start,
+                {"SetStatusText(Programming device 1...)" + H, "GetEan", "matchIni", "matchIni",
+                 "matchIni", "Beep(262, 100)" + H, "SetStatusText(Programming device 2...)" + H,
+                 "GetEan", "matchIni", "SetFilename", "SetStatusText(Restarting device 1...)" + H,
+                 "cleanup_and_reset", "SetStatusText(Restarting device 2...)" + H,
+                 "cleanup_and_reset"},
+                Failure,
+                End}));
     EXPECT_EQ(Directories.Calls(), TCalls{"SetFilename in ."});
 }
 
@@ -229,11 +224,11 @@ TEST_F(ProgrammingRun, RowCheckedWhileAWorkerRunsIsProgrammedInTheSameRun) {
     Run.Run();
 
     EXPECT_EQ(Tamo.Log.Calls().back(), "cleanup_and_reset(1)");
-    EXPECT_EQ(Orbel.Log.Calls(),
-              (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 2))",
-                      R"(matchIniOrbel("orbelflash.ini", 2, 0))",
-                      R"(SetFilenameOrbel("orbelflash.ini"))", R"(DoProgramOrbel("qcanf", 2))",
-                      R"(cleanup_and_reset_orbel("qcanf", 2))"}));
+    EXPECT_EQ(
+        Orbel.Log.Calls(),
+        (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 2))",
+                R"(matchIniOrbel("orbelflash.ini", 2, 0))", R"(SetFilenameOrbel("orbelflash.ini"))",
+                R"(DoProgramOrbel("qcanf", 2))", R"(cleanup_and_reset_orbel("qcanf", 2))"}));
     EXPECT_EQ(View.StatusText, "Success!");
 }
 
@@ -246,16 +241,16 @@ TEST_F(ProgrammingRun, QcanfDeviceIgnoresAMorbelMatchAndIdentificationValuesCarr
 
     Run.Run();
 
-    EXPECT_EQ(Orbel.Log.Calls(),
-              (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 1))",
-                      R"(matchIniOrbel("orbelflash.ini", 3, 30))",
-                      R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
-                      R"(matchIniOrbel("pcie\\orbelflash.ini", 3, 30))",
-                      R"(GetEanOrbel("qcany", 2))", R"(matchIniOrbel("orbelflash.ini", 3, 30))",
-                      R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
-                      R"(SetFilenameOrbel("orbelflash.ini"))",
-                      R"(cleanup_and_reset_orbel("qcanf", 1))",
-                      R"(cleanup_and_reset_orbel("qcany", 2))"}));
+    EXPECT_EQ(
+        Orbel.Log.Calls(),
+        (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 1))",
+                R"(matchIniOrbel("orbelflash.ini", 3, 30))",
+                R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
+                R"(matchIniOrbel("pcie\\orbelflash.ini", 3, 30))", R"(GetEanOrbel("qcany", 2))",
+                R"(matchIniOrbel("orbelflash.ini", 3, 30))",
+                R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
+                R"(SetFilenameOrbel("orbelflash.ini"))", R"(cleanup_and_reset_orbel("qcanf", 1))",
+                R"(cleanup_and_reset_orbel("qcany", 2))"}));
     EXPECT_EQ(Directories.Calls(), TCalls{"SetFilenameOrbel in morbel"});
     EXPECT_EQ(View.StatusText, "Failure!");
 }
@@ -297,16 +292,16 @@ TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
 
     Run.Run();
 
-    EXPECT_EQ(Events.Calls(),
-              Concat({Start,
-                      {"SetStatusText(Programming device 7...)" + H, "GetEan", "matchIni",
-                       "matchIni", "SetFilename", "DisableBackAndProgram()" + H, "DoProgram",
-                       "Beep(262, 100)" + H, "SetStatusText(Programming device 8...)" + H,
-                       "GetEan", "matchIni", "matchIni", "SetFilename",
-                       "SetStatusText(Restarting device 7...)" + H, "cleanup_and_reset",
-                       "SetStatusText(Restarting device 8...)" + H, "cleanup_and_reset"},
-                      Failure,
-                      End}));
+    EXPECT_EQ(
+        Events.Calls(),
+        Concat({Start,
+                {"SetStatusText(Programming device 7...)" + H, "GetEan", "matchIni", "matchIni",
+                 "SetFilename", "DisableBackAndProgram()" + H, "DoProgram", "Beep(262, 100)" + H,
+                 "SetStatusText(Programming device 8...)" + H, "GetEan", "matchIni", "matchIni",
+                 "SetFilename", "SetStatusText(Restarting device 7...)" + H, "cleanup_and_reset",
+                 "SetStatusText(Restarting device 8...)" + H, "cleanup_and_reset"},
+                Failure,
+                End}));
 }
 
 TEST_F(ProgrammingRun, NonzeroStatusFailsTheRun) {
@@ -329,8 +324,12 @@ struct TInterruption {
     const char *Name;
     const char *ThrowingCall; // library call that throws, if any
     int ProgramStatus;
-    bool ToneThrows;          // the short failure tone throws
+    bool ToneThrows; // the short failure tone throws
 };
+
+void PrintTo(const TInterruption &c, std::ostream *os) {
+    *os << c.Name;
+}
 
 class ProgrammingRunInterrupted : public ProgrammingRun,
                                   public testing::WithParamInterface<TInterruption> {};
@@ -378,13 +377,13 @@ TEST_F(ProgrammingRun, StartPressedAgainWhileTheRunShowsItsOutcomeIsIgnored) {
 
     Run.Run();
 
-    EXPECT_EQ(Events.Calls(), Concat({Start,
-                                      {"SetStatusText(Programming device 1...)" + H, "GetEan",
-                                       "matchIni", "matchIni", "matchIni", "Beep(262, 100)" + H,
-                                       "SetStatusText(Restarting device 1...)" + H,
-                                       "cleanup_and_reset"},
-                                      Failure,
-                                      End}));
+    EXPECT_EQ(Events.Calls(),
+              Concat({Start,
+                      {"SetStatusText(Programming device 1...)" + H, "GetEan", "matchIni",
+                       "matchIni", "matchIni", "Beep(262, 100)" + H,
+                       "SetStatusText(Restarting device 1...)" + H, "cleanup_and_reset"},
+                      Failure,
+                      End}));
 }
 
 } // namespace

@@ -62,6 +62,6 @@ void TRecordingView::CloseWindow() {
 void TRecordingTone::Beep(int frequencyHz, int durationMs) {
     if (OnBeep)
         OnBeep(frequencyHz, durationMs);
-    Events.Add(
-        WithCursor("Beep(" + std::to_string(frequencyHz) + ", " + std::to_string(durationMs) + ")"));
+    Events.Add(WithCursor("Beep(" + std::to_string(frequencyHz) + ", " +
+                          std::to_string(durationMs) + ")"));
 }
