@@ -35,8 +35,8 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
     thread.DoneEvent.Wait(); // ready
     thread.SignalStart();
 
-    // The upper bound of each wait; the worker's output and its finished notice, which follows
-    // its done signal, are posted events and end the wait at once.
+    // The upper bound of each wait. The worker's output (a posted call) and its end (a wake-up
+    // right after its done signal) end the wait at once.
     QTimer tick;
     tick.start(10ms);
     for (;;) {

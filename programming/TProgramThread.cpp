@@ -84,16 +84,12 @@ bool TProgramThread::Ended() const {
 
 void TProgramThread::run() {
     Execute();
-    QAbstractEventDispatcher *const ui = UiDispatcher;
-    {
-        // The worker's last word: everything it did happens before the UI side sees it end.
-        // After it the worker touches nothing of this object.
-        const std::lock_guard lock(Mutex);
-        WorkerEnded = true;
-    }
-    // Right after the done signal, or instead of it: the UI thread's wait ends at once.
-    if (ui != nullptr)
-        ui->wakeUp();
+    // The worker's last word: everything it did happens before the UI side sees it end. Right
+    // after the done signal, or instead of it, the UI thread's wait is woken to end at once.
+    const std::lock_guard lock(Mutex);
+    WorkerEnded = true;
+    if (UiDispatcher != nullptr)
+        UiDispatcher->wakeUp();
 }
 
 void TProgramThread::Execute() {

@@ -51,7 +51,23 @@ bool TProgrammingRun::QueryClose() {
 void TProgrammingRun::Run() {
     if (Running)
         return;
-    Running = true;
+    CloseRequested = false;
+    {
+        // Not running any more on every exit, also when the final refresh raises.
+        struct TRunningScope {
+            bool &Flag;
+            ~TRunningScope() { Flag = false; }
+        } running{Running};
+        Running = true;
+        RunSteps();
+    }
+    if (CloseRequested) {
+        CloseRequested = false;
+        View.CloseWindow();
+    }
+}
+
+void TProgrammingRun::RunSteps() {
     std::optional<THourglass> hourglass;
     try {
         View.SetDoNotUpdateList(true);
@@ -74,21 +90,7 @@ void TProgrammingRun::Run() {
     hourglass.reset();
     View.SetDoNotUpdateList(false);
     View.SetCloseBtnEnabled(true);
-    try {
-        View.RefreshDeviceList();
-    } catch (...) {
-        Ended();
-        throw;
-    }
-    Ended();
-}
-
-void TProgrammingRun::Ended() {
-    Running = false;
-    if (CloseRequested) {
-        CloseRequested = false;
-        View.CloseWindow();
-    }
+    View.RefreshDeviceList();
 }
 
 void TProgrammingRun::ProgramPass(TRunState &state) {

@@ -46,6 +46,7 @@ private:
         uint32_t a = 0, b = 0, c = 0;
     };
 
+    void RunSteps();
     void ProgramPass(TRunState &state);
     void ProgramOrbelDevice(TRunState &state, const std::string &driver, int32_t card);
     void ProgramTamoDevice(TRunState &state, int32_t card);
@@ -53,7 +54,6 @@ private:
     void RestartPass();
     void ReportOutcome(const TRunState &state);
     void Failed(TRunState &state);
-    void Ended();
 
     TProgrammingView &View;
     TProgressLog &Log;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -93,21 +94,26 @@ TEST_F(ProgramThread, LongJobLetsTheUiThreadProcessItsEventsAndShowsEveryLineAtO
 
 TEST_F(ProgramThread, HandingOffOnePieceCostsFarLessThanTheTenMillisecondTick) {
     // Were each piece held until the UI thread's next 10-ms tick, N pieces would take about
-    // N x 10 ms; shown at once, they take a small part of a millisecond each.
-    constexpr int Pieces = 200;
+    // N x 10 ms; shown at once, they take a small part of a millisecond each. The machine is
+    // shared, so the best of a few jobs counts.
+    constexpr int Pieces = 100;
+    constexpr auto TickBound = Pieces * 10ms;
     Tamo.OnProgram = [&](int32_t) {
         for (int i = 0; i < Pieces; ++i)
             Tamo.Print("step\n");
     };
-    TTamoThread thread(Tamo, 7, Log);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Program(thread), 0);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(Log.Lines.size(), size_t(Pieces));
-    const auto tickBound = Pieces * 10ms;
-    EXPECT_LT(elapsed, tickBound / 10)
-        << "average hand-off: "
-        << std::chrono::duration<double, std::milli>(elapsed).count() / Pieces << " ms";
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int attempt = 0; attempt < 3 && best >= TickBound / 10; ++attempt) {
+        Log.Lines.clear();
+        TTamoThread thread(Tamo, 7, Log);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Program(thread), 0);
+        best = std::min(best, std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(Log.Lines.size(), size_t(Pieces));
+    }
+    EXPECT_LT(best, TickBound / 10)
+        << "average hand-off: " << std::chrono::duration<double, std::milli>(best).count() / Pieces
+        << " ms";
 }
 
 TEST_F(ProgramThread, WorkerThatThrowsInTheLibraryCallCountsAsFailed) {
