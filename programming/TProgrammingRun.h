@@ -3,6 +3,10 @@
 // the libraries' output streams into the log, then restarts every checked device and reports
 // the outcome with a status text, tones and, where a power cycle is needed, a message box.
 // Runs on the UI thread.
+//
+// In the window: TMainForm implements TProgrammingView and TProgressLog (over Memo1) and owns
+// one TProgrammingRun; ProgramBtnClick calls Run(); its close event asks QueryClose() and is
+// ignored while that answers false; its CloseWindow() closes the window.
 #pragma once
 
 #include "TOrbelFlashLibrary.h"

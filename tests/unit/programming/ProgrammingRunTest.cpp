@@ -207,6 +207,29 @@ TEST_F(ProgrammingRun, NoCheckedRowMakesOnlyTheRegistrationsAndSucceeds) {
     EXPECT_EQ(Orbel.Log.Calls(), TCalls{"register_printf_callback_orbel(callback)"});
 }
 
+TEST_F(ProgrammingRun, DeviceOfAnUnknownDriverIsNotProgrammedButRestarted) {
+    AddRow("4", "qcanx");
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(),
+              Concat({Start,
+                      {"SetStatusText(Programming device 4...)" + H,
+                       "SetStatusText(Restarting device 4...)" + H, "cleanup_and_reset_orbel"},
+                      Success,
+                      End}));
+    EXPECT_EQ(Orbel.Log.Calls().back(), R"(cleanup_and_reset_orbel("qcanx", 4))");
+}
+
+TEST_F(ProgrammingRun, RowWithoutACardNumberEndsTheRunWithoutAMessage) {
+    AddRow("", "qcanl");
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(), Concat({Start, End}));
+    EXPECT_EQ(View.StatusText, "Programming...");
+}
+
 TEST_F(ProgrammingRun, RowCheckedWhileAWorkerRunsIsProgrammedInTheSameRun) {
     AddRow("1", "qcanl");
     AddRow("2", "qcanf", false);
