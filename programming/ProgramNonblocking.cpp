@@ -1,0 +1,64 @@
+#include "ProgramNonblocking.h"
+
+#include "ProgressLog.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString Describe(const std::exception_ptr &error) {
+    if (!error)
+        return QStringLiteral("no result");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
+    view.DisableBackAndProgram();
+    thread.start();
+    if (!thread.isRunning())
+        throw std::runtime_error("the programming thread could not be started");
+    thread.DoneEvent.Wait(); // ready
+    thread.SignalStart();
+
+    // The upper bound of each wait. The worker's output (a posted call) and its end (a wake-up
+    // right after its done signal) end the wait at once.
+    QTimer tick;
+    tick.start(10ms);
+    for (;;) {
+        if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled) {
+            QCoreApplication::processEvents();
+            return thread.Status;
+        }
+        if (thread.Ended()) {
+            QCoreApplication::processEvents();
+            qWarning("Programming device %d ended without a result: %s", thread.Index,
+                     qUtf8Printable(Describe(thread.Error())));
+            return WorkerFailedStatus;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+TCurrentProgramThreadGuard::TCurrentProgramThreadGuard(TProgramThread &thread) : Thread(thread) {
+    CurrentProgramThread = &thread;
+}
+
+TCurrentProgramThreadGuard::~TCurrentProgramThreadGuard() {
+    Thread.Finish();
+    CurrentProgramThread = nullptr;
+}

@@ -1,0 +1,32 @@
+// The UI side of the worker hand-shake: runs one worker's job while the UI thread keeps
+// processing its messages.
+#pragma once
+
+#include "TProgramThread.h"
+#include "TProgrammingView.h"
+
+#include <cstdint>
+
+// The status ProgramNonblocking returns for a worker that ended without a result.
+inline constexpr int32_t WorkerFailedStatus = -1;
+
+// Disables Back and Start, starts the thread, waits (without processing messages) until it is
+// ready, lets its job begin and then processes the UI's messages until the job has ended:
+// each wait wakes for every message posted to the UI thread (so library output shows at once),
+// for the worker's end and at the latest after 10 ms. Returns the job's Status, or
+// WorkerFailedStatus when the worker ended without its done signal. Throws when the thread
+// cannot be started.
+int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view);
+
+// Makes a worker CurrentProgramThread for its lifetime; on every exit it waits for the worker
+// to end before it resets CurrentProgramThread to none.
+class TCurrentProgramThreadGuard {
+public:
+    explicit TCurrentProgramThreadGuard(TProgramThread &thread);
+    ~TCurrentProgramThreadGuard();
+    TCurrentProgramThreadGuard(const TCurrentProgramThreadGuard &) = delete;
+    TCurrentProgramThreadGuard &operator=(const TCurrentProgramThreadGuard &) = delete;
+
+private:
+    TProgramThread &Thread;
+};

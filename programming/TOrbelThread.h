@@ -1,0 +1,17 @@
+// The worker of a "qcany", "qcanyr" or "qcanf" device: programs it through orbel_flash.
+#pragma once
+
+#include "TOrbelFlashLibrary.h"
+#include "TProgramThread.h"
+
+class TOrbelThread final : public TProgramThread {
+public:
+    TOrbelThread(TOrbelFlashLibrary &library, std::string dn, int32_t i, TProgressLog &log);
+    ~TOrbelThread() override;
+
+protected:
+    void ProgramBlocking() override;
+
+private:
+    TOrbelFlashLibrary &Library;
+};

@@ -1,0 +1,110 @@
+#include "TProgramThread.h"
+
+#include "LineJoining.h"
+#include "ProgressLog.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <stdexcept>
+#include <utility>
+
+TProgramThread::TProgramThread(std::string dn, int32_t i, TProgressLog &log)
+    : Index(i), DriverName(std::move(dn)), Log(log),
+      UiDispatcher(QAbstractEventDispatcher::instance()) {
+    connect(this, &TProgramThread::DisplayRequested, this, &TProgramThread::DisplayOnUiThread,
+            Qt::BlockingQueuedConnection);
+}
+
+TProgramThread::~TProgramThread() {
+    Finish();
+}
+
+void TProgramThread::SignalStart() {
+    StartSignalled = true;
+    StartEvent.Set();
+}
+
+void TProgramThread::Finish() {
+    if (!StartSignalled) {
+        Abandoned = true;
+        SignalStart();
+    }
+    // A worker still inside the library call may be waiting for its output to be shown, so the
+    // hand-offs are served while it ends.
+    while (!wait(QDeadlineTimer(10)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const std::lock_guard lock(Mutex); // pairs with the worker's last word in run()
+}
+
+void TProgramThread::thread_display_string() {
+    JoinPieceIntoLog(Log, ThreadMessage, LineOpen);
+}
+
+void TProgramThread::HandOff(const QString &piece) {
+    {
+        const std::lock_guard lock(Mutex);
+        ThreadMessage = piece;
+        HandOffRan = false;
+        HandOffOutcome = nullptr;
+    }
+    emit DisplayRequested(QPrivateSignal());
+    const std::lock_guard lock(Mutex);
+    if (HandOffOutcome)
+        std::rethrow_exception(HandOffOutcome);
+    if (!HandOffRan)
+        throw std::runtime_error("the progress text could not be handed to the window");
+}
+
+void TProgramThread::DisplayOnUiThread() {
+    const std::lock_guard lock(Mutex);
+    try {
+        thread_display_string();
+    } catch (...) {
+        HandOffOutcome = std::current_exception();
+    }
+    HandOffRan = true;
+}
+
+std::exception_ptr TProgramThread::Error() const {
+    const std::lock_guard lock(Mutex);
+    return WorkerError;
+}
+
+void TProgramThread::KeepHandOffError(std::exception_ptr error) {
+    if (!HandOffError)
+        HandOffError = std::move(error);
+}
+
+bool TProgramThread::Ended() const {
+    const std::lock_guard lock(Mutex);
+    return WorkerEnded;
+}
+
+void TProgramThread::run() {
+    Execute();
+    // The worker's last word: everything it did happens before the UI side sees it end. Right
+    // after the done signal, or instead of it, the UI thread's wait is woken to end at once.
+    const std::lock_guard lock(Mutex);
+    WorkerEnded = true;
+    if (UiDispatcher != nullptr)
+        UiDispatcher->wakeUp();
+}
+
+void TProgramThread::Execute() {
+    DoneEvent.Set(); // ready
+    if (StartEvent.Wait() != TAutoResetEvent::TWaitResult::Signaled || Abandoned)
+        return;
+    try {
+        ProgramBlocking();
+        if (HandOffError)
+            std::rethrow_exception(HandOffError);
+        DoneEvent.Set(); // done
+    } catch (...) {
+        // Never let an exception escape the thread; the UI side sees the worker end without
+        // the done signal and counts the device as failed.
+        const std::lock_guard lock(Mutex);
+        WorkerError = std::current_exception();
+    }
+}

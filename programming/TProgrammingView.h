@@ -1,0 +1,36 @@
+// What the programming run needs from the window. TMainForm implements it; tests record it.
+// Every call comes on the UI thread.
+#pragma once
+
+#include <QString>
+
+class TProgrammingView {
+public:
+    virtual ~TProgrammingView() = default;
+
+    // While set, device-list refreshes do nothing, so the list the run walks by index stays.
+    virtual void SetDoNotUpdateList(bool value) = 0;
+    virtual void SetCloseBtnEnabled(bool enabled) = 0;
+    // A worker is about to start: disables BackBtn and ProgramBtn, for good.
+    virtual void DisableBackAndProgram() = 0;
+    virtual void SetStatusText(const QString &text) = 0;
+    // Processes every pending UI message, so that the status text shows.
+    virtual void ProcessMessages() = 0;
+    // After success: hides BackBtn and NextBtn; CloseBtn becomes the default button, enabled,
+    // visible and focused.
+    virtual void ShowSuccessNavigation() = 0;
+    // A modal information message box with a single OK button; returns when it is closed.
+    virtual void ShowInformation(const QString &text) = 0;
+
+    // The device rows, read afresh at every call (the user may check rows during a run).
+    virtual int RowCount() const = 0;
+    virtual bool RowChecked(int row) const = 0;
+    // Sub-item 0: the card number as text.
+    virtual QString RowCardText(int row) const = 0;
+    // Sub-item iDrvIndex: the driver token.
+    virtual QString RowDriver(int row) const = 0;
+
+    virtual void RefreshDeviceList() = 0;
+    // The user closed the window while the run went on; the run has now ended.
+    virtual void CloseWindow() = 0;
+};

@@ -1,0 +1,17 @@
+// The progress log as the programming run sees it: a list of lines of which only the last is
+// ever read back. The window's log box implements it; the user may edit or empty the box at
+// any time, so every call must work from whatever the box holds at that moment.
+#pragma once
+
+#include <QString>
+
+class TProgressLog {
+public:
+    virtual ~TProgressLog() = default;
+    virtual bool IsEmpty() const = 0;
+    // The last line; only asked for while the log is not empty.
+    virtual QString LastLine() const = 0;
+    // Replaces the last line; only called while the log is not empty.
+    virtual void ReplaceLastLine(const QString &line) = 0;
+    virtual void AppendLine(const QString &line) = 0;
+};

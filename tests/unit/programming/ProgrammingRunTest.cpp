@@ -1,0 +1,412 @@
+// The programming run against recording flash libraries, a recording view and tone, in a
+// firmware package laid out in a temporary folder.
+#include "ProgressLog.h"
+#include "TCurrentDirectory.h"
+#include "TFakeFlashLibraries.h"
+#include "TProgrammingRun.h"
+#include "TRecordingView.h"
+#include "TUiThreadCall.h"
+#include "TVectorLog.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TCalls = std::vector<std::string>;
+
+const std::string H = " [hourglass]";
+const std::string PowerCycleMessage =
+    "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required in "
+    "order to power cycle the device.";
+
+TCalls Concat(std::initializer_list<TCalls> parts) {
+    TCalls all;
+    for (const TCalls &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Steps 1 and 2 of every run.
+const TCalls Start = {"SetDoNotUpdateList(true)", "SetCloseBtnEnabled(false)",
+                      "SetStatusText(Programming...)" + H, "register_printf_callback_orbel",
+                      "register_printf_callback"};
+const TCalls Success = {"SetStatusText(Success!)" + H, "ProcessMessages()" + H,
+                        "Beep(523, 200)" + H,          "Beep(659, 200)" + H,
+                        "Beep(784, 200)" + H,          "Beep(1046, 400)" + H,
+                        "ShowSuccessNavigation()" + H};
+const TCalls Failure = {"SetStatusText(Failure!)" + H, "ProcessMessages()" + H,
+                        "Beep(262, 400)" + H};
+// Steps 6 and 7: the cursor is back before the list is released.
+const TCalls End = {"SetDoNotUpdateList(false)", "SetCloseBtnEnabled(true)", "RefreshDeviceList()"};
+
+class ProgrammingRun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Package.isValid());
+        Home = fs::canonical(fs::path(Package.path().toStdString()));
+        for (const char *sub : {"morbel", "pcie", "dune", "dunev2"})
+            fs::create_directory(Home / sub);
+        TCurrentDirectory::Set(Home);
+        // Library calls join the view's events by name, in the order they are made.
+        Tamo.OnCall = [this](const std::string &name) { Library(name); };
+        Orbel.OnCall = [this](const std::string &name) { Library(name); };
+    }
+    void TearDown() override {
+        EXPECT_EQ(fs::current_path(), Home);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(View.DoNotUpdateList);
+        EXPECT_FALSE(Run.IsRunning());
+        EXPECT_EQ(CurrentProgramThread.load(), nullptr);
+    }
+
+    void Library(const std::string &name) {
+        Events.Add(name);
+        if (name == "SetFilename" || name == "DoProgram" || name == "SetFilenameOrbel" ||
+            name == "DoProgramOrbel")
+            Directories.Add(name + " in " + fs::relative(fs::current_path(), Home).string());
+    }
+
+    void AddRow(const char *card, const char *driver, bool checked = true) {
+        View.Rows.push_back({card, driver, checked});
+    }
+
+    // Runs an action on the UI thread from the worker, as a user's key press would arrive
+    // there while a device is being programmed.
+    void OnUiThread(std::function<void()> action) { UiThread.Run(std::move(action)); }
+
+    const TCurrentDirectoryGuard ReturnAfterTest;
+    QTemporaryDir Package;
+    fs::path Home;
+    TUiThreadCall UiThread;
+    TCallLog Events;
+    TCallLog Directories;
+    TRecordingView View{Events};
+    TRecordingTone Tone{Events};
+    TVectorLog Log;
+    TFakeTamoFlash Tamo;
+    TFakeOrbelFlash Orbel;
+    TProgrammingRun Run{View, Log, Tamo, Orbel, Tone};
+};
+
+TEST_F(ProgrammingRun, DeviceWhoseSetIsInDuneIsProgrammedThereAndRestarted) {
+    AddRow("7", "qcanl");
+    Tamo.Identities[7] = {11, 12, 13};
+    Tamo.Fits("dune\\tamoflash.ini", 11);
+    Tamo.OnProgram = [this](int32_t) {
+        Tamo.Print("Erasing");
+        Tamo.Print("...");
+        Tamo.Print(" done\n");
+    };
+    Log.Lines = {"line of an earlier run"};
+    LineOpen = true;
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(),
+              Concat({Start,
+                      {"SetStatusText(Programming device 7...)" + H, "GetEan", "matchIni",
+                       "matchIni", "SetFilename", "DisableBackAndProgram()" + H, "DoProgram",
+                       "SetStatusText(Restarting device 7...)" + H, "cleanup_and_reset"},
+                      Success,
+                      End}));
+    EXPECT_EQ(Tamo.Log.Calls(),
+              (TCalls{"register_printf_callback(callback)", "GetEan(7)",
+                      R"(matchIni("tamoflash.ini", 11, 12, 13))",
+                      R"(matchIni("dune\\tamoflash.ini", 11, 12, 13))",
+                      R"(SetFilename("tamoflash.ini"))", "DoProgram(7)", "cleanup_and_reset(7)"}));
+    EXPECT_EQ(Orbel.Log.Calls(), TCalls{"register_printf_callback_orbel(callback)"});
+    EXPECT_EQ(Directories.Calls(), (TCalls{"SetFilename in dune", "DoProgram in dune"}));
+    EXPECT_EQ(Log.Lines, (std::vector<QString>{"line of an earlier run", "Erasing... done"}));
+}
+
+TEST_F(ProgrammingRun, DevicesWhoseSetIsOnlyInPcieAskForOnePowerCycleAfterSuccess) {
+    AddRow("1", "qcany");
+    AddRow("2", "qcanyr");
+    Orbel.Identities[1] = {5, 50};
+    Orbel.Identities[2] = {6, 60};
+    Orbel.Fits("pcie\\orbelflash.ini", 5);
+    Orbel.Fits("pcie\\orbelflash.ini", 6);
+
+    Run.Run();
+
+    const TCalls device1 = {"SetStatusText(Programming device 1...)" + H,
+                            "GetEanOrbel",
+                            "matchIniOrbel",
+                            "matchIniOrbel",
+                            "matchIniOrbel",
+                            "SetFilenameOrbel",
+                            "DisableBackAndProgram()" + H,
+                            "DoProgramOrbel"};
+    TCalls device2 = device1;
+    device2[0] = "SetStatusText(Programming device 2...)" + H;
+    EXPECT_EQ(Events.Calls(),
+              Concat({Start,
+                      device1,
+                      device2,
+                      {"SetStatusText(Restarting device 1...)" + H, "cleanup_and_reset_orbel",
+                       "SetStatusText(Restarting device 2...)" + H, "cleanup_and_reset_orbel"},
+                      Success,
+                      {"ShowInformation(" + PowerCycleMessage + ") list frozen" + H},
+                      End}));
+    EXPECT_EQ(Directories.Calls(), (TCalls{"SetFilenameOrbel in pcie", "DoProgramOrbel in pcie",
+                                           "SetFilenameOrbel in pcie", "DoProgramOrbel in pcie"}));
+    EXPECT_EQ(Orbel.Log.Calls(),
+              (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcany", 1))",
+                      R"(matchIniOrbel("orbelflash.ini", 5, 50))",
+                      R"(matchIniOrbel("morbel\\orbelflash.ini", 5, 50))",
+                      R"(matchIniOrbel("pcie\\orbelflash.ini", 5, 50))",
+                      R"(SetFilenameOrbel("orbelflash.ini"))", R"(DoProgramOrbel("qcany", 1))",
+                      R"(GetEanOrbel("qcanyr", 2))", R"(matchIniOrbel("orbelflash.ini", 6, 60))",
+                      R"(matchIniOrbel("morbel\\orbelflash.ini", 6, 60))",
+                      R"(matchIniOrbel("pcie\\orbelflash.ini", 6, 60))",
+                      R"(SetFilenameOrbel("orbelflash.ini"))", R"(DoProgramOrbel("qcanyr", 2))",
+                      R"(cleanup_and_reset_orbel("qcany", 1))",
+                      R"(cleanup_and_reset_orbel("qcanyr", 2))"}));
+}
+
+TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRestarted) {
+    AddRow("1", "qcanl");
+    AddRow("2", "qcanl");
+    Tamo.Identities[1] = {1, 0, 0};
+    Tamo.Identities[2] = {2, 0, 0};
+    Tamo.Fits("tamoflash.ini", 2);
+
+    Run.Run();
+
+    EXPECT_EQ(
+        Events.Calls(),
+        Concat({Start,
+                {"SetStatusText(Programming device 1...)" + H, "GetEan", "matchIni", "matchIni",
+                 "matchIni", "Beep(262, 100)" + H, "SetStatusText(Programming device 2...)" + H,
+                 "GetEan", "matchIni", "SetFilename", "SetStatusText(Restarting device 1...)" + H,
+                 "cleanup_and_reset", "SetStatusText(Restarting device 2...)" + H,
+                 "cleanup_and_reset"},
+                Failure,
+                End}));
+    EXPECT_EQ(Directories.Calls(), TCalls{"SetFilename in ."});
+}
+
+TEST_F(ProgrammingRun, NoCheckedRowMakesOnlyTheRegistrationsAndSucceeds) {
+    AddRow("1", "qcanl", false);
+    AddRow("2", "qcany", false);
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(), Concat({Start, Success, End}));
+    EXPECT_EQ(Tamo.Log.Calls(), TCalls{"register_printf_callback(callback)"});
+    EXPECT_EQ(Orbel.Log.Calls(), TCalls{"register_printf_callback_orbel(callback)"});
+}
+
+TEST_F(ProgrammingRun, DeviceOfAnUnknownDriverIsNotProgrammedButRestarted) {
+    AddRow("4", "qcanx");
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(),
+              Concat({Start,
+                      {"SetStatusText(Programming device 4...)" + H,
+                       "SetStatusText(Restarting device 4...)" + H, "cleanup_and_reset_orbel"},
+                      Success,
+                      End}));
+    EXPECT_EQ(Orbel.Log.Calls().back(), R"(cleanup_and_reset_orbel("qcanx", 4))");
+}
+
+TEST_F(ProgrammingRun, RowWithoutACardNumberEndsTheRunWithoutAMessage) {
+    AddRow("", "qcanl");
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(), Concat({Start, End}));
+    EXPECT_EQ(View.StatusText, "Programming...");
+}
+
+TEST_F(ProgrammingRun, RowCheckedWhileAWorkerRunsIsProgrammedInTheSameRun) {
+    AddRow("1", "qcanl");
+    AddRow("2", "qcanf", false);
+    Tamo.Identities[1] = {1, 0, 0};
+    Tamo.Fits("tamoflash.ini", 1);
+    Orbel.Identities[2] = {2, 0};
+    Orbel.Fits("orbelflash.ini", 2);
+    Tamo.OnProgram = [this](int32_t) { // Ctrl+A while the first device is programmed
+        OnUiThread([this] {
+            for (auto &row : View.Rows)
+                row.Checked = true;
+        });
+    };
+
+    Run.Run();
+
+    EXPECT_EQ(Tamo.Log.Calls().back(), "cleanup_and_reset(1)");
+    EXPECT_EQ(
+        Orbel.Log.Calls(),
+        (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 2))",
+                R"(matchIniOrbel("orbelflash.ini", 2, 0))", R"(SetFilenameOrbel("orbelflash.ini"))",
+                R"(DoProgramOrbel("qcanf", 2))", R"(cleanup_and_reset_orbel("qcanf", 2))"}));
+    EXPECT_EQ(View.StatusText, "Success!");
+}
+
+TEST_F(ProgrammingRun, QcanfDeviceIgnoresAMorbelMatchAndIdentificationValuesCarryOver) {
+    AddRow("1", "qcanf");
+    AddRow("2", "qcany");
+    Orbel.Identities[1] = {3, 30};
+    // Device 2 cannot be identified: its match calls get device 1's values.
+    Orbel.Fits("morbel\\orbelflash.ini", 3);
+
+    Run.Run();
+
+    EXPECT_EQ(
+        Orbel.Log.Calls(),
+        (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 1))",
+                R"(matchIniOrbel("orbelflash.ini", 3, 30))",
+                R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
+                R"(matchIniOrbel("pcie\\orbelflash.ini", 3, 30))", R"(GetEanOrbel("qcany", 2))",
+                R"(matchIniOrbel("orbelflash.ini", 3, 30))",
+                R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
+                R"(SetFilenameOrbel("orbelflash.ini"))", R"(cleanup_and_reset_orbel("qcanf", 1))",
+                R"(cleanup_and_reset_orbel("qcany", 2))"}));
+    EXPECT_EQ(Directories.Calls(), TCalls{"SetFilenameOrbel in morbel"});
+    EXPECT_EQ(View.StatusText, "Failure!");
+}
+
+TEST_F(ProgrammingRun, ClosingTheWindowDuringARunLetsTheRunEndAndThenCloses) {
+    AddRow("7", "qcanl");
+    Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Fits("tamoflash.ini", 1);
+    bool mayClose = true;
+    bool running = false;
+    Tamo.OnProgram = [&](int32_t) {
+        OnUiThread([&] {
+            running = Run.IsRunning();
+            mayClose = Run.QueryClose();
+        });
+        Tamo.Print("still programming\n");
+    };
+
+    Run.Run();
+
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(mayClose);
+    const TCalls events = Events.Calls();
+    EXPECT_EQ(TCalls(events.end() - 5, events.end()),
+              (TCalls{"ShowSuccessNavigation()" + H, "SetDoNotUpdateList(false)",
+                      "SetCloseBtnEnabled(true)", "RefreshDeviceList()", "CloseWindow()"}));
+    EXPECT_EQ(Tamo.Log.Calls().back(), "cleanup_and_reset(7)");
+    EXPECT_EQ(Log.Lines, std::vector<QString>{"still programming"});
+    EXPECT_TRUE(Run.QueryClose());
+}
+
+TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
+    AddRow("7", "qcanl");
+    AddRow("8", "qcanl");
+    Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Identities[8] = {1, 0, 0};
+    Tamo.Fits("dune\\tamoflash.ini", 1);
+    Tamo.OnProgram = [](int32_t) { throw std::runtime_error("the device went away"); };
+
+    Run.Run();
+
+    EXPECT_EQ(
+        Events.Calls(),
+        Concat({Start,
+                {"SetStatusText(Programming device 7...)" + H, "GetEan", "matchIni", "matchIni",
+                 "SetFilename", "DisableBackAndProgram()" + H, "DoProgram", "Beep(262, 100)" + H,
+                 "SetStatusText(Programming device 8...)" + H, "GetEan", "matchIni", "matchIni",
+                 "SetFilename", "SetStatusText(Restarting device 7...)" + H, "cleanup_and_reset",
+                 "SetStatusText(Restarting device 8...)" + H, "cleanup_and_reset"},
+                Failure,
+                End}));
+}
+
+TEST_F(ProgrammingRun, NonzeroStatusFailsTheRun) {
+    AddRow("7", "qcanyr");
+    Orbel.Identities[7] = {1, 0};
+    Orbel.Fits("orbelflash.ini", 1);
+    Orbel.ProgramStatus[7] = 4;
+
+    Run.Run();
+
+    const TCalls events = Events.Calls();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Beep(262, 100)" + H), events.end());
+    EXPECT_EQ(View.StatusText, "Failure!");
+}
+
+// An exception in a device's step ends the run there without a message: no restart, no
+// closing tone, the status text keeps its value; the directory, the worker and the window
+// are still put right.
+struct TInterruption {
+    const char *Name;
+    const char *ThrowingCall; // library call that throws, if any
+    int ProgramStatus;
+    bool ToneThrows; // the short failure tone throws
+};
+
+void PrintTo(const TInterruption &c, std::ostream *os) {
+    *os << c.Name;
+}
+
+class ProgrammingRunInterrupted : public ProgrammingRun,
+                                  public testing::WithParamInterface<TInterruption> {};
+
+TEST_P(ProgrammingRunInterrupted, EndsWithTheDirectoryHomeTheWorkerReleasedAndTheWindowRestored) {
+    const TInterruption &c = GetParam();
+    AddRow("7", "qcanl");
+    Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Fits("dune\\tamoflash.ini", 1);
+    Tamo.ProgramStatus[7] = c.ProgramStatus;
+    const std::string throwing = c.ThrowingCall;
+    Tamo.OnCall = [this, throwing](const std::string &name) {
+        Library(name);
+        if (name == throwing)
+            throw std::runtime_error("interrupted");
+    };
+    if (c.ToneThrows)
+        Tone.OnBeep = [](int, int durationMs) {
+            if (durationMs == 100)
+                throw std::runtime_error("no tone");
+        };
+
+    Run.Run();
+
+    const TCalls events = Events.Calls();
+    EXPECT_EQ(TCalls(events.end() - 3, events.end()), End);
+    EXPECT_EQ(View.StatusText, "Programming device 7...");
+    EXPECT_EQ(std::find(events.begin(), events.end(), "cleanup_and_reset"), events.end());
+    // TearDown checks the directory, the cursor, the list and CurrentProgramThread.
+}
+
+const TInterruption Interruptions[] = {
+    {"SetFilenameInTheSetsFolder", "SetFilename", 0, false},
+    {"ToneAfterTheWorkerFailed", "", 3, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgrammingRunInterrupted, testing::ValuesIn(Interruptions),
+                         [](const testing::TestParamInfo<TInterruption> &info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(ProgrammingRun, StartPressedAgainWhileTheRunShowsItsOutcomeIsIgnored) {
+    AddRow("1", "qcanl");
+    View.OnProcessMessages = [this] { Run.Run(); };
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(),
+              Concat({Start,
+                      {"SetStatusText(Programming device 1...)" + H, "GetEan", "matchIni",
+                       "matchIni", "matchIni", "Beep(262, 100)" + H,
+                       "SetStatusText(Restarting device 1...)" + H, "cleanup_and_reset"},
+                      Failure,
+                      End}));
+}
+
+} // namespace
