@@ -16,6 +16,8 @@
 #include "THourglass.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -92,7 +96,8 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       iDrvIndex(DeviceRowLayout::DriverSubItem),
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
-      ExceptionHandler(services.Messages) {
+      ExceptionHandler(services.Messages),
+      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -327,6 +332,7 @@ void TMainForm::WireEvents() {
             PopupMenu1->popup(ListView->viewport()->mapToGlobal(position));
         });
     });
+    connect(ProgramBtn, &QPushButton::clicked, this, Guarded([this] { ProgramBtnClick(); }));
     connect(FlashLEDs1, &QAction::triggered, this, Guarded([this] { FlashLEDs1Click(); }));
     // "View release notes" and "Start Upgrade" are wired by the release-notes and programming
     // features.
@@ -653,4 +659,77 @@ bool TMainForm::AnyRowChecked() const {
         if (RowChecked(index))
             return true;
     return false;
+}
+
+// ---- Firmware update ----
+
+void TMainForm::ProgramBtnClick() {
+    Run.Run();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    if (!Run.QueryClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TMainForm::SetDoNotUpdateList(bool value) {
+    DoNotUpdateList = value;
+}
+
+void TMainForm::SetCloseBtnEnabled(bool enabled) {
+    CloseBtn->setEnabled(enabled);
+}
+
+void TMainForm::DisableBackAndProgram() {
+    BackBtn->setEnabled(false);
+    ProgramBtn->setEnabled(false);
+}
+
+void TMainForm::SetStatusText(const QString &text) {
+    StatusText->setText(text);
+}
+
+void TMainForm::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::ShowSuccessNavigation() {
+    BackBtn->hide();
+    NextBtn->hide();
+    MakeCloseTheDefault();
+}
+
+void TMainForm::ShowInformation(const QString &text) {
+    Service.Messages.ShowInformation(text);
+}
+
+QString TMainForm::RowCardText(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::CardNumberSubItem);
+}
+
+void TMainForm::CloseWindow() {
+    close();
+}
+
+bool TMainForm::IsEmpty() const {
+    return Memo1->document()->isEmpty();
+}
+
+QString TMainForm::LastLine() const {
+    return Memo1->document()->lastBlock().text();
+}
+
+void TMainForm::ReplaceLastLine(const QString &line) {
+    QTextCursor cursor(Memo1->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(line);
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->ensureCursorVisible();
+}
+
+void TMainForm::AppendLine(const QString &line) {
+    Memo1->appendPlainText(line);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "TExceptionHandler.h"
+#include "TProgrammingRun.h"
+#include "TProgrammingView.h"
+#include "TProgressLog.h"
 
 #include <QIcon>
 #include <QList>
@@ -38,7 +41,9 @@ struct TMainFormServices {
     TDocumentOpener &Documents;
 };
 
-class TMainForm : public QWidget {
+// The window is the programming run's view and its log (Memo1); the run itself lives in the
+// programming core.
+class TMainForm : public QWidget, public TProgrammingView, public TProgressLog {
     Q_OBJECT
 public:
     enum { ReadmePage = 0, SelectDevicesPage = 1, UpdatePage = 2 };
@@ -99,7 +104,7 @@ public:
     void LoadReadme(const QString &fileName, QPlainTextEdit *memo);
 
     // Device list.
-    void RefreshDeviceList();
+    void RefreshDeviceList() override;
     void RefreshBtnClick();
     void WMDeviceChange();
     void ListViewChange();
@@ -114,20 +119,41 @@ public:
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
 
     // Rows, by index in list order.
-    int RowCount() const;
+    int RowCount() const override;
     QTreeWidgetItem *Row(int index) const;
-    bool RowChecked(int index) const;
+    bool RowChecked(int index) const override;
     bool RowSelected(int index) const;
     // A sub-item's text; sub-item i is list column i + 1.
     static QString SubItem(const QTreeWidgetItem *row, int subItem);
     int32_t RowCard(int index) const;
-    QString RowDriver(int index) const;
+    QString RowDriver(int index) const override;
     int32_t RowChannel(int index) const;
 
     // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
     // the version that set holds for a product number (empty when none is known).
     QString GetFirmwareDirectory(const QTreeWidgetItem *row);
     QString GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const;
+
+    // Firmware update.
+    void ProgramBtnClick();
+    bool Programming() const { return Run.IsRunning(); }
+
+    // The programming run's view.
+    void SetDoNotUpdateList(bool value) override;
+    void SetCloseBtnEnabled(bool enabled) override;
+    void DisableBackAndProgram() override;
+    void SetStatusText(const QString &text) override;
+    void ProcessMessages() override;
+    void ShowSuccessNavigation() override;
+    void ShowInformation(const QString &text) override;
+    QString RowCardText(int index) const override;
+    void CloseWindow() override;
+
+    // The progress log, over Memo1.
+    bool IsEmpty() const override;
+    QString LastLine() const override;
+    void ReplaceLastLine(const QString &line) override;
+    void AppendLine(const QString &line) override;
 
     TExceptionHandler &Exceptions() { return ExceptionHandler; }
     const TMainFormServices &Services() const { return Service; }
@@ -141,6 +167,8 @@ protected:
     virtual void Pause(int milliseconds);
 
     void showEvent(QShowEvent *event) override;
+    // A close during a programming run waits for the run's end; the window then closes.
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -169,5 +197,6 @@ private:
 
     TMainFormServices Service;
     TExceptionHandler ExceptionHandler;
+    TProgrammingRun Run;
     bool Shown = false;
 };

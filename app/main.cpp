@@ -4,27 +4,17 @@
 #include "TMainForm.h"
 #include "TQtMessageBox.h"
 
+#include "TAlsaTone.h"
 #include "TCanLibrary.h"
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
-#include "TTone.h"
 
 #include <QApplication>
 
 #include <memory>
-
-namespace {
-
-// Tones sound through the desktop's bell until the ALSA tone joins the build.
-class TBellTone final : public TTone {
-public:
-    void Beep(int, int) override { QApplication::beep(); }
-};
-
-} // namespace
 
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
@@ -37,7 +27,7 @@ int main(int argc, char **argv) {
     TImportedCanLibrary can;
     TImportedTamoFlashLibrary tamoFlash;
     TImportedOrbelFlashLibrary orbelFlash;
-    TBellTone tone;
+    TAlsaTone tone;
     TDesktopDocumentOpener documents;
 
     TMainForm MainForm({can, tamoFlash, orbelFlash, tone, messages, documents});

@@ -1,0 +1,281 @@
+// The whole program on the demo package: the real window over the real stand-in libraries,
+// with the demo bench of attached devices and the stand-ins' call trace.
+#include "TMainForm.h"
+
+#include "TCanLibrary.h"
+#include "TCurrentDirectory.h"
+#include "TDeviceListView.h"
+#include "TDocumentOpener.h"
+#include "TMessageBox.h"
+#include "TOrbelFlashLibrary.h"
+#include "TTamoFlashLibrary.h"
+#include "TTone.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class TRecordingTone final : public TTone {
+public:
+    std::vector<std::pair<int, int>> Beeps;
+    void Beep(int frequencyHz, int durationMs) override {
+        Beeps.emplace_back(frequencyHz, durationMs);
+    }
+};
+
+class TRecordingMessageBox final : public TMessageBox {
+public:
+    QStringList Errors;
+    QStringList Informations;
+    void ShowError(const QString &text) override { Errors.append(text); }
+    void ShowInformation(const QString &text) override { Informations.append(text); }
+};
+
+class TNoDocuments final : public TDocumentOpener {
+public:
+    void Open(const QString &) override {}
+};
+
+// The demo devices in list order, with what the demo package holds for each.
+struct TDemoRow {
+    const char *Name;
+    const char *NewVersion;
+    bool Programmable;
+};
+const TDemoRow DemoRows[] = {
+    {"Velmora Orbel USB HS", "3.5.1F", true},      {"Velmora Orbel Pro 2xHS", "4.2.1C", true},
+    {"Velmora Orbel PCIe 4xHS", "2.7.10B", true},  {"Velmora Orbel Mini PCIe HS", "", true},
+    {"Velmora Leaf Light HS", "2.4.A0", true},     {"Velmora Leaf Dune 2xHS", "5.2.3A", true},
+    {"Velmora Leaf Dune 2xHS v2", "6.0.2C", true}, {"Velmora Orbel Pro Logger", "4.2.28", false},
+    {"Velmora Leaf SemiPro HS", "", false}};
+
+QStringList ReadLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Lines of the trace that name one of the given functions.
+QStringList CallsOf(const QStringList &trace, const QStringList &names) {
+    QStringList calls;
+    for (const QString &line : trace)
+        for (const QString &name : names)
+            if (line.startsWith(name + '('))
+                calls.append(line);
+    return calls;
+}
+
+} // namespace
+
+class TDemoRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir Work;
+    QString Bench;
+    QString Trace;
+    std::filesystem::path Home;
+
+    TImportedCanLibrary Can;
+    TImportedTamoFlashLibrary Tamo;
+    TImportedOrbelFlashLibrary Orbel;
+    TRecordingTone Tone;
+    TRecordingMessageBox Messages;
+    TNoDocuments Documents;
+
+    TMainFormServices Services() { return {Can, Tamo, Orbel, Tone, Messages, Documents}; }
+
+    void ClickCheckBox(TMainForm &form, int row) {
+        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
+                          form.ListView->CheckBoxRect(form.Row(row)).center());
+    }
+
+    // Shows the window in the package and moves to the device page.
+    bool Start(TMainForm &form) {
+        form.show();
+        if (!QTest::qWaitForWindowActive(&form))
+            return false;
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        return form.PageIndex() == TMainForm::SelectDevicesPage;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(Work.isValid());
+        Bench = Work.filePath(QStringLiteral("bench.ini"));
+        Trace = Work.filePath(QStringLiteral("trace.log"));
+        qputenv("VELMORA_BENCH", Bench.toLocal8Bit());
+        qputenv("VELMORA_TRACE", Trace.toLocal8Bit());
+        Home = TCurrentDirectory::Get();
+        TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE);
+    }
+    void cleanupTestCase() { TCurrentDirectory::Set(Home); }
+
+    // A fresh demo bench for every test, with short programming times.
+    void init() {
+        QFile source(QStringLiteral(VELMORA_DEMO_BENCH));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(source.readAll());
+        text.replace(QRegularExpression(QStringLiteral("program_ms=\\d+")),
+                     QStringLiteral("program_ms=60"));
+        QFile bench(Bench);
+        QVERIFY(bench.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bench.write(text.toUtf8());
+        bench.close();
+        QFile::remove(Trace);
+        Tone.Beeps.clear();
+        Messages.Errors.clear();
+        Messages.Informations.clear();
+    }
+
+    void startUpListsTheDemoDevices() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
+        for (int row = 0; row < form.RowCount(); ++row) {
+            QCOMPARE(form.Row(row)->text(0), QString::fromLatin1(DemoRows[row].Name));
+            QCOMPARE(form.Row(row)->text(4), QString::fromLatin1(DemoRows[row].NewVersion));
+        }
+        QCOMPARE(form.Row(4)->text(3), QStringLiteral("0.0.0")); // its item 9 read fails
+
+        // Start-up: the list is read (unload, initialise, count, the channels, each row's set
+        // lookup), then the CAN library is initialised once more.
+        const QStringList trace = ReadLines(Trace);
+        QVERIFY(trace.size() > 4);
+        QCOMPARE(trace[0], QStringLiteral("canUnloadLibrary() = 0"));
+        QCOMPARE(trace[1], QStringLiteral("canInitializeLibrary()"));
+        QVERIFY2(trace[2].startsWith(QStringLiteral("canGetNumberOfChannels() = 0 count=")),
+                 qPrintable(trace[2]));
+        const int lastRead = trace.lastIndexOf(QRegularExpression("^canGetChannelData\\(.*"));
+        const int secondInit = trace.lastIndexOf(QStringLiteral("canInitializeLibrary()"));
+        QVERIFY(lastRead > 2 && secondInit > lastRead);
+        QCOMPARE(trace.count(QStringLiteral("canInitializeLibrary()")), 2);
+        QCOMPARE(trace.size(), secondInit + 1);
+        // The first device's set lookup, with its identification passed on unchanged.
+        QVERIFY(trace.contains(QStringLiteral("GetEanOrbel(\"qcany\", 0) = 0 a=805323799 b=115")));
+        QVERIFY(trace.contains(
+            QStringLiteral("matchIniOrbel(\"orbelflash.ini\", 805323799, 115) = 0")));
+    }
+
+    // Every device checked: those with a fitting set are programmed, every one is restarted,
+    // and the run fails because one device has no set.
+    void programmingEveryDeviceFails() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        form.ListView->setFocus();
+        QTest::keyClick(form.ListView, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.ListView, Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), int(TMainForm::UpdatePage));
+        QFile::remove(Trace);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        QCOMPARE(Tone.Beeps.back(), std::make_pair(262, 400));
+        QVERIFY(Messages.Informations.isEmpty());
+        QVERIFY(Messages.Errors.isEmpty());
+        QCOMPARE(TCurrentDirectory::Get(), std::filesystem::path(VELMORA_DEMO_PACKAGE));
+
+        const QStringList trace = ReadLines(Trace);
+        QCOMPARE(trace.value(0), QStringLiteral("register_printf_callback_orbel(callback) = 0"));
+        QCOMPARE(trace.value(1), QStringLiteral("register_printf_callback(callback) = 0"));
+        // The first device is programmed from the root, its output streaming before the call
+        // returns; the pass ends before the restart pass begins.
+        const int firstProgram =
+            trace.indexOf(QRegularExpression("^DoProgramOrbel\\(\"qcany\", 0\\).*"));
+        QVERIFY(firstProgram > 0);
+        QCOMPARE(trace.value(firstProgram), QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0"));
+        QVERIFY(trace.indexOf(QStringLiteral("SetFilenameOrbel(\"orbelflash.ini\") = 0")) <
+                firstProgram);
+        const int firstPrint = trace.indexOf(QRegularExpression("^printf\\(.*"));
+        QVERIFY(firstPrint > 1 && firstPrint < firstProgram);
+        // Programmed until the Logger's failure; after it nothing more is programmed.
+        const QStringList programmed =
+            CallsOf(trace, {QStringLiteral("DoProgram"), QStringLiteral("DoProgramOrbel")});
+        QCOMPARE(programmed.size(), 8);
+        QVERIFY2(programmed.last().startsWith(QStringLiteral("DoProgramOrbel(\"qcany\", 7) = ")) &&
+                     !programmed.last().endsWith(QStringLiteral(" = 0")),
+                 qPrintable(programmed.last()));
+        const QStringList restarts = CallsOf(trace, {QStringLiteral("cleanup_and_reset"),
+                                                     QStringLiteral("cleanup_and_reset_orbel")});
+        QCOMPARE(restarts.size(), int(std::size(DemoRows)));
+        QVERIFY(trace.indexOf(restarts.first()) > trace.indexOf(programmed.last()));
+
+        // The output streamed into the log line by line.
+        const QString log = form.Memo1->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Erasing flash... done")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral(" 100%")));
+
+        // The refreshed list shows what the devices now report.
+        QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
+        QCOMPARE(form.Row(0)->text(3), QStringLiteral("3.5.31"));
+        QCOMPARE(form.Row(5)->text(3), QStringLiteral("5.2.58"));
+        for (int row = 0; row < form.RowCount(); ++row)
+            QVERIFY(!form.RowChecked(row));
+        // The bench itself holds the new firmware.
+        QFile bench(Bench);
+        QVERIFY(bench.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(bench.readAll()).contains(QStringLiteral("firmware=3.5.31")));
+    }
+
+    // Only devices that have a fitting set: success, the four rising tones, the power-cycle
+    // notice (the PCIe cards' sets are in "pcie") and a window that can only be closed.
+    void programmingTheProgrammableDevicesSucceeds() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        for (int row = 0; row < form.RowCount(); ++row)
+            if (DemoRows[row].Programmable)
+                ClickCheckBox(form, row);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+        const std::vector<std::pair<int, int>> rising = {
+            {523, 200}, {659, 200}, {784, 200}, {1046, 400}};
+        QCOMPARE(Tone.Beeps, rising);
+        QCOMPARE(Messages.Informations.size(), 1);
+        QVERIFY(Messages.Informations[0].startsWith(QStringLiteral("When updating PCIe")));
+        QVERIFY(!form.NextBtn->isVisible() && !form.BackBtn->isVisible());
+        QVERIFY(form.CloseBtn->isEnabled());
+        QCOMPARE(form.Row(3)->text(3), QStringLiteral("2.7.267"));
+        QTest::keyClick(&form, Qt::Key_Return);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    // Closing the window while a device is being programmed lets the run finish (programming,
+    // restart, outcome) and then closes it.
+    void closingDuringARunWaitsForItsEnd() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        ClickCheckBox(form, 0);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        bool stayedOpen = false;
+        QTimer::singleShot(20, &form, [&] {
+            form.close();
+            stayedOpen = form.isVisible() && form.Programming();
+        });
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QVERIFY(stayedOpen);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+        const QStringList trace = ReadLines(Trace);
+        QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0")));
+        QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
+    }
+};
+
+QTEST_MAIN(TDemoRunTest)
+#include "tst_demo_run.moc"
