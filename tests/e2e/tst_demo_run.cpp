@@ -1,15 +1,12 @@
 // The whole program on the demo package: the real window over the real stand-in libraries,
 // with the demo bench of attached devices and the stand-ins' call trace.
-#include "TMainForm.h"
+#include "TTestServices.h"
 
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TDeviceListView.h"
-#include "TDocumentOpener.h"
-#include "TMessageBox.h"
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
-#include "TTone.h"
 
 #include <QFile>
 #include <QLabel>
@@ -26,27 +23,6 @@
 #include <vector>
 
 namespace {
-
-class TRecordingTone final : public TTone {
-public:
-    std::vector<std::pair<int, int>> Beeps;
-    void Beep(int frequencyHz, int durationMs) override {
-        Beeps.emplace_back(frequencyHz, durationMs);
-    }
-};
-
-class TRecordingMessageBox final : public TMessageBox {
-public:
-    QStringList Errors;
-    QStringList Informations;
-    void ShowError(const QString &text) override { Errors.append(text); }
-    void ShowInformation(const QString &text) override { Informations.append(text); }
-};
-
-class TNoDocuments final : public TDocumentOpener {
-public:
-    void Open(const QString &) override {}
-};
 
 // The demo devices in list order, with what the demo package holds for each.
 struct TDemoRow {
@@ -93,7 +69,7 @@ class TDemoRunTest : public QObject {
     TImportedOrbelFlashLibrary Orbel;
     TRecordingTone Tone;
     TRecordingMessageBox Messages;
-    TNoDocuments Documents;
+    TRecordingDocuments Documents;
 
     TMainFormServices Services() { return {Can, Tamo, Orbel, Tone, Messages, Documents}; }
 

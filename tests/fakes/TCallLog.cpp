@@ -1,6 +1,6 @@
 #include "TCallLog.h"
 
-#include <cstdio>
+#include "Trace.h"
 
 void TCallLog::Add(std::string call) {
     std::lock_guard lock(Mutex);
@@ -18,36 +18,5 @@ void TCallLog::Clear() {
 }
 
 std::string TCallLog::Quote(const char *text) {
-    if (text == nullptr)
-        return "NULL";
-    std::string out = "\"";
-    for (const char *p = text; *p != '\0'; ++p) {
-        const auto ch = static_cast<unsigned char>(*p);
-        switch (ch) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (ch < 0x20 || ch >= 0x7f) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", ch);
-                out += buf;
-            } else {
-                out += static_cast<char>(ch);
-            }
-        }
-    }
-    return out + "\"";
+    return Sim::Quote(text); // exactly as the stand-ins' trace writes texts
 }
