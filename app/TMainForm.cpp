@@ -663,7 +663,8 @@ void TMainForm::ShowReleaseNotes(const QString &dir) {
 bool TMainForm::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
     const QWidget *viewport = ListView->viewport();
     const QPoint point = viewport->mapFromGlobal(QCursor::pos());
-    // Rows scrolled out of sight are not under the pointer.
+    // Off the list (a button held down and dragged away) no row is under the pointer, not even
+    // one scrolled out of sight that would lie there.
     if (!viewport->rect().contains(point) || !ListView->itemAt(point))
         return false;
     const QModelIndex cell = ListView->indexAt(point);
