@@ -4,7 +4,10 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
-TDeviceListView::TDeviceListView(QWidget *parent) : QTreeWidget(parent) {}
+TDeviceListView::TDeviceListView(QWidget *parent) : QTreeWidget(parent) {
+    // Moves without a button held are reported too.
+    viewport()->setMouseTracking(true);
+}
 
 QRect TDeviceListView::CheckBoxRect(const QTreeWidgetItem *item) const {
     const QModelIndex index = indexFromItem(item, 0);
@@ -33,4 +36,16 @@ void TDeviceListView::mouseDoubleClickEvent(QMouseEvent *event) {
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit DoubleClicked();
+}
+
+void TDeviceListView::mouseMoveEvent(QMouseEvent *event) {
+    QTreeWidget::mouseMoveEvent(event);
+    emit MouseMoved();
+}
+
+bool TDeviceListView::viewportEvent(QEvent *event) {
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Leave)
+        emit MouseLeft();
+    return handled;
 }

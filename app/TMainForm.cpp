@@ -2,6 +2,7 @@
 
 #include "DeviceIcons.h"
 #include "ReadmeText.h"
+#include "TCustomDrawDelegate.h"
 #include "TDeviceListView.h"
 #include "TPageControl.h"
 
@@ -11,13 +12,19 @@
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "LedFlashing.h"
+#include "PackageLayout.h"
 #include "TCanLibrary.h"
+#include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
+#include "TDocumentOpener.h"
 #include "THourglass.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
@@ -334,8 +342,16 @@ void TMainForm::WireEvents() {
     });
     connect(ProgramBtn, &QPushButton::clicked, this, Guarded([this] { ProgramBtnClick(); }));
     connect(FlashLEDs1, &QAction::triggered, this, Guarded([this] { FlashLEDs1Click(); }));
-    // "View release notes" and "Start Upgrade" are wired by the release-notes and programming
-    // features.
+
+    connect(ReadMe1, &QAction::triggered, this, Guarded([this] { ReadMe1Click(); }));
+    connect(ListView, &QAbstractItemView::clicked, this, Guarded([this] { ListViewClick(); }));
+    connect(ListView, &TDeviceListView::MouseMoved, this, Guarded([this] { ListViewMouseMove(); }));
+    connect(ListView, &TDeviceListView::MouseLeft, this, Guarded([this] { ListViewMouseLeave(); }));
+    ListView->setItemDelegate(new TCustomDrawDelegate(
+        [this](const QModelIndex &cell, QStyleOptionViewItem &option) {
+            ListViewCustomDrawSubItem(cell, option);
+        },
+        ListView));
 }
 
 void TMainForm::SetTabOrder() {
@@ -618,6 +634,78 @@ void TMainForm::FlashSelectedLeds() {
 
 void TMainForm::Pause(int milliseconds) {
     QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+// ---- Release notes ----
+
+namespace {
+QLatin1String Latin1(std::string_view text) {
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+QString TMainForm::ReleaseNotesPath(const QString &dir) {
+    const QChar separator = QDir::separator();
+    QString path = QFile::decodeName(QByteArray::fromStdString(TCurrentDirectory::Get().string()));
+    // A package at the file system's root already ends in the separator; a doubled one at the
+    // start would name a network host instead of a file.
+    if (!path.endsWith(separator))
+        path += separator;
+    if (dir != Latin1(PackageLayout::CurrentDir))
+        path += dir + separator;
+    return path + Latin1(PackageLayout::ReleaseNotes);
+}
+
+void TMainForm::ShowReleaseNotes(const QString &dir) {
+    Service.Documents.Open(ReleaseNotesPath(dir));
+}
+
+bool TMainForm::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
+    const QWidget *viewport = ListView->viewport();
+    const QPoint point = viewport->mapFromGlobal(QCursor::pos());
+    // Off the list (a button held down and dragged away) no row is under the pointer, not even
+    // one scrolled out of sight that would lie there.
+    if (!viewport->rect().contains(point) || !ListView->itemAt(point))
+        return false;
+    const QModelIndex cell = ListView->indexAt(point);
+    if (!cell.isValid() || cell.column() != ReleaseNotesColumn)
+        return false;
+    row = ListView->itemFromIndex(cell);
+    return row != nullptr;
+}
+
+void TMainForm::ListViewCustomDrawSubItem(const QModelIndex &cell,
+                                          QStyleOptionViewItem &option) const {
+    if (cell.column() == iRelNotesIndex + 1)
+        option.palette.setColor(QPalette::Text, QColor(0, 0, 255));
+}
+
+void TMainForm::ListViewMouseMove() {
+    QTreeWidgetItem *row = nullptr;
+    if (ReleaseNotesCellUnderMouse(row))
+        ListView->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        ListView->viewport()->unsetCursor();
+}
+
+void TMainForm::ListViewMouseLeave() {
+    // No move comes once the pointer is off the list, so the hand must go now.
+    ListView->viewport()->unsetCursor();
+}
+
+void TMainForm::ListViewClick() {
+    QTreeWidgetItem *row = nullptr;
+    if (ReleaseNotesCellUnderMouse(row))
+        ShowReleaseNotes(GetFirmwareDirectory(row));
+}
+
+void TMainForm::ReadMe1Click() {
+    // The first selected row in list order, whichever was selected first.
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowSelected(index)) {
+            ShowReleaseNotes(GetFirmwareDirectory(Row(index)));
+            return;
+        }
 }
 
 // ---- Rows ----

@@ -16,8 +16,10 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
+class QStyleOptionViewItem;
 class QTreeWidgetItem;
 class TCanLibrary;
 class TDeviceChangeMonitor;
@@ -134,6 +136,23 @@ public:
     QString GetFirmwareDirectory(const QTreeWidgetItem *row);
     QString GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const;
 
+    // Release notes.
+    // The list column of the release-notes cell that the pointer is tested against; column 0 is
+    // the caption, so this is sub-item 4 of the row layout.
+    static constexpr int ReleaseNotesColumn = 5;
+    // Has the desktop open the ReleaseNotes.txt of a firmware set; dir is a FirmwareDirectory
+    // token. What the desktop makes of it (a missing file, no program for it) is its own affair.
+    void ShowReleaseNotes(const QString &dir);
+    // True, with the row, while the mouse pointer is over a row's release-notes cell.
+    bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const;
+    // Draws the release-notes cell of every row with blue text.
+    void ListViewCustomDrawSubItem(const QModelIndex &cell, QStyleOptionViewItem &option) const;
+    // The hand cursor over a release-notes cell, the normal one elsewhere.
+    void ListViewMouseMove();
+    void ListViewMouseLeave();
+    void ListViewClick();
+    void ReadMe1Click();
+
     // Firmware update.
     void ProgramBtnClick();
     bool Programming() const { return Run.IsRunning(); }
@@ -183,6 +202,7 @@ private:
     void SetTabOrder();
     void AddDeviceRow(const TDeviceReading &reading);
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
+    static QString ReleaseNotesPath(const QString &dir);
     bool AnyRowChecked() const;
     bool TextBoxHasFocus() const;
     bool IsWindowShortcut(const QKeyEvent *event) const;
