@@ -33,27 +33,33 @@ std::optional<uint32_t> ParseBenchInteger(std::string_view text) {
         negative = true;
         text.remove_prefix(1);
     }
+    const std::optional<uint32_t> value = ParseDigits(text, base);
+    if (!value)
+        return std::nullopt;
+    if (negative) {
+        if (*value > 0x80000000u)
+            return std::nullopt;
+        return static_cast<uint32_t>(0x100000000ull - *value);
+    }
+    return value;
+}
+
+std::optional<uint32_t> ParseDigits(std::string_view text, unsigned base) {
     if (text.empty())
         return std::nullopt;
     uint64_t value = 0;
     for (const char ch : text) {
+        const int lower = std::tolower(static_cast<unsigned char>(ch));
         unsigned digit = 0;
-        if (ch >= '0' && ch <= '9')
-            digit = static_cast<unsigned>(ch - '0');
-        else if (base == 16 && ch >= 'a' && ch <= 'f')
-            digit = static_cast<unsigned>(ch - 'a' + 10);
-        else if (base == 16 && ch >= 'A' && ch <= 'F')
-            digit = static_cast<unsigned>(ch - 'A' + 10);
+        if (lower >= '0' && lower <= '9')
+            digit = static_cast<unsigned>(lower - '0');
+        else if (base == 16 && lower >= 'a' && lower <= 'f')
+            digit = static_cast<unsigned>(lower - 'a' + 10);
         else
             return std::nullopt;
         value = value * base + digit;
         if (value > 0xFFFFFFFFull)
             return std::nullopt;
-    }
-    if (negative) {
-        if (value > 0x80000000ull)
-            return std::nullopt;
-        return static_cast<uint32_t>(0x100000000ull - value);
     }
     return static_cast<uint32_t>(value);
 }

@@ -68,6 +68,9 @@ bool IsTamoDriver(std::string_view driver);
 // Bench integers: decimal with an optional minus sign, or hexadecimal after "0x"; the value
 // must fit in 32 bits and is kept as its 32-bit pattern.
 std::optional<uint32_t> ParseBenchInteger(std::string_view text);
+// Digits of the given base (10 or 16, letters in either case) as an unsigned 32-bit value;
+// nothing else may stand in the text.
+std::optional<uint32_t> ParseDigits(std::string_view text, unsigned base);
 
 std::string_view Trim(std::string_view text);
 

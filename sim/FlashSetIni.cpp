@@ -15,26 +15,6 @@ bool SameText(std::string_view a, std::string_view b) {
            });
 }
 
-std::optional<uint32_t> ParseDigits(std::string_view text, unsigned base) {
-    if (text.empty())
-        return std::nullopt;
-    uint64_t value = 0;
-    for (const char ch : text) {
-        const int lower = std::tolower(static_cast<unsigned char>(ch));
-        unsigned digit = 0;
-        if (lower >= '0' && lower <= '9')
-            digit = static_cast<unsigned>(lower - '0');
-        else if (base == 16 && lower >= 'a' && lower <= 'f')
-            digit = static_cast<unsigned>(lower - 'a' + 10);
-        else
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    return static_cast<uint32_t>(value);
-}
-
 std::vector<uint32_t> ParseList(std::string_view text, bool hex) {
     std::vector<uint32_t> values;
     while (!text.empty()) {

@@ -1,4 +1,5 @@
 // The wizard window, driven as a person would: keys, clicks, the device list.
+#include "GuardedTestMain.h"
 #include "TTestServices.h"
 
 #include "ReadmeText.h"
@@ -856,16 +857,7 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    TApplication application(argc, argv);
-    // Exceptions that get past the window's own handlers would land here.
-    TRecordingMessageBox unexpected;
-    TExceptionHandler handler(unexpected);
-    application.SetExceptionHandler(&handler);
-    TMainFormTest test;
-    const int failures = QTest::qExec(&test, argc, argv);
-    if (!unexpected.Errors.isEmpty())
-        qWarning() << "Exceptions reached the application:" << unexpected.Errors;
-    return failures + static_cast<int>(unexpected.Errors.size());
+    return RunGuardedTest<TMainFormTest>(argc, argv);
 }
 
 #include "tst_mainform.moc"

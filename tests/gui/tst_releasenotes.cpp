@@ -1,5 +1,6 @@
 // The release notes of the device page: the blue "View" cell with its hand cursor, a click on it,
 // and "View release notes" in the context menu, driven with the mouse as a person would.
+#include "GuardedTestMain.h"
 #include "TTestServices.h"
 
 #include "TApplication.h"
@@ -384,16 +385,7 @@ private slots:
 };
 
 int main(int argc, char **argv) {
-    TApplication application(argc, argv);
-    // Exceptions that get past the window's own handlers would land here.
-    TRecordingMessageBox unexpected;
-    TExceptionHandler handler(unexpected);
-    application.SetExceptionHandler(&handler);
-    TReleaseNotesTest test;
-    const int failures = QTest::qExec(&test, argc, argv);
-    if (!unexpected.Errors.isEmpty())
-        qWarning() << "Exceptions reached the application:" << unexpected.Errors;
-    return failures + static_cast<int>(unexpected.Errors.size());
+    return RunGuardedTest<TReleaseNotesTest>(argc, argv);
 }
 
 #include "tst_releasenotes.moc"
