@@ -46,6 +46,10 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
         }
         if (thread.Ended()) {
             QCoreApplication::processEvents();
+            // The done signal comes before the end: a worker that finished between the two
+            // checks above has its signal waiting now.
+            if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled)
+                return thread.Status;
             qWarning("Programming device %d ended without a result: %s", thread.Index,
                      qUtf8Printable(Describe(thread.Error())));
             return WorkerFailedStatus;

@@ -46,7 +46,7 @@ public:
     // UI thread: lets the job begin.
     void SignalStart();
     // UI thread: the worker has ended, with or without its done signal.
-    bool Ended() const;
+    virtual bool Ended() const;
     // UI thread, once Ended(): why the worker ended without its done signal, if it did.
     std::exception_ptr Error() const;
     // UI thread: lets a worker that was never started end without its job, and waits for it,

@@ -61,6 +61,35 @@ TEST_F(ProgramThread, JobThatReturnsAtOnceGoesThroughTheHandShake) {
               (std::vector<std::string>{"DisableBackAndProgram()", "DisableBackAndProgram()"}));
 }
 
+// A worker whose end the UI side notices only once the worker has fully ended: the done signal
+// and the end then both lie between the UI side's look at the one and its look at the other.
+class TLateNoticedThread final : public TProgramThread {
+public:
+    TLateNoticedThread(TTamoFlashLibrary &library, TProgressLog &log)
+        : TProgramThread(std::string(), 7, log), Library(library) {}
+    ~TLateNoticedThread() override { Finish(); }
+    bool Ended() const override {
+        while (!TProgramThread::Ended())
+            std::this_thread::yield();
+        return true;
+    }
+
+protected:
+    void ProgramBlocking() override { Status = Library.DoProgram(Index); }
+
+private:
+    TTamoFlashLibrary &Library;
+};
+
+TEST_F(ProgramThread, WorkerThatEndsRightAfterItsDoneSignalKeepsItsStatus) {
+    // The job is still running when the UI side first looks for the done signal; by the time it
+    // sees the worker's end, the done signal has come too, and the device's status counts.
+    Tamo.OnProgram = [](int32_t) { std::this_thread::sleep_for(20ms); };
+    Tamo.ProgramStatus[7] = 0;
+    TLateNoticedThread thread(Tamo, Log);
+    EXPECT_EQ(Program(thread), 0);
+}
+
 TEST_F(ProgramThread, LongJobLetsTheUiThreadProcessItsEventsAndShowsEveryLineAtOnce) {
     // The job prints a line and goes on only once a UI timer has seen it in the log, which
     // can only happen while the UI thread processes its events during the job.
