@@ -32,12 +32,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -339,6 +342,11 @@ void TMainForm::WireEvents() {
             PopupMenu1Popup();
             PopupMenu1->popup(ListView->viewport()->mapToGlobal(position));
         });
+    });
+    // What the user types into the log ends the single empty line the log may hold.
+    connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!WritingLog)
+            LogHoldsEmptyLine = false;
     });
     connect(ProgramBtn, &QPushButton::clicked, this, Guarded([this] { ProgramBtnClick(); }));
     connect(FlashLEDs1, &QAction::triggered, this, Guarded([this] { FlashLEDs1Click(); }));
@@ -799,25 +807,55 @@ QString TMainForm::RowCardText(int index) const {
 }
 
 void TMainForm::CloseWindow() {
-    close();
+    // After the run's handler has returned (and after any message it raised is shown).
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+// The log keeps carriage returns inside its lines, but the text box would take each for a line
+// break; it shows them as the carriage-return symbol and reads them back as they came.
+namespace {
+constexpr QChar ShownCarriageReturn(0x240D);
+
+QString ToShownLine(QString line) {
+    return line.replace(QChar('\r'), ShownCarriageReturn);
+}
+
+QString FromShownLine(QString line) {
+    return line.replace(ShownCarriageReturn, QChar('\r'));
+}
+} // namespace
+
 bool TMainForm::IsEmpty() const {
-    return Memo1->document()->isEmpty();
+    // A box holding a single empty line looks empty but is not.
+    return Memo1->document()->isEmpty() && !LogHoldsEmptyLine;
 }
 
 QString TMainForm::LastLine() const {
-    return Memo1->document()->lastBlock().text();
+    return FromShownLine(Memo1->document()->lastBlock().text());
 }
 
 void TMainForm::ReplaceLastLine(const QString &line) {
+    const QScopedValueRollback writing(WritingLog, true);
     QTextCursor cursor(Memo1->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(line);
-    Memo1->moveCursor(QTextCursor::End);
-    Memo1->ensureCursorVisible();
+    cursor.insertText(ToShownLine(line));
+    LogHoldsEmptyLine = LogHoldsEmptyLine && Memo1->document()->isEmpty();
+    ScrollLogToEnd();
 }
 
 void TMainForm::AppendLine(const QString &line) {
-    Memo1->appendPlainText(line);
+    const QScopedValueRollback writing(WritingLog, true);
+    const bool empty = IsEmpty();
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!empty)
+        cursor.insertBlock();
+    cursor.insertText(ToShownLine(line));
+    LogHoldsEmptyLine = Memo1->document()->isEmpty();
+    ScrollLogToEnd();
+}
+
+void TMainForm::ScrollLogToEnd() {
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->ensureCursorVisible();
 }

@@ -201,6 +201,7 @@ private:
     void WireEvents();
     void SetTabOrder();
     void AddDeviceRow(const TDeviceReading &reading);
+    void ScrollLogToEnd();
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
     static QString ReleaseNotesPath(const QString &dir);
     bool AnyRowChecked() const;
@@ -219,4 +220,8 @@ private:
     TExceptionHandler ExceptionHandler;
     TProgrammingRun Run;
     bool Shown = false;
+    // The log holds one empty line, which the text box cannot tell from no line at all.
+    bool LogHoldsEmptyLine = false;
+    // Set while the program itself writes into the log.
+    bool WritingLog = false;
 };

@@ -53,19 +53,20 @@ void TProgrammingRun::Run() {
     if (Running)
         return;
     CloseRequested = false;
-    {
-        // Not running any more on every exit, also when the final refresh raises.
-        struct TRunningScope {
-            bool &Flag;
-            ~TRunningScope() { Flag = false; }
-        } running{Running};
-        Running = true;
-        RunSteps();
-    }
-    if (CloseRequested) {
-        CloseRequested = false;
-        View.CloseWindow();
-    }
+    // On every exit, also when the final refresh raises: the run is over, and a close the user
+    // asked for during it is carried out.
+    struct TRunScope {
+        TProgrammingRun &Run;
+        ~TRunScope() {
+            Run.Running = false;
+            if (Run.CloseRequested) {
+                Run.CloseRequested = false;
+                Run.View.CloseWindow();
+            }
+        }
+    } scope{*this};
+    Running = true;
+    RunSteps();
 }
 
 void TProgrammingRun::RunSteps() {

@@ -31,6 +31,7 @@ public:
     virtual QString RowDriver(int row) const = 0;
 
     virtual void RefreshDeviceList() = 0;
-    // The user closed the window while the run went on; the run has now ended.
+    // The user closed the window while the run went on; the run has now ended (also when its
+    // final refresh raised). Must not throw; the window closes once the run's handler returns.
     virtual void CloseWindow() = 0;
 };

@@ -245,7 +245,7 @@ private slots:
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
         QVERIFY(stayedOpen);
-        QVERIFY(!form.isVisible());
+        QTRY_VERIFY(!form.isVisible());
         QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
         const QStringList trace = ReadLines(Trace);
         QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0")));

@@ -8,6 +8,7 @@
 #include "TPageControl.h"
 
 #include "ImageHeader.h"
+#include "LineJoining.h"
 #include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
 #include "TExceptionHandler.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidgetItem>
 
 #include <fcntl.h>
@@ -715,6 +718,37 @@ private slots:
                  qPrintable(fakes.Messages.Errors[0]));
         QCOMPARE(form.RowCount(), 1);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The progress log over the real text box: carriage returns stay inside their lines, an
+    // empty first line is a line, and a box the user emptied takes the text as its only line.
+    void progressLogInTheTextBox() {
+        TWindowFixture window;
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        bool lineOpen = false;
+        const auto pieces = [&](std::initializer_list<const char *> texts) {
+            for (const char *text : texts)
+                JoinPieceIntoLog(form, QString::fromLatin1(text), lineOpen);
+        };
+
+        pieces({"\n", "x\n"});
+        QCOMPARE(form.Memo1->document()->blockCount(), 2);
+        QCOMPARE(form.Memo1->document()->firstBlock().text(), QString());
+        QCOMPARE(form.LastLine(), QStringLiteral("x"));
+
+        pieces({"a\r\n", "b\r", "c"});
+        QCOMPARE(form.Memo1->document()->blockCount(), 4);
+        QCOMPARE(form.LastLine(), QStringLiteral("b\rc"));
+        QVERIFY(lineOpen);
+
+        // The user empties the box; the open line goes on as the box's only line.
+        form.Memo1->setFocus();
+        form.Memo1->selectAll();
+        QTest::keyClick(form.Memo1, Qt::Key_Delete);
+        QVERIFY(form.IsEmpty());
+        pieces({"d"});
+        QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("d"));
     }
 
     void exceptionAtStartUpEndsTheStart() {

@@ -305,6 +305,22 @@ TEST_F(ProgrammingRun, ClosingTheWindowDuringARunLetsTheRunEndAndThenCloses) {
     EXPECT_TRUE(Run.QueryClose());
 }
 
+TEST_F(ProgrammingRun, CloseAskedForDuringARunHappensAlsoWhenTheFinalRefreshRaises) {
+    AddRow("7", "qcanl");
+    Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Fits("tamoflash.ini", 1);
+    Tamo.OnProgram = [&](int32_t) { OnUiThread([&] { EXPECT_FALSE(Run.QueryClose()); }); };
+    View.OnRefresh = [] { throw std::runtime_error("The firmware image cannot be read."); };
+
+    EXPECT_THROW(Run.Run(), std::runtime_error);
+
+    const TCalls events = Events.Calls();
+    EXPECT_EQ(TCalls(events.end() - 2, events.end()),
+              (TCalls{"RefreshDeviceList()", "CloseWindow()"}));
+    EXPECT_FALSE(Run.IsRunning());
+    EXPECT_TRUE(Run.QueryClose());
+}
+
 TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
     AddRow("7", "qcanl");
     AddRow("8", "qcanl");

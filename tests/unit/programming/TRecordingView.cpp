@@ -53,6 +53,8 @@ void TRecordingView::ShowInformation(const QString &text) {
 
 void TRecordingView::RefreshDeviceList() {
     Events.Add(WithCursor("RefreshDeviceList()"));
+    if (OnRefresh)
+        OnRefresh();
 }
 
 void TRecordingView::CloseWindow() {

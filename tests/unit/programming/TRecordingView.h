@@ -30,6 +30,7 @@ public:
     // Optional actions inside the calls, to act as the user would at that moment.
     std::function<void()> OnProcessMessages;
     std::function<void()> OnInformation;
+    std::function<void()> OnRefresh;
 
     void SetDoNotUpdateList(bool value) override;
     void SetCloseBtnEnabled(bool enabled) override;
