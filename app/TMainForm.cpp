@@ -389,6 +389,9 @@ void TMainForm::FormShow() {
     PageControlChange();
     ReadmeMemo->clear();
     LoadReadme(QStringLiteral("readme.txt"), ReadmeMemo);
+    // The page area, which would take the focus first, is no tab stop once its tabs are hidden:
+    // the focus starts on Next, so that Enter moves on rather than typing into the instructions.
+    NextBtn->setFocus();
 }
 
 void TMainForm::ShowPage(int index) {

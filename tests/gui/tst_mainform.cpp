@@ -323,6 +323,16 @@ private slots:
         QCOMPARE(form.ReadmeMemo->toPlainText(), readmeText);
     }
 
+    void enterRightAfterTheStartMovesOn() {
+        TWindowFixture window;
+        WriteReadme("instructions\n");
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+        QCOMPARE(form.ReadmeMemo->toPlainText(), QStringLiteral("instructions"));
+    }
+
     void closeBecomesTheDefault() {
         TWindowFixture window;
         AddThreeDevices(window.Fakes.Can);
