@@ -12,6 +12,7 @@
 #include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
 #include "TExceptionHandler.h"
+#include "TPipeEvents.h"
 #include "busdrv32.h"
 
 #include <QAction>
@@ -597,20 +598,6 @@ private slots:
     }
 
     void deviceChangesRefreshTheList() {
-        class TPipeEvents : public TDeviceEventSource {
-        public:
-            int Ends[2] = {-1, -1};
-            TPipeEvents() { QVERIFY(pipe2(Ends, O_NONBLOCK) == 0); }
-            ~TPipeEvents() override {
-                close(Ends[0]);
-                close(Ends[1]);
-            }
-            int Descriptor() const override { return Ends[0]; }
-            bool TakeEvent() override {
-                char byte = 0;
-                return read(Ends[0], &byte, 1) == 1;
-            }
-        };
         auto source = std::make_unique<TPipeEvents>();
         const int writeEnd = source->Ends[1];
         TDeviceChangeMonitor monitor(std::move(source));

@@ -5,6 +5,7 @@
 
 #include "TDeviceChangeMonitor.h"
 #include "TExceptionHandler.h"
+#include "TPipeEvents.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,24 +29,6 @@ public:
         if (OnEvent)
             OnEvent();
         return true;
-    }
-};
-
-class TPipeEvents : public TDeviceEventSource {
-public:
-    int Ends[2] = {-1, -1};
-    TPipeEvents() {
-        if (pipe2(Ends, O_NONBLOCK) != 0)
-            throw std::runtime_error("no pipe");
-    }
-    ~TPipeEvents() override {
-        close(Ends[0]);
-        close(Ends[1]);
-    }
-    int Descriptor() const override { return Ends[0]; }
-    bool TakeEvent() override {
-        char byte = 0;
-        return read(Ends[0], &byte, 1) == 1;
     }
 };
 
