@@ -122,7 +122,12 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The controls go while the window is still whole: taking them down repaints and signals,
+    // which reaches the window's own handlers and the list's drawing.
+    while (!children().isEmpty())
+        delete children().constFirst();
+}
 
 void TMainForm::CreateControls() {
     PageControl = new TPageControl(this);

@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -764,49 +765,161 @@ private slots:
         QCOMPARE(window.Form.RowCount(), 1);
     }
 
-    void clickingRowsFlipsTheirChecks() {
+    // Every gesture that newly selects a row flips its check mark, and nothing else does.
+    // Steps: c<n> click row n, C<n> Ctrl+click, S<n> Shift+click, r<n> right click, b<n> click
+    // the check box, e click below the rows, and the keys down, up, sdown, sup (with Shift).
+    // Marks: x checked / s selected, one character a row.
+    void selectionGesturesFlipChecks_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("click checks; another click checks that one too") << "c0 c1"
+                                                                         << "xx."
+                                                                         << ".s.";
+        QTest::newRow("click on the selected row again") << "c0 c0"
+                                                         << "x.."
+                                                         << "s..";
+        QTest::newRow("Ctrl+click adds and flips") << "c0 C2"
+                                                   << "x.x"
+                                                   << "s.s";
+        QTest::newRow("Ctrl+click deselects and keeps the mark") << "c0 C2 C0"
+                                                                 << "x.x"
+                                                                 << "..s";
+        QTest::newRow("Shift+click flips every newly selected row") << "c0 S2"
+                                                                    << "xxx"
+                                                                    << "sss";
+        QTest::newRow("Shift+click over a checked row unchecks it") << "b1 c0 S2"
+                                                                    << "x.x"
+                                                                    << "sss";
+        QTest::newRow("down arrow") << "c0 down"
+                                    << "xx."
+                                    << ".s.";
+        QTest::newRow("up arrow back onto a checked row") << "c0 down up"
+                                                          << ".x."
+                                                          << "s..";
+        QTest::newRow("Shift+down extends") << "c0 sdown sdown"
+                                            << "xxx"
+                                            << "sss";
+        QTest::newRow("Shift+up shrinks without a change") << "c0 sdown sdown sup"
+                                                           << "xxx"
+                                                           << "ss.";
+        QTest::newRow("right click on a checked, unselected row") << "b2 r2"
+                                                                  << "..."
+                                                                  << "..s";
+        QTest::newRow("right click inside the selection") << "c0 C1 r1"
+                                                          << "xx."
+                                                          << "ss.";
+        QTest::newRow("check box of the selected row") << "c0 b0"
+                                                       << "..."
+                                                       << "s..";
+        QTest::newRow("check box of another row") << "c0 b2"
+                                                  << "x.x"
+                                                  << "s..";
+        QTest::newRow("click below the rows deselects, keeps marks") << "c0 C1 e"
+                                                                     << "xx."
+                                                                     << "...";
+    }
+    void selectionGesturesFlipChecks() {
+        QFETCH(QString, steps);
+        QFETCH(QString, checked);
+        QFETCH(QString, selected);
         TWindowFixture window;
         AddThreeDevices(window.Fakes.Can);
         TMainForm &form = window.Form;
         QVERIFY(Show(form));
         form.NextBtnClick();
-
-        ClickRow(form, 0);
-        QVERIFY(form.RowSelected(0) && form.RowChecked(0));
-        ClickRow(form, 1);
-        QVERIFY(form.RowSelected(1) && form.RowChecked(1));
-        QVERIFY(!form.RowSelected(0) && form.RowChecked(0));
-        ClickRow(form, 1); // already selected: no change
-        QVERIFY(form.RowChecked(1));
-        ClickRow(form, 2, Qt::ControlModifier);
-        QVERIFY(form.RowSelected(1) && form.RowSelected(2) && form.RowChecked(2));
-        // A check box click changes only the check box.
-        ClickCheckBox(form, 0);
-        QVERIFY(!form.RowChecked(0) && !form.RowSelected(0));
-        QVERIFY(form.RowSelected(1) && form.RowSelected(2));
-        // Moving the selection with the keys flips the newly selected row.
-        ClickRow(form, 0); // selects and checks row 0 alone
         form.ListView->setFocus();
-        Key(Qt::Key_Down);
-        QVERIFY(form.RowSelected(1) && !form.RowChecked(1));
+        QWidget *viewport = form.ListView->viewport();
+        const QHash<QString, std::pair<int, Qt::KeyboardModifiers>> keys{
+            {"down", {Qt::Key_Down, {}}},
+            {"up", {Qt::Key_Up, {}}},
+            {"sdown", {Qt::Key_Down, Qt::ShiftModifier}},
+            {"sup", {Qt::Key_Up, Qt::ShiftModifier}},
+        };
+        for (const QString &step : steps.split(' ')) {
+            if (keys.contains(step)) {
+                Key(keys[step].first, keys[step].second);
+                continue;
+            }
+            if (step == "e") {
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, {5, viewport->height() - 5});
+                continue;
+            }
+            const QPoint onRow =
+                form.ListView->visualItemRect(form.Row(step.mid(1).toInt())).center();
+            switch (step.at(0).toLatin1()) {
+            case 'c':
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow);
+                break;
+            case 'C':
+                QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, onRow);
+                break;
+            case 'S':
+                QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, onRow);
+                break;
+            case 'r':
+                QTest::mouseClick(viewport, Qt::RightButton, {}, onRow);
+                break;
+            case 'b':
+                ClickCheckBox(form, step.mid(1).toInt());
+                break;
+            default:
+                QFAIL(qPrintable("unknown step " + step));
+            }
+        }
+        QString checks, selection;
+        for (int row = 0; row < form.RowCount(); ++row) {
+            checks += form.RowChecked(row) ? 'x' : '.';
+            selection += form.RowSelected(row) ? 's' : '.';
+        }
+        QCOMPARE(checks, checked);
+        QCOMPARE(selection, selected);
     }
 
+    // A double click makes the check marks equal to the selection and moves on, when any row
+    // is selected once the click has done its selecting.
+    void doubleClickChecksTheSelectionAndMovesOn_data() {
+        QTest::addColumn<QString>("checkBoxes"); // rows whose check box is clicked first
+        QTest::addColumn<int>("selectFirst");    // row clicked before, or -1
+        QTest::addColumn<int>("doubleClickRow"); // -1: below the rows
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("page");
+        QTest::newRow("A and B checked, A selected, on A") << "1" << 0 << 0 << "x.." << 2;
+        QTest::newRow("on an unselected row") << "02" << -1 << 1 << ".x." << 2;
+        QTest::newRow("below the rows: nothing selected") << "02" << 0 << -1 << "..x" << 1;
+    }
     void doubleClickChecksTheSelectionAndMovesOn() {
+        QFETCH(QString, checkBoxes);
+        QFETCH(int, selectFirst);
+        QFETCH(int, doubleClickRow);
+        QFETCH(QString, checked);
+        QFETCH(int, page);
         TWindowFixture window;
         AddThreeDevices(window.Fakes.Can);
         TMainForm &form = window.Form;
         QVERIFY(Show(form));
         form.NextBtnClick();
-        ClickCheckBox(form, 1);
-        ClickRow(form, 0);
-        QVERIFY(form.RowChecked(0) && form.RowChecked(1) && form.RowSelected(0));
+        for (QChar row : checkBoxes)
+            ClickCheckBox(form, row.digitValue());
+        if (selectFirst >= 0)
+            ClickRow(form, selectFirst);
+        QWidget *viewport = form.ListView->viewport();
+        const QPoint at = doubleClickRow >= 0
+                              ? form.ListView->visualItemRect(form.Row(doubleClickRow)).center()
+                              : QPoint(5, viewport->height() - 5);
+        // A person's double click: press, release, press with the double click, release.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 
-        QTest::mouseDClick(form.ListView->viewport(), Qt::LeftButton, {},
-                           form.ListView->visualItemRect(form.Row(0)).center());
-        QVERIFY(form.RowChecked(0));
-        QVERIFY(!form.RowChecked(1));
-        QCOMPARE(form.PageIndex(), 2);
-        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QString checks;
+        for (int row = 0; row < form.RowCount(); ++row)
+            checks += form.RowChecked(row) ? 'x' : '.';
+        QCOMPARE(checks, checked);
+        QCOMPARE(form.PageIndex(), page);
+        if (page == 2)
+            QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
     }
 
     void selectAllAndSelectNone() {
@@ -865,7 +978,15 @@ private slots:
         form.Row(1)->setCheckState(0, Qt::Unchecked); // selected, not checked
         window.Fakes.Can.Log.Clear();
 
-        form.FlashLEDs1->trigger();
+        // Through the context menu, as a person would.
+        const QPoint onRow = form.ListView->visualItemRect(form.Row(0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, onRow,
+                                form.ListView->viewport()->mapToGlobal(onRow));
+        QApplication::sendEvent(form.ListView->viewport(), &event);
+        QTRY_VERIFY(form.PopupMenu1->isVisible());
+        QTest::mouseClick(form.PopupMenu1, Qt::LeftButton, {},
+                          form.PopupMenu1->actionGeometry(form.FlashLEDs1).center());
+        QTRY_VERIFY(!form.PopupMenu1->isVisible());
         const QStringList calls = CallsOf(window.Fakes.Can);
         QCOMPARE(calls.first(), QStringLiteral("canInitializeLibrary()"));
         QCOMPARE(calls.filter(QStringLiteral("canOpenChannel")),
@@ -876,6 +997,13 @@ private slots:
         QCOMPARE(calls.last(), QStringLiteral("canUnloadLibrary()"));
         QCOMPARE(form.Pauses, QList<int>(20, 300));
         QVERIFY(!QGuiApplication::overrideCursor());
+
+        // The library was unloaded; the next refresh loads it again.
+        window.Fakes.Can.Log.Clear();
+        form.ListView->setFocus();
+        Key(Qt::Key_F5);
+        QCOMPARE(CallsOf(window.Fakes.Can).mid(0, 2),
+                 (QStringList{"canUnloadLibrary()", "canInitializeLibrary()"}));
 
         form.SelectNoneBtnClick();
         form.Row(1)->setSelected(true);
