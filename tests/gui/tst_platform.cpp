@@ -4,12 +4,15 @@
 #include "TApplication.h"
 
 #include "TDeviceChangeMonitor.h"
+#include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
 #include "TPipeEvents.h"
 
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <stdexcept>
@@ -30,6 +33,15 @@ public:
             OnEvent();
         return true;
     }
+};
+
+// Stands in for the desktop's handler of file URLs.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl &url) { Urls.append(url); }
 };
 
 } // namespace
@@ -77,6 +89,27 @@ private slots:
         QVERIFY(handler.Run([] {}));
         QVERIFY(!handler.Run([] { throw std::logic_error("broken"); }));
         QCOMPARE(messages.Errors, QStringList{"broken"});
+    }
+
+    // The document goes to the desktop as a file URL that names exactly the path, whatever
+    // characters it holds; nothing is run on the way.
+    void documentOpenerHandsTheDesktopAFileUrl_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/pkg/dune/ReleaseNotes.txt";
+        QTest::newRow("spaces and shell characters")
+            << "/my package/$(touch x); `id` & 'q'/ReleaseNotes.txt";
+        QTest::newRow("URL characters") << "/pkg #1/50%?a=b/ReleaseNotes.txt";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("/Paket für Geräte/ReleaseNotes.txt");
+    }
+    void documentOpenerHandsTheDesktopAFileUrl() {
+        QFETCH(QString, path);
+        TUrlRecorder desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+        TDesktopDocumentOpener().Open(path);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(desktop.Urls.size(), 1);
+        QCOMPARE(desktop.Urls[0].scheme(), QStringLiteral("file"));
+        QCOMPARE(desktop.Urls[0].toLocalFile(), path);
     }
 
     void deviceChangeMonitorSignalsEveryEvent() {
