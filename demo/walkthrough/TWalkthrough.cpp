@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -91,11 +92,15 @@ void TWalkthrough::ShowInstructions() {
     if (!QTest::qWaitForWindowActive(&Form, WindowTimeoutMs))
         Fail(QStringLiteral("The window never became active."));
     WaitForPage(TMainForm::ReadmePage, QStringLiteral("the instructions page"));
+    // The window shows a line of its own when there is no readme.txt; the firmware sets would be
+    // missing too.
+    if (!QFileInfo::exists(QStringLiteral("readme.txt")))
+        Fail(QStringLiteral("There is no readme.txt in %1: start the walkthrough inside the demo "
+                            "firmware package.")
+                 .arg(QDir::currentPath()));
     const QTextDocument &readme = *Form.ReadmeMemo->document();
     if (readme.isEmpty())
-        Fail(QStringLiteral("The instructions page is empty: there is no readme.txt in %1. "
-                            "Start the walkthrough inside the demo firmware package.")
-                 .arg(QDir::currentPath()));
+        Fail(QStringLiteral("The instructions page is empty."));
     Say(QStringLiteral("Page 1, \"%1\": readme.txt, %2 lines, beginning with \"%3\".")
             .arg(Form.Label5->text())
             .arg(readme.blockCount())

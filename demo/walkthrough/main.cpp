@@ -26,6 +26,16 @@
 
 namespace {
 
+QtMessageHandler QtMessages = nullptr;
+
+// The headless platform warns that it cannot pass a window's size hints on to a desktop; with
+// no desktop that says nothing to the person watching.
+void PassOnQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (text.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    QtMessages(type, context, text);
+}
+
 int Failed(const QString &message) {
     std::fflush(stdout);
     std::fprintf(stderr, "Walkthrough failed: %s\n", qUtf8Printable(message));
@@ -39,6 +49,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtMessages = qInstallMessageHandler(PassOnQtMessage);
     TApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Firmware update"));
 
