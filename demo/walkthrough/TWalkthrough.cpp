@@ -130,6 +130,7 @@ void TWalkthrough::RunThatFails() {
     PressKey(Qt::Key_Return);
     WaitForPage(TMainForm::UpdatePage, QStringLiteral("the update page"));
     ExpectStatus(QStringLiteral("Ready to start programming..."), QStringLiteral("on arrival"));
+    Say(QStringLiteral("Page 3, the update: \"%1\"").arg(Form.StatusText->text()));
 
     Step(QStringLiteral("running the update that fails"));
     StartUpgrade();
@@ -169,6 +170,7 @@ void TWalkthrough::RunThatSucceeds() {
     QTest::mouseClick(Form.NextBtn, Qt::LeftButton);
     WaitForPage(TMainForm::UpdatePage, QStringLiteral("the update page"));
     ExpectStatus(QStringLiteral("Ready to start programming..."), QStringLiteral("on arrival"));
+    Say(QStringLiteral("Page 3, the update: \"%1\"").arg(Form.StatusText->text()));
 
     Step(QStringLiteral("programming the devices"));
     BoxPictureName = SuccessPicture;
@@ -178,7 +180,6 @@ void TWalkthrough::RunThatSucceeds() {
     StartUpgrade();
     RunPictureName.clear();
     BoxPictureName.clear();
-    CheckProblems();
     ExpectStatus(QStringLiteral("Success!"), QStringLiteral("after programming the devices"));
     Say(QStringLiteral("Status: %1").arg(Form.StatusText->text()));
     if (!RunPictureQueued)
@@ -290,6 +291,7 @@ void TWalkthrough::StartUpgrade() {
     Echo->EndLine();
     if (Form.Programming())
         Fail(QStringLiteral("The run did not end."));
+    CheckProblems();
     if (Form.Memo1->document()->isEmpty())
         Say(QStringLiteral("The log stays empty: no device was programmed."));
 }
