@@ -1,5 +1,7 @@
 #include "TProgrammingRun.h"
 
+#include "LineJoining.h"
+
 #include "PackageLayout.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
@@ -126,7 +128,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const std::string &dr
         Orbel.SetFilenameOrbel(ini.c_str());
         state.needsPowerCycle = true;
     } else {
-        Failed(state);
+        NoFirmwareFits(state, card);
     }
     if (state.ok) {
         TOrbelThread thread(Orbel, driver, card, Log);
@@ -149,7 +151,7 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, int32_t card) {
         EnterSubdirectory(DuneV2);
         Tamo.SetFilename(ini.c_str());
     } else {
-        Failed(state);
+        NoFirmwareFits(state, card);
     }
     if (state.ok) {
         TTamoThread thread(Tamo, card, Log);
@@ -162,6 +164,14 @@ void TProgrammingRun::ProgramOnWorker(TRunState &state, TProgramThread &thread) 
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
     if (ProgramNonblocking(thread, View) != 0)
         Failed(state);
+}
+
+void TProgrammingRun::NoFirmwareFits(TRunState &state, int32_t card) {
+    // The libraries print nothing here, so the log says why the run fails. An open line of
+    // earlier output is closed first.
+    const QString line = QStringLiteral("No firmware in this package fits device %1.\n").arg(card);
+    JoinPieceIntoLog(Log, LineOpen ? QStringLiteral("\n") + line : line, LineOpen);
+    Failed(state);
 }
 
 void TProgrammingRun::Failed(TRunState &state) {

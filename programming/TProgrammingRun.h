@@ -57,6 +57,8 @@ private:
     void ProgramOnWorker(TRunState &state, TProgramThread &thread);
     void RestartPass();
     void ReportOutcome(const TRunState &state);
+    // No set of the package fits the device: says so in the log and fails the run.
+    void NoFirmwareFits(TRunState &state, int32_t card);
     void Failed(TRunState &state);
 
     TProgrammingView &View;

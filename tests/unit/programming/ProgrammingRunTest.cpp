@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,23 @@ TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRes
                 Failure,
                 End}));
     EXPECT_EQ(Directories.Calls(), TCalls{"SetFilename in ."});
+    EXPECT_EQ(Log.Lines, std::vector<QString>{"No firmware in this package fits device 1."});
+}
+
+TEST_F(ProgrammingRun, DeviceWithoutSetIsNamedOnALineOfItsOwn) {
+    AddRow("1", "qcanl");
+    AddRow("2", "qcany");
+    Tamo.Identities[1] = {1, 0, 0};
+    Tamo.Fits("tamoflash.ini", 1);
+    Tamo.OnProgram = [this](int32_t) { Tamo.Print("Verifying... ok"); }; // left open
+
+    Run.Run();
+
+    EXPECT_EQ(Log.Lines, (std::vector<QString>{"Verifying... ok",
+                                               "No firmware in this package fits device 2."}));
+    EXPECT_FALSE(LineOpen);
+    const TCalls events = Events.Calls();
+    EXPECT_NE(std::find(events.begin(), events.end(), Failure.front()), events.end());
 }
 
 TEST_F(ProgrammingRun, NoCheckedRowMakesOnlyTheRegistrationsAndSucceeds) {
