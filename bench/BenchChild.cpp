@@ -4,7 +4,8 @@
 //                                         started in the package and shown
 //   velmora-bench-child demo-run PACKAGE  the same, then a programming run of the devices on
 //                                         the bench that the package can program
-// Prints "shown" once the window is shown and, after a run, the run's status text. The bench
+// Prints "shown" once the window is shown, after a run the run's status text, and at its end
+// its peak memory ("VmHWM: ... kB"). The bench
 // of attached devices comes from VELMORA_BENCH as for the program.
 #include "TApplication.h"
 #include "TMainForm.h"
@@ -24,12 +25,23 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <string>
 
 namespace {
 
 void Report(const char *text) {
     std::printf("%s\n", text);
     std::fflush(stdout);
+}
+
+// The process's peak resident memory (VmHWM), as the last line of its output.
+void ReportPeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            Report(line.c_str());
 }
 
 void ProcessPendingMessages() {
@@ -104,9 +116,12 @@ int main(int argc, char **argv) {
             window.show();
             ProcessPendingMessages();
             Report("shown");
+            ReportPeakMemory();
             return 0;
         }
-        return RunWindow(application, demoRun);
+        const int result = RunWindow(application, demoRun);
+        ReportPeakMemory();
+        return result;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "velmora-bench-child: %s\n", error.what());
         return 1;

@@ -80,8 +80,11 @@ void BM_LogHandOffToWindow(benchmark::State &state) {
     if (form.Memo1->document()->blockCount() != HandOffLines)
         state.SkipWithError("the log did not receive every piece");
 }
-BENCHMARK(BM_LogHandOffToWindow)->Iterations(1)->Repetitions(9)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_LogHandOffToWindow)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LogHandOffNoUi(benchmark::State &state) {
     auto &fixture = Kept<TNoUiFixture>();
@@ -92,8 +95,11 @@ void BM_LogHandOffNoUi(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LogHandOffNoUi)->Iterations(10)->Repetitions(9)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_LogHandOffNoUi)
+    ->Iterations(10)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Growth: 1,000 pieces joined into an empty log and into one of 200,000 lines ----
 
@@ -162,8 +168,11 @@ void BM_LogAppendToEmptyLog(benchmark::State &state) {
         fixture.JoinPieces();
     }
 }
-BENCHMARK(BM_LogAppendToEmptyLog)->Iterations(20)->Repetitions(9)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_LogAppendToEmptyLog)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LogAppendAt200kLines(benchmark::State &state) {
     auto &fixture = Kept<TFilledLogFixture>();
@@ -173,10 +182,14 @@ void BM_LogAppendAt200kLines(benchmark::State &state) {
         state.ResumeTiming();
         fixture.JoinPieces();
     }
-    if (fixture.Window.Form->Memo1->document()->blockCount() != FilledLines + GrowthPieces / 100 * 3)
+    if (fixture.Window.Form->Memo1->document()->blockCount() !=
+        FilledLines + GrowthPieces / 100 * 3)
         state.SkipWithError("the log does not hold the lines it should");
 }
-BENCHMARK(BM_LogAppendAt200kLines)->Iterations(20)->Repetitions(9)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_LogAppendAt200kLines)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -132,8 +132,11 @@ void BM_RefreshDeviceList(benchmark::State &state) {
     if (fixture.Window.Form->RowCount() != Devices)
         state.SkipWithError("the list does not show every device");
 }
-BENCHMARK(BM_RefreshDeviceList)->Iterations(1)->Repetitions(7)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_RefreshDeviceList)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Nothing but opening each of those images, reading its 32-byte header and closing it again.
 void BM_ReadImageHeadersBare(benchmark::State &state) {
@@ -154,7 +157,10 @@ void BM_ReadImageHeadersBare(benchmark::State &state) {
             }
     }
 }
-BENCHMARK(BM_ReadImageHeadersBare)->Iterations(1)->Repetitions(7)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ReadImageHeadersBare)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,8 +28,8 @@ struct TTableRow {
 };
 
 const TTableRow Rows[] = {
-    {"Log hand-off: 10,000 pieces, worker to window", "BM_LogHandOffToWindow",
-     "BM_LogHandOffNoUi", TFigure::PerItemTime, 10000, "piece", 50e-6, "< 50 us/piece"},
+    {"Log hand-off: 10,000 pieces, worker to window", "BM_LogHandOffToWindow", "BM_LogHandOffNoUi",
+     TFigure::PerItemTime, 10000, "piece", 50e-6, "< 50 us/piece"},
     {"Log growth: 1,000 pieces into 200,000 lines vs. empty", "BM_LogAppendAt200kLines",
      "BM_LogAppendToEmptyLog", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
     {"Refresh: 64 devices x 1,000 images vs. bare header reads", "BM_RefreshDeviceList",
@@ -111,12 +111,10 @@ int PrintResultTable(const TCollectingReporter &results, std::FILE *out) {
                     (measured == nullptr ? row.Measured : row.Baseline);
 
         const bool memory = row.Figure == TFigure::MemoryReport;
-        const std::optional<double> m =
-            memory ? results.MedianCounter(row.Measured, "PeakRssKiB")
-                   : results.MedianSeconds(row.Measured);
-        const std::optional<double> b =
-            memory ? results.MedianCounter(row.Baseline, "PeakRssKiB")
-                   : results.MedianSeconds(row.Baseline);
+        const std::optional<double> m = memory ? results.MedianCounter(row.Measured, "PeakRssKiB")
+                                               : results.MedianSeconds(row.Measured);
+        const std::optional<double> b = memory ? results.MedianCounter(row.Baseline, "PeakRssKiB")
+                                               : results.MedianSeconds(row.Baseline);
         if (error.empty() && (!m || !b || *b <= 0))
             error = "no result";
         if (!error.empty()) {

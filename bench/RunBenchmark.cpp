@@ -6,8 +6,8 @@
 #include "TCurrentDirectory.h"
 
 #include <QLabel>
-#include <QTreeWidgetItem>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <benchmark/benchmark.h>
 
@@ -90,14 +90,20 @@ struct TRunFixture {
 void BM_ProgrammingRun64Devices(benchmark::State &state) {
     Kept<TRunFixture>().RunProgramming(state, true);
 }
-BENCHMARK(BM_ProgrammingRun64Devices)->Iterations(5)->Repetitions(9)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ProgrammingRun64Devices)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same run with the same list but no device checked.
 void BM_ProgrammingRunNoDevice(benchmark::State &state) {
     Kept<TRunFixture>().RunProgramming(state, false);
 }
-BENCHMARK(BM_ProgrammingRunNoDevice)->Iterations(5)->Repetitions(9)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ProgrammingRunNoDevice)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -55,8 +55,7 @@ TChildRun RunChild(const std::vector<std::string> &arguments,
     TChildRun run;
     const auto started = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
@@ -80,11 +79,14 @@ TChildRun RunChild(const std::vector<std::string> &arguments,
     }
     ::close(out[0]);
     int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.PeakRssKiB = usage.ru_maxrss;
-    run.Succeeded = shown && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The child's own VmHWM: a spawned child's ru_maxrss may start from the parent's size.
+    const auto peak = run.Output.rfind("VmHWM:");
+    if (peak != std::string::npos)
+        run.PeakRssKiB = std::strtol(run.Output.c_str() + peak + 6, nullptr, 10);
+    run.Succeeded =
+        shown && peak != std::string::npos && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 
@@ -108,9 +110,11 @@ struct TChildFixture {
         for (char **variable = environ; *variable != nullptr; ++variable)
             if (!std::string_view(*variable).starts_with("VELMORA_BENCH=") &&
                 !std::string_view(*variable).starts_with("VELMORA_TRACE=") &&
-                !std::string_view(*variable).starts_with("QT_QPA_PLATFORM="))
+                !std::string_view(*variable).starts_with("QT_QPA_PLATFORM=") &&
+                !std::string_view(*variable).starts_with("XDG_RUNTIME_DIR="))
                 Environment.emplace_back(*variable);
         Environment.push_back("VELMORA_BENCH=" + Bench);
+        Environment.push_back("XDG_RUNTIME_DIR=" + Work.path().toStdString());
         Environment.push_back("QT_QPA_PLATFORM=offscreen");
     }
 
@@ -155,26 +159,38 @@ void PeakMemory(benchmark::State &state, const std::vector<std::string> &mode) {
 void BM_StartUpToWindowShown(benchmark::State &state) {
     TimeToShown(state, StartUpMode);
 }
-BENCHMARK(BM_StartUpToWindowShown)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToWindowShown)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartUpBareQtWindow(benchmark::State &state) {
     TimeToShown(state, BareMode);
 }
-BENCHMARK(BM_StartUpBareQtWindow)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_StartUpBareQtWindow)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Start-up, then "Start Upgrade" over the seven devices the demo package can program.
 void BM_PeakMemoryDemoRun(benchmark::State &state) {
     PeakMemory(state, DemoRunMode);
 }
-BENCHMARK(BM_PeakMemoryDemoRun)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryDemoRun)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PeakMemoryBareQtWindow(benchmark::State &state) {
     PeakMemory(state, BareMode);
 }
-BENCHMARK(BM_PeakMemoryBareQtWindow)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryBareQtWindow)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
