@@ -82,7 +82,7 @@ void BM_LogHandOffToWindow(benchmark::State &state) {
 }
 BENCHMARK(BM_LogHandOffToWindow)
     ->Iterations(1)
-    ->Repetitions(9)
+    ->Repetitions(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
