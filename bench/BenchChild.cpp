@@ -1,0 +1,129 @@
+// Started afresh by the start-up and peak-memory benchmarks, offscreen:
+//   velmora-bench-child bare              a plain Qt window, the baseline of both
+//   velmora-bench-child startup PACKAGE   the program's window over the real stand-in libraries,
+//                                         started in the package and shown
+//   velmora-bench-child demo-run PACKAGE  the same, then a programming run of the devices on
+//                                         the bench that the package can program
+// Prints "shown" once the window is shown, after a run the run's status text, and at its end
+// its peak memory ("VmHWM: ... kB"). The bench
+// of attached devices comes from VELMORA_BENCH as for the program.
+#include "TApplication.h"
+#include "TMainForm.h"
+#include "TTestServices.h"
+
+#include "TCanLibrary.h"
+#include "TCurrentDirectory.h"
+#include "TExceptionHandler.h"
+#include "TOrbelFlashLibrary.h"
+#include "TTamoFlashLibrary.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTreeWidgetItem>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void Report(const char *text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+// The process's peak resident memory (VmHWM), as the last line of its output.
+void ReportPeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            Report(line.c_str());
+}
+
+void ProcessPendingMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The demo bench's devices for which the package holds no set or no image.
+bool Programmable(const QString &caption) {
+    return caption != QStringLiteral("Velmora Orbel Pro Logger") &&
+           caption != QStringLiteral("Velmora Leaf SemiPro HS");
+}
+
+int RunWindow(TApplication &application, bool programDevices) {
+    TImportedCanLibrary can;
+    TImportedTamoFlashLibrary tamo;
+    TImportedOrbelFlashLibrary orbel;
+    TRecordingTone tone;
+    TRecordingMessageBox messages;
+    TRecordingDocuments documents;
+    TExceptionHandler exceptions(messages);
+    application.SetExceptionHandler(&exceptions);
+    struct THandlerScope {
+        TApplication &Application;
+        ~THandlerScope() { Application.SetExceptionHandler(nullptr); }
+    } handlerScope{application};
+
+    TMainForm form({can, tamo, orbel, tone, messages, documents});
+    form.show();
+    ProcessPendingMessages();
+    Report("shown");
+    if (!programDevices)
+        return 0;
+
+    form.NextBtnClick();
+    int checked = 0;
+    for (int row = 0; row < form.RowCount(); ++row)
+        if (Programmable(form.Row(row)->text(0))) {
+            form.Row(row)->setCheckState(0, Qt::Checked);
+            ++checked;
+        }
+    form.NextBtnClick();
+    form.ProgramBtnClick();
+    ProcessPendingMessages();
+    const QByteArray status = form.StatusText->text().toUtf8();
+    Report(status.constData());
+    for (const QString &error : messages.Errors)
+        std::fprintf(stderr, "velmora-bench-child: %s\n", qUtf8Printable(error));
+    return checked > 0 && status == "Success!" ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool bare = argc == 2 && std::strcmp(argv[1], "bare") == 0;
+    const bool startup = argc == 3 && std::strcmp(argv[1], "startup") == 0;
+    const bool demoRun = argc == 3 && std::strcmp(argv[1], "demo-run") == 0;
+    if (!bare && !startup && !demoRun) {
+        std::fprintf(stderr, "Usage: velmora-bench-child bare | startup PACKAGE | "
+                             "demo-run PACKAGE\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        if (!bare)
+            TCurrentDirectory::Set(argv[2]);
+        TApplication application(argc, argv);
+        if (bare) {
+            QWidget window;
+            window.resize(800, 433);
+            window.show();
+            ProcessPendingMessages();
+            Report("shown");
+            ReportPeakMemory();
+            return 0;
+        }
+        const int result = RunWindow(application, demoRun);
+        ReportPeakMemory();
+        return result;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "velmora-bench-child: %s\n", error.what());
+        return 1;
+    }
+}

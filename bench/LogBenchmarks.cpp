@@ -1,0 +1,195 @@
+// The progress log: the library's output handed from the worker to the window, and the cost of
+// one more piece in a log that is already long.
+#include "BenchShared.h"
+#include "ProgressPieces.h"
+
+#include "LineJoining.h"
+#include "ProgramNonblocking.h"
+#include "ProgressLog.h"
+#include "TTamoThread.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// ---- Hand-off: a library call that prints 10,000 pieces ----
+
+constexpr int HandOffPieces = 10000;
+// Every 100 pieces make three lines.
+constexpr int HandOffLines = HandOffPieces / 100 * 3;
+
+extern "C" void VELMORA_CALL IgnorePiece(const char *) {}
+
+// A stand-in flash library whose programming call prints the pieces through its callback.
+struct TPrintingLibrary {
+    TFakeTamoFlash Tamo;
+    std::vector<std::string> Pieces = MakeProgressPieces(HandOffPieces);
+
+    TPrintingLibrary() {
+        Tamo.OnProgram = [this](int32_t) {
+            for (const std::string &piece : Pieces)
+                Tamo.Print(piece.c_str());
+        };
+    }
+};
+
+// The window on its update page with the library's callback registered, as a run leaves it.
+struct THandOffFixture {
+    TBenchWindow Window;
+    TPrintingLibrary Library;
+
+    THandOffFixture() {
+        Window.Open(TMainForm::UpdatePage);
+        Library.Tamo.register_printf_callback(PrintfCallback);
+    }
+};
+
+// The library call with nothing attached to its output.
+struct TNoUiFixture {
+    TPrintingLibrary Library;
+
+    TNoUiFixture() { Library.Tamo.register_printf_callback(IgnorePiece); }
+};
+
+// The real worker, its blocking queued hand-off and the window's log: a device programmed as
+// the programming run programs it, through the same calls.
+void BM_LogHandOffToWindow(benchmark::State &state) {
+    auto &fixture = Kept<THandOffFixture>();
+    TMainForm &form = *fixture.Window.Form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.Window.ClearLog();
+        fixture.Library.Tamo.Log.Clear();
+        state.ResumeTiming();
+
+        TTamoThread thread(fixture.Library.Tamo, 0, form);
+        int32_t status = 0;
+        {
+            const TCurrentProgramThreadGuard current(thread);
+            status = ProgramNonblocking(thread, form);
+        }
+        if (status != 0) {
+            state.SkipWithError("the programming call failed");
+            break;
+        }
+    }
+    if (form.Memo1->document()->blockCount() != HandOffLines)
+        state.SkipWithError("the log did not receive every piece");
+}
+BENCHMARK(BM_LogHandOffToWindow)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LogHandOffNoUi(benchmark::State &state) {
+    auto &fixture = Kept<TNoUiFixture>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.Library.Tamo.DoProgram(0));
+        state.PauseTiming();
+        fixture.Library.Tamo.Log.Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LogHandOffNoUi)
+    ->Iterations(10)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- Growth: 1,000 pieces joined into an empty log and into one of 200,000 lines ----
+
+constexpr int GrowthPieces = 1000;
+constexpr int FilledLines = 200000;
+
+QStringList GrowthPieceTexts() {
+    QStringList texts;
+    for (const std::string &piece : MakeProgressPieces(GrowthPieces))
+        texts.append(QString::fromLocal8Bit(piece.c_str()));
+    return texts;
+}
+
+struct TGrowthWindow {
+    TBenchWindow Window;
+    QStringList Pieces = GrowthPieceTexts();
+
+    TGrowthWindow() { Window.Open(TMainForm::UpdatePage); }
+
+    // What the UI thread does with each piece handed to it (thread_display_string).
+    void JoinPieces() {
+        for (const QString &piece : Pieces)
+            JoinPieceIntoLog(*Window.Form, piece, LineOpen);
+    }
+};
+
+struct TEmptyLogFixture : TGrowthWindow {};
+
+struct TFilledLogFixture : TGrowthWindow {
+    // The log's size with its 200,000 lines, to cut it back to after each batch.
+    int FilledSize = 0;
+
+    TFilledLogFixture() {
+        QString text;
+        for (int line = 0; line < FilledLines; ++line) {
+            if (line > 0)
+                text += QLatin1Char('\n');
+            text += QStringLiteral("Programming card %1 from block_%2.img: written, verified ok")
+                        .arg(line % 64)
+                        .arg(line);
+        }
+        Window.Form->Memo1->setPlainText(text);
+        Window.Form->Memo1->moveCursor(QTextCursor::End);
+        ProcessPendingMessages();
+        FilledSize = Window.Form->Memo1->document()->characterCount();
+    }
+
+    void CutBack() {
+        QTextDocument *document = Window.Form->Memo1->document();
+        QTextCursor cursor(document);
+        cursor.setPosition(FilledSize - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        document->clearUndoRedoStacks();
+        LineOpen = false;
+    }
+};
+
+void BM_LogAppendToEmptyLog(benchmark::State &state) {
+    auto &fixture = Kept<TEmptyLogFixture>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.Window.ClearLog();
+        fixture.Window.Form->Memo1->document()->clearUndoRedoStacks();
+        state.ResumeTiming();
+        fixture.JoinPieces();
+    }
+}
+BENCHMARK(BM_LogAppendToEmptyLog)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LogAppendAt200kLines(benchmark::State &state) {
+    auto &fixture = Kept<TFilledLogFixture>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.CutBack();
+        state.ResumeTiming();
+        fixture.JoinPieces();
+    }
+    if (fixture.Window.Form->Memo1->document()->blockCount() !=
+        FilledLines + GrowthPieces / 100 * 3)
+        state.SkipWithError("the log does not hold the lines it should");
+}
+BENCHMARK(BM_LogAppendAt200kLines)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "ResultTable.h"
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum class TFigure {
+    PerItemTime,  // (measured - baseline) / items, below the limit
+    TimeRatio,    // measured / baseline, at most the limit
+    TimeReport,   // measured / baseline, no target
+    MemoryReport, // peak memory, measured / baseline, no target
+};
+
+struct TTableRow {
+    const char *Label;
+    const char *Measured;
+    const char *Baseline;
+    TFigure Figure;
+    double Items = 0;
+    const char *ItemName = "";
+    double Limit = 0;
+    const char *Target = "-";
+};
+
+const TTableRow Rows[] = {
+    {"Log hand-off: 10,000 pieces, worker to window", "BM_LogHandOffToWindow", "BM_LogHandOffNoUi",
+     TFigure::PerItemTime, 10000, "piece", 50e-6, "< 50 us/piece"},
+    {"Log growth: 1,000 pieces into 200,000 lines vs. empty", "BM_LogAppendAt200kLines",
+     "BM_LogAppendToEmptyLog", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
+    {"Refresh: 64 devices x 1,000 images vs. bare header reads", "BM_RefreshDeviceList",
+     "BM_ReadImageHeadersBare", TFigure::TimeRatio, 0, "", 3.0, "<= 3x"},
+    {"Run overhead: 64 devices vs. no device checked", "BM_ProgrammingRun64Devices",
+     "BM_ProgrammingRunNoDevice", TFigure::PerItemTime, 64, "device", 1e-3, "< 1 ms/device"},
+    {"Start-up to window shown vs. bare Qt window", "BM_StartUpToWindowShown",
+     "BM_StartUpBareQtWindow", TFigure::TimeReport},
+    {"Peak memory of a demo run vs. bare Qt window", "BM_PeakMemoryDemoRun",
+     "BM_PeakMemoryBareQtWindow", TFigure::MemoryReport},
+};
+
+std::string Format(const char *format, double value, const char *unit) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value, unit);
+    return text;
+}
+
+std::string Seconds(double seconds) {
+    const double magnitude = std::fabs(seconds);
+    if (magnitude < 1e-6)
+        return Format("%.0f %s", seconds * 1e9, "ns");
+    if (magnitude < 1e-3)
+        return Format("%.1f %s", seconds * 1e6, "us");
+    if (magnitude < 1)
+        return Format("%.1f %s", seconds * 1e3, "ms");
+    return Format("%.2f %s", seconds, "s");
+}
+
+std::string KiB(double kib) {
+    return Format("%.1f %s", kib / 1024, "MiB");
+}
+
+std::string Ratio(double ratio) {
+    return Format("%.2f%s", ratio, "x");
+}
+
+std::string ReadCpuModel() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.starts_with("model name")) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos)
+                return line.substr(line.find_first_not_of(' ', colon + 1));
+        }
+    return "unknown CPU";
+}
+
+} // namespace
+
+std::string MachineDescription() {
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const std::time_t now = std::time(nullptr);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    return ReadCpuModel() + ", " + std::to_string(cores) + " cores, " + date;
+}
+
+int PrintResultTable(const TCollectingReporter &results, std::FILE *out) {
+    int missed = 0;
+    std::fprintf(out, "Machine: %s\n", MachineDescription().c_str());
+    std::fprintf(out, "Medians over repetitions; every figure is taken against its baseline in "
+                      "the same run.\n\n");
+    std::fprintf(out, "| Benchmark | Measured | Baseline | Ratio or cost per item | Target | "
+                      "Result |\n");
+    std::fprintf(out, "|---|---|---|---|---|---|\n");
+    for (const TTableRow &row : Rows) {
+        const auto *measured = results.Find(row.Measured);
+        const auto *baseline = results.Find(row.Baseline);
+        if (measured == nullptr && baseline == nullptr)
+            continue; // filtered out
+        std::string error;
+        for (const auto *side : {measured, baseline})
+            if (side != nullptr && !side->Error.empty())
+                error = side->Error;
+        if (measured == nullptr || baseline == nullptr)
+            error = std::string("run it together with ") +
+                    (measured == nullptr ? row.Measured : row.Baseline);
+
+        const bool memory = row.Figure == TFigure::MemoryReport;
+        const std::optional<double> m = memory ? results.MedianCounter(row.Measured, "PeakRssKiB")
+                                               : results.MedianSeconds(row.Measured);
+        const std::optional<double> b = memory ? results.MedianCounter(row.Baseline, "PeakRssKiB")
+                                               : results.MedianSeconds(row.Baseline);
+        if (error.empty() && (!m || !b || *b <= 0))
+            error = "no result";
+        if (!error.empty()) {
+            std::fprintf(out, "| %s | - | - | - | %s | error: %s |\n", row.Label, row.Target,
+                         error.c_str());
+            ++missed;
+            continue;
+        }
+
+        std::string figure;
+        std::string verdict = "reported";
+        switch (row.Figure) {
+        case TFigure::PerItemTime: {
+            const double perItem = (*m - *b) / row.Items;
+            figure = Seconds(perItem) + "/" + row.ItemName;
+            verdict = perItem < row.Limit ? "met" : "MISSED";
+            break;
+        }
+        case TFigure::TimeRatio:
+            figure = Ratio(*m / *b);
+            verdict = *m / *b <= row.Limit ? "met" : "MISSED";
+            break;
+        case TFigure::TimeReport:
+        case TFigure::MemoryReport:
+            figure = Ratio(*m / *b);
+            break;
+        }
+        if (verdict == "MISSED")
+            ++missed;
+        const auto shown = [memory](double value) { return memory ? KiB(value) : Seconds(value); };
+        std::fprintf(out, "| %s | %s | %s | %s | %s | %s |\n", row.Label, shown(*m).c_str(),
+                     shown(*b).c_str(), figure.c_str(), row.Target, verdict.c_str());
+    }
+    return missed;
+}

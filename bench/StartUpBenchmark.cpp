@@ -1,0 +1,196 @@
+// The program started afresh (velmora-bench-child, offscreen): the time until its window is
+// shown in the demo package over the real stand-in libraries, and the peak memory of a demo
+// programming run; both against a process that only shows a plain Qt window.
+#include "BenchShared.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct TChildRun {
+    double SecondsToShown = 0; // from the spawn to the child's "shown"
+    long PeakRssKiB = 0;
+    bool Succeeded = false;
+    std::string Output;
+};
+
+// Runs the child to its end with the environment given, reading its standard output.
+TChildRun RunChild(const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe for the child");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &variable : environment)
+        envp.push_back(const_cast<char *>(variable.c_str()));
+    envp.push_back(nullptr);
+
+    TChildRun run;
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(spawned));
+    }
+    char buffer[4096];
+    bool shown = false;
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        run.Output.append(buffer, static_cast<size_t>(n));
+        if (!shown && run.Output.find("shown\n") != std::string::npos) {
+            shown = true;
+            run.SecondsToShown =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The child's own VmHWM: a spawned child's ru_maxrss may start from the parent's size.
+    const auto peak = run.Output.rfind("VmHWM:");
+    if (peak != std::string::npos)
+        run.PeakRssKiB = std::strtol(run.Output.c_str() + peak + 6, nullptr, 10);
+    run.Succeeded =
+        shown && peak != std::string::npos && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The demo bench with short programming times, laid afresh before every child, since a run
+// writes the new firmware versions back into it.
+struct TChildFixture {
+    QTemporaryDir Work;
+    std::string DemoBench;
+    std::string Bench;
+    std::vector<std::string> Environment;
+
+    TChildFixture() {
+        if (!Work.isValid())
+            throw std::runtime_error("no temporary folder for the bench");
+        std::ifstream in(VELMORA_DEMO_BENCH);
+        std::stringstream text;
+        text << in.rdbuf();
+        DemoBench = std::regex_replace(text.str(), std::regex("program_ms=\\d+"), "program_ms=50");
+        Bench = Work.filePath(QStringLiteral("bench.ini")).toStdString();
+
+        for (char **variable = environ; *variable != nullptr; ++variable)
+            if (!std::string_view(*variable).starts_with("VELMORA_BENCH=") &&
+                !std::string_view(*variable).starts_with("VELMORA_TRACE=") &&
+                !std::string_view(*variable).starts_with("QT_QPA_PLATFORM=") &&
+                !std::string_view(*variable).starts_with("XDG_RUNTIME_DIR="))
+                Environment.emplace_back(*variable);
+        Environment.push_back("VELMORA_BENCH=" + Bench);
+        Environment.push_back("XDG_RUNTIME_DIR=" + Work.path().toStdString());
+        Environment.push_back("QT_QPA_PLATFORM=offscreen");
+    }
+
+    TChildRun Run(const std::vector<std::string> &mode) {
+        std::ofstream(Bench, std::ios::binary | std::ios::trunc) << DemoBench;
+        std::vector<std::string> arguments{VELMORA_BENCH_CHILD};
+        arguments.insert(arguments.end(), mode.begin(), mode.end());
+        return RunChild(arguments, Environment);
+    }
+};
+
+const std::vector<std::string> BareMode{"bare"};
+const std::vector<std::string> StartUpMode{"startup", VELMORA_DEMO_PACKAGE};
+const std::vector<std::string> DemoRunMode{"demo-run", VELMORA_DEMO_PACKAGE};
+
+void TimeToShown(benchmark::State &state, const std::vector<std::string> &mode) {
+    auto &fixture = Kept<TChildFixture>();
+    for (auto _ : state) {
+        const TChildRun run = fixture.Run(mode);
+        if (!run.Succeeded) {
+            state.SkipWithError(("the child failed: " + run.Output).c_str());
+            return;
+        }
+        state.SetIterationTime(run.SecondsToShown);
+    }
+}
+
+void PeakMemory(benchmark::State &state, const std::vector<std::string> &mode) {
+    auto &fixture = Kept<TChildFixture>();
+    for (auto _ : state) {
+        const TChildRun run = fixture.Run(mode);
+        if (!run.Succeeded) {
+            state.SkipWithError(("the child failed: " + run.Output).c_str());
+            return;
+        }
+        state.counters["PeakRssKiB"] = static_cast<double>(run.PeakRssKiB);
+    }
+}
+
+// The window made in the demo package and shown, its first refresh over the real stand-ins
+// included.
+void BM_StartUpToWindowShown(benchmark::State &state) {
+    TimeToShown(state, StartUpMode);
+}
+BENCHMARK(BM_StartUpToWindowShown)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartUpBareQtWindow(benchmark::State &state) {
+    TimeToShown(state, BareMode);
+}
+BENCHMARK(BM_StartUpBareQtWindow)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Start-up, then "Start Upgrade" over the seven devices the demo package can program.
+void BM_PeakMemoryDemoRun(benchmark::State &state) {
+    PeakMemory(state, DemoRunMode);
+}
+BENCHMARK(BM_PeakMemoryDemoRun)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PeakMemoryBareQtWindow(benchmark::State &state) {
+    PeakMemory(state, BareMode);
+}
+BENCHMARK(BM_PeakMemoryBareQtWindow)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
