@@ -30,8 +30,8 @@ bool SameSettings(const Sim::TBenchDevice &a, const Sim::TBenchDevice &b) {
     return a.Label == b.Label && a.Name == b.Name && a.Driver == b.Driver &&
            a.HardwareType == b.HardwareType && a.Card == b.Card && a.Serial == b.Serial &&
            a.EanLow == b.EanLow && a.EanHigh == b.EanHigh && a.HwRevision == b.HwRevision &&
-           a.Channels == b.Channels && a.FailItems == b.FailItems &&
-           a.ProgramMs == b.ProgramMs && a.ProgramStatus == b.ProgramStatus;
+           a.Channels == b.Channels && a.FailItems == b.FailItems && a.ProgramMs == b.ProgramMs &&
+           a.ProgramStatus == b.ProgramStatus;
 }
 
 bool SameFirmware(const Sim::TFirmwareVersion &a, const Sim::TFirmwareVersion &b) {

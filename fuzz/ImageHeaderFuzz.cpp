@@ -40,7 +40,10 @@ public:
 
     fs::path Write(const uint8_t *data, size_t size) const {
         const fs::path image = Folder / "image.img";
-        std::ofstream file(image, std::ios::binary | std::ios::trunc);
+        // A new file each time: rewriting one in place makes some file systems flush it.
+        std::error_code ignored;
+        fs::remove(image, ignored);
+        std::ofstream file(image, std::ios::binary);
         file.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
         file.close();
         FUZZ_CHECK(file.good());
@@ -52,11 +55,12 @@ private:
     fs::path Folder;
 };
 
-void CheckHeader(const TImageHeader &header, std::span<const unsigned char, TImageHeader::Size> bytes) {
+void CheckHeader(const TImageHeader &header,
+                 std::span<const unsigned char, TImageHeader::Size> bytes) {
     const std::array<unsigned char, TImageHeader::Size> written = header.Bytes();
     for (size_t i = 0; i < TImageHeader::Size; ++i) {
-        const bool examined = i >= TImageHeader::ProductHighOffset &&
-                              i < TImageHeader::VersionOffset + 4;
+        const bool examined =
+            i >= TImageHeader::ProductHighOffset && i < TImageHeader::VersionOffset + 4;
         FUZZ_CHECK(written[i] == (examined ? bytes[i] : 0));
     }
     const TImageHeader again = TImageHeader::Parse(written);

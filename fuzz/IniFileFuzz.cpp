@@ -90,16 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             found.push_back(value);
             if (value != missing) {
                 FUZZ_CHECK(value.find('\n') == value.npos && IsTrimmed(value));
-                FUZZ_CHECK(ini.ReadString(Fold(section, true), Fold(key, false), missing) ==
-                           value);
-                FUZZ_CHECK(ini.ReadString(Fold(section, false), Fold(key, true), missing) ==
-                           value);
+                FUZZ_CHECK(ini.ReadString(Fold(section, true), Fold(key, false), missing) == value);
+                FUZZ_CHECK(ini.ReadString(Fold(section, false), Fold(key, true), missing) == value);
             }
             const int32_t fallback = -7;
             FUZZ_CHECK(ini.ReadInteger(section, key, fallback) ==
                        (value == missing ? fallback : ParseIniInteger(value).value_or(fallback)));
-            appended += "[" + section + "]\n" + key + "=later " + std::to_string(found.size()) +
-                        "\n";
+            appended +=
+                "[" + section + "]\n" + key + "=later " + std::to_string(found.size()) + "\n";
         }
     }
     if (found.empty())

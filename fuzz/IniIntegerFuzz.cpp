@@ -40,8 +40,7 @@ void CheckSign(std::string_view body, std::optional<int32_t> value) {
         // A '-' negates the 32-bit pattern, wrapping.
         FUZZ_CHECK(value.has_value() == unsignedValue.has_value());
         if (value)
-            FUZZ_CHECK(static_cast<uint32_t>(*value) ==
-                       0u - static_cast<uint32_t>(*unsignedValue));
+            FUZZ_CHECK(static_cast<uint32_t>(*value) == 0u - static_cast<uint32_t>(*unsignedValue));
     } else if (unsignedValue) {
         FUZZ_CHECK(value && *value == -*unsignedValue);
     } else if (value) {
