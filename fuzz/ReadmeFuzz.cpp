@@ -4,7 +4,8 @@
 //
 // The first input byte says how the device reads: the low six bits are the most bytes one read
 // gives (plus one); with the top bit set, reading fails after as many bytes as the second byte
-// says (times four). The rest is the file.
+// says (times four). The rest is the file. An input under two bytes is the file itself, read
+// in whole chunks without a failure.
 #include "AnsiText.h"
 #include "FuzzEntry.h"
 #include "ReadmeText.h"
@@ -77,9 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         size -= 2;
     }
     const QByteArray content(bytes, static_cast<qsizetype>(size));
-    if (!fails)
-        failAt = content.size() + 1;
-    failAt = std::min(failAt, content.size() + qint64{fails ? 0 : 1});
+    failAt = fails ? std::min(failAt, content.size()) : content.size() + 1;
 
     const QString fileName = QStringLiteral("readme.txt");
     TChunkedDevice device(content, chunk, failAt);
