@@ -1,0 +1,27 @@
+# The fuzz entry functions: one source each, and the libraries that hold the code it exercises.
+# fuzz/CMakeLists.txt builds them as libFuzzer targets (clang, VELMORA_FUZZ=ON); the ordinary
+# tests build them again with a plain main that replays the saved inputs (tests/fuzz).
+set(VELMORA_FUZZ_TARGETS ini_integer ini_file readme line_joining bench image_header)
+
+set(VELMORA_FUZZ_ini_integer_SOURCE IniIntegerFuzz.cpp)
+set(VELMORA_FUZZ_ini_integer_LIBRARIES velmora_firmware)
+
+set(VELMORA_FUZZ_ini_file_SOURCE IniFileFuzz.cpp)
+set(VELMORA_FUZZ_ini_file_LIBRARIES velmora_firmware)
+
+# The instructions' decoding lives with the window.
+set(VELMORA_FUZZ_readme_SOURCE ReadmeFuzz.cpp)
+set(VELMORA_FUZZ_readme_LIBRARIES velmora_app velmora_platform Qt6::Core)
+
+set(VELMORA_FUZZ_line_joining_SOURCE LineJoiningFuzz.cpp)
+set(VELMORA_FUZZ_line_joining_LIBRARIES velmora_programming Qt6::Core)
+
+set(VELMORA_FUZZ_bench_SOURCE BenchFuzz.cpp)
+set(VELMORA_FUZZ_bench_LIBRARIES velmora_sim_bench)
+
+set(VELMORA_FUZZ_image_header_SOURCE ImageHeaderFuzz.cpp)
+set(VELMORA_FUZZ_image_header_LIBRARIES velmora_firmware velmora_sim_bench)
+
+# The libraries whose code the targets exercise; a fuzz build instruments them for coverage.
+set(VELMORA_FUZZ_INSTRUMENTED velmora_platform velmora_firmware velmora_programming velmora_app
+                              velmora_sim_bench)
