@@ -6,15 +6,7 @@
 
 #include "TApplication.h"
 #include "TMainForm.h"
-#include "TQtMessageBox.h"
-
-#include "TAlsaTone.h"
-#include "TCanLibrary.h"
-#include "TDeviceChangeMonitor.h"
-#include "TDocumentOpener.h"
-#include "TExceptionHandler.h"
-#include "TOrbelFlashLibrary.h"
-#include "TTamoFlashLibrary.h"
+#include "TProgramServices.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,7 +14,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -83,22 +74,9 @@ int main(int argc, char **argv) {
 
     TWatchdog watchdog{std::chrono::seconds(seconds)};
 
-    TQtMessageBox messages;
-    TExceptionHandler exceptions(messages);
-    application.SetExceptionHandler(&exceptions);
-
-    TImportedCanLibrary can;
-    TImportedTamoFlashLibrary tamoFlash;
-    TImportedOrbelFlashLibrary orbelFlash;
-    TAlsaTone tone;
-    TDesktopDocumentOpener documents;
-
-    TMainForm MainForm({can, tamoFlash, orbelFlash, tone, messages, documents});
-    std::unique_ptr<TDeviceChangeMonitor> deviceChanges;
-    if (auto source = OpenUdevDeviceEvents()) {
-        deviceChanges = std::make_unique<TDeviceChangeMonitor>(std::move(source));
-        MainForm.WatchDeviceChanges(*deviceChanges);
-    }
+    TProgramServices services(application);
+    TMainForm MainForm(services.ForWindow());
+    services.WatchDeviceChanges(MainForm);
 
     TWalkthrough walkthrough(MainForm, watchdog, folder);
     try {

@@ -1,0 +1,43 @@
+// The real services the program runs on: the device libraries, the desktop's tones, message
+// boxes and documents, the application's exception handler and device-change notification.
+// The program and its walkthrough start the window over the same ones.
+#pragma once
+
+#include "TMainForm.h"
+#include "TQtMessageBox.h"
+
+#include "TAlsaTone.h"
+#include "TCanLibrary.h"
+#include "TDeviceChangeMonitor.h"
+#include "TDocumentOpener.h"
+#include "TExceptionHandler.h"
+#include "TOrbelFlashLibrary.h"
+#include "TTamoFlashLibrary.h"
+
+#include <memory>
+
+class TApplication;
+
+class TProgramServices {
+public:
+    // Makes the exception handler the application's, until the services go.
+    explicit TProgramServices(TApplication &application);
+    ~TProgramServices();
+    TProgramServices(const TProgramServices &) = delete;
+    TProgramServices &operator=(const TProgramServices &) = delete;
+
+    TMainFormServices ForWindow();
+    // Refreshes the window's device list on device changes, where the system reports them.
+    void WatchDeviceChanges(TMainForm &form);
+
+private:
+    TApplication &Application;
+    TQtMessageBox Messages;
+    TExceptionHandler Exceptions{Messages};
+    TImportedCanLibrary Can;
+    TImportedTamoFlashLibrary TamoFlash;
+    TImportedOrbelFlashLibrary OrbelFlash;
+    TAlsaTone Tone;
+    TDesktopDocumentOpener Documents;
+    std::unique_ptr<TDeviceChangeMonitor> DeviceChanges;
+};
