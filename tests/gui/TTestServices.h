@@ -3,6 +3,7 @@
 
 #include "TMainForm.h"
 
+#include "TCurrentDirectory.h"
 #include "TDocumentOpener.h"
 #include "TFakeCanLibrary.h"
 #include "TFakeFlashLibraries.h"
@@ -10,6 +11,7 @@
 #include "TTone.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <utility>
@@ -62,4 +64,12 @@ protected:
                           : TMainForm::NewFirmwareVersionFor(row, low, high);
     }
     void Pause(int milliseconds) override { Pauses.append(milliseconds); }
+};
+
+// An empty firmware package folder, current while it lives; the folder that was current before
+// is current again once it goes.
+struct TTemporaryPackage {
+    QTemporaryDir Folder;
+    TCurrentDirectoryGuard Home;
+    TTemporaryPackage() { TCurrentDirectory::Set(Folder.path().toStdString()); }
 };

@@ -69,8 +69,7 @@ class TMainFormTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> Package;
-    std::filesystem::path Home;
+    std::unique_ptr<TTemporaryPackage> Package;
 
     bool Show(TMainForm &form) {
         form.show();
@@ -101,13 +100,10 @@ private:
 
 private slots:
     void init() {
-        Home = TCurrentDirectory::Get();
-        Package = std::make_unique<QTemporaryDir>();
-        QVERIFY(Package->isValid());
-        TCurrentDirectory::Set(Package->path().toStdString());
+        Package = std::make_unique<TTemporaryPackage>();
+        QVERIFY(Package->Folder.isValid());
     }
     void cleanup() {
-        TCurrentDirectory::Set(Home);
         Package.reset();
         QVERIFY(QApplication::topLevelWidgets().size() <= 1 ||
                 std::none_of(QApplication::topLevelWidgets().begin(),

@@ -117,11 +117,10 @@ class TReleaseNotesTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> Package;
-    std::filesystem::path Home;
+    std::unique_ptr<TTemporaryPackage> Package;
 
     // The package as the process sees its current directory.
-    QString PackagePath() const { return QFileInfo(Package->path()).canonicalFilePath(); }
+    QString PackagePath() const { return QFileInfo(Package->Folder.path()).canonicalFilePath(); }
 
     static bool ShowDevicePage(TMainForm &form) {
         form.show();
@@ -145,15 +144,10 @@ private:
 
 private slots:
     void init() {
-        Home = TCurrentDirectory::Get();
-        Package = std::make_unique<QTemporaryDir>();
-        QVERIFY(Package->isValid());
-        TCurrentDirectory::Set(Package->path().toStdString());
+        Package = std::make_unique<TTemporaryPackage>();
+        QVERIFY(Package->Folder.isValid());
     }
-    void cleanup() {
-        TCurrentDirectory::Set(Home);
-        Package.reset();
-    }
+    void cleanup() { Package.reset(); }
 
     // A click on a row's "View" cell opens the notes of the set that fits the row's device,
     // whether the file is there or not; the window shows nothing of its own.
