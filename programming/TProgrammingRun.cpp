@@ -10,6 +10,7 @@
 #include "TOrbelThread.h"
 #include "TTamoThread.h"
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -38,11 +39,26 @@ bool IsOrbelDriver(const std::string &driver) {
     return driver == "qcany" || driver == "qcanyr" || driver == "qcanf";
 }
 
+// Why a worker ended without a status of the library's own, for the run's record.
+QString WorkerErrorText(const TProgramThread &thread) {
+    const std::exception_ptr error = thread.Error();
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("the programming call raised an unknown error");
+    }
+}
+
 } // namespace
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                                 TOrbelFlashLibrary &orbel, TTone &tone)
-    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone) {}
+                                 TOrbelFlashLibrary &orbel, TTone &tone, TRunObserver *observer)
+    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone),
+      Observer(observer != nullptr ? *observer : NoObserver) {}
 
 bool TProgrammingRun::QueryClose() {
     if (!Running)
@@ -73,6 +89,7 @@ void TProgrammingRun::Run() {
 
 void TProgrammingRun::RunSteps() {
     std::optional<THourglass> hourglass;
+    Observer.RunStarted();
     try {
         View.SetDoNotUpdateList(true);
         View.SetCloseBtnEnabled(false);
@@ -94,7 +111,17 @@ void TProgrammingRun::RunSteps() {
     hourglass.reset();
     View.SetDoNotUpdateList(false);
     View.SetCloseBtnEnabled(true);
-    View.RefreshDeviceList();
+    RefreshAtEnd();
+}
+
+void TProgrammingRun::RefreshAtEnd() {
+    try {
+        View.RefreshDeviceList();
+    } catch (...) {
+        Observer.RunFinished(false);
+        throw;
+    }
+    Observer.RunFinished(true);
 }
 
 void TProgrammingRun::ProgramPass(TRunState &state) {
@@ -104,6 +131,7 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
             continue;
         const int32_t card = ParseCardNumber(View.RowCardText(row));
         View.SetStatusText(QStringLiteral("Programming device %1...").arg(card));
+        Observer.DeviceStarted(row);
         const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
         if (IsOrbelDriver(driver))
             ProgramOrbelDevice(state, driver, card);
@@ -120,19 +148,24 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const std::string &dr
     const std::string ini(OrbelIni);
     if (Orbel.matchIniOrbel(RootOrbelMatch, state.a, state.b) == 0) {
         Orbel.SetFilenameOrbel(ini.c_str());
+        Observer.SetSelected(CurrentDir);
     } else if (Orbel.matchIniOrbel(MorbelMatch, state.a, state.b) == 0 && driver != "qcanf") {
         EnterSubdirectory(Morbel);
         Orbel.SetFilenameOrbel(ini.c_str());
+        Observer.SetSelected(Morbel);
     } else if (Orbel.matchIniOrbel(PcieMatch, state.a, state.b) == 0) {
         EnterSubdirectory(Pcie);
         Orbel.SetFilenameOrbel(ini.c_str());
         state.needsPowerCycle = true;
+        Observer.SetSelected(Pcie);
     } else {
         NoFirmwareFits(state, card);
     }
     if (state.ok) {
         TOrbelThread thread(Orbel, driver, card, Log);
         ProgramOnWorker(state, thread);
+    } else {
+        Observer.NotProgrammed();
     }
     TCurrentDirectory::Set(home.Home());
 }
@@ -144,25 +177,32 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, int32_t card) {
     const std::string ini(TamoIni);
     if (Tamo.matchIni(RootTamoMatch, state.a, state.b, state.c) == 0) {
         Tamo.SetFilename(ini.c_str());
+        Observer.SetSelected(CurrentDir);
     } else if (Tamo.matchIni(DuneMatch, state.a, state.b, state.c) == 0) {
         EnterSubdirectory(Dune);
         Tamo.SetFilename(ini.c_str());
+        Observer.SetSelected(Dune);
     } else if (Tamo.matchIni(DuneV2Match, state.a, state.b, state.c) == 0) {
         EnterSubdirectory(DuneV2);
         Tamo.SetFilename(ini.c_str());
+        Observer.SetSelected(DuneV2);
     } else {
         NoFirmwareFits(state, card);
     }
     if (state.ok) {
         TTamoThread thread(Tamo, card, Log);
         ProgramOnWorker(state, thread);
+    } else {
+        Observer.NotProgrammed();
     }
     TCurrentDirectory::Set(home.Home());
 }
 
 void TProgrammingRun::ProgramOnWorker(TRunState &state, TProgramThread &thread) {
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
-    if (ProgramNonblocking(thread, View) != 0)
+    const int32_t status = ProgramNonblocking(thread, View);
+    Observer.Programmed(status, WorkerErrorText(thread));
+    if (status != 0)
         Failed(state);
 }
 
@@ -171,6 +211,7 @@ void TProgrammingRun::NoFirmwareFits(TRunState &state, int32_t card) {
     // earlier output is closed first.
     const QString line = QStringLiteral("No firmware in this package fits device %1.\n").arg(card);
     JoinPieceIntoLog(Log, LineOpen ? QStringLiteral("\n") + line : line, LineOpen);
+    Observer.NoFirmware();
     Failed(state);
 }
 
@@ -191,10 +232,12 @@ void TProgrammingRun::RestartPass() {
             Tamo.cleanup_and_reset(card);
         else
             Orbel.cleanup_and_reset_orbel(driver.c_str(), card);
+        Observer.Restarted(row);
     }
 }
 
 void TProgrammingRun::ReportOutcome(const TRunState &state) {
+    Observer.OutcomeShown(state.ok, state.needsPowerCycle);
     if (!state.ok) {
         View.SetStatusText(QStringLiteral("Failure!"));
         View.ProcessMessages();

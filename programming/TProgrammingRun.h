@@ -12,6 +12,7 @@
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingView.h"
 #include "TProgressLog.h"
+#include "TRunObserver.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 
@@ -24,8 +25,10 @@ class TProgramThread;
 
 class TProgrammingRun {
 public:
+    // observer, when given, is told each step (the run report keeps its record through it) and
+    // must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                    TOrbelFlashLibrary &orbel, TTone &tone);
+                    TOrbelFlashLibrary &orbel, TTone &tone, TRunObserver *observer = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
     // made while a run is going on returns at once. An exception is raised only by the final
@@ -57,6 +60,8 @@ private:
     void ProgramOnWorker(TRunState &state, TProgramThread &thread);
     void RestartPass();
     void ReportOutcome(const TRunState &state);
+    // The closing refresh; the observer hears of it either way.
+    void RefreshAtEnd();
     // No set of the package fits the device: says so in the log and fails the run.
     void NoFirmwareFits(TRunState &state, int32_t card);
     void Failed(TRunState &state);
@@ -66,6 +71,8 @@ private:
     TTamoFlashLibrary &Tamo;
     TOrbelFlashLibrary &Orbel;
     TTone &Tone;
+    TRunObserver NoObserver;
+    TRunObserver &Observer;
     bool Running = false;
     bool CloseRequested = false;
 };

@@ -35,6 +35,8 @@ struct TBenchDevice {
     std::set<int32_t> FailItems;
     int32_t ProgramMs = 3000;
     int32_t ProgramStatus = 0;
+    // Programming reports success but the device keeps its firmware: an update that does not take.
+    bool KeepsFirmware = false;
 
     // Where the section sits in the file (0-based line indexes), to write the firmware back.
     size_t SectionLine = 0;

@@ -147,6 +147,7 @@ const std::vector<TExpected> Expected = {
     {"Orbel Pro Logger", "morbel", "4.2.28"},  // no image: the set's ini, in decimal
     {"Leaf SemiPro HS", "unknown", ""},        // no set fits
     {"Orbel Virtual", "excluded", ""},         // never listed
+    {"Orbel USB HS rev B", "currentdir", "3.6.2"}, // root set, the variant's image; keeps firmware
 };
 
 bool IsExcluded(const TBenchDevice &device) {

@@ -20,6 +20,11 @@ public:
         QString Card;
         QString Driver;
         bool Checked = false;
+        QString Name = QStringLiteral("Velmora Device");
+        QString Serial = QStringLiteral("1000");
+        int32_t Channel = 0;
+        QString Firmware = QStringLiteral("1.0.0");
+        TOfferedVersion NewFirmware{};
     };
 
     explicit TRecordingView(TCallLog &events) : Events(events) {}
@@ -43,6 +48,13 @@ public:
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Card; }
     QString RowDriver(int row) const override { return Rows.at(size_t(row)).Driver; }
+    QString RowName(int row) const override { return Rows.at(size_t(row)).Name; }
+    QString RowSerialText(int row) const override { return Rows.at(size_t(row)).Serial; }
+    int32_t RowChannel(int row) const override { return Rows.at(size_t(row)).Channel; }
+    QString RowFirmwareVersion(int row) const override { return Rows.at(size_t(row)).Firmware; }
+    TOfferedVersion RowNewFirmwareVersion(int row) const override {
+        return Rows.at(size_t(row)).NewFirmware;
+    }
     void RefreshDeviceList() override;
     void CloseWindow() override;
 
