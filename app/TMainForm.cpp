@@ -562,9 +562,8 @@ void TMainForm::AddDeviceRow(const TDeviceReading &reading) {
     // The version as numbers, from where the text came from, for the run's verification.
     if (offered.Number)
         row->setData(newVersionIndex + 1, Qt::UserRole,
-                     QVariant::fromValue(QList<qlonglong>{offered.Number->Major,
-                                                          offered.Number->Minor,
-                                                          offered.Number->Build}));
+                     QVariant::fromValue(QList<qlonglong>{
+                         offered.Number->Major, offered.Number->Minor, offered.Number->Build}));
     row->setIcon(0, ImageListDevList.value(reading.ImageIndex));
     row->setData(0, Qt::UserRole, reading.Channel);
 }
@@ -774,7 +773,7 @@ int32_t TMainForm::RowChannel(int index) const {
     return Row(index)->data(0, Qt::UserRole).toInt();
 }
 
-QString TMainForm::RowName(int index) const {
+QString TMainForm::RowCaption(int index) const {
     return Row(index)->text(0);
 }
 

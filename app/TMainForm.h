@@ -133,7 +133,7 @@ public:
     int32_t RowCard(int index) const;
     QString RowDriver(int index) const override;
     int32_t RowChannel(int index) const override;
-    QString RowName(int index) const override;
+    QString RowCaption(int index) const override;
     QString RowSerialText(int index) const override;
     QString RowFirmwareVersion(int index) const override;
     TOfferedVersion RowNewFirmwareVersion(int index) const override;

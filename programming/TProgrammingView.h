@@ -35,7 +35,7 @@ public:
     // Sub-item iDrvIndex: the driver token.
     virtual QString RowDriver(int row) const = 0;
     // The caption: the device name, or "Unknown".
-    virtual QString RowName(int row) const = 0;
+    virtual QString RowCaption(int row) const = 0;
     // Sub-item 1: the serial number as text.
     virtual QString RowSerialText(int row) const = 0;
     // The channel the row was read from.

@@ -15,16 +15,16 @@
 
 // Where a checked device ended, as the closing refresh shows it.
 enum class TDeviceResult {
-    Updated,            // programmed; now runs the version the package offered
-    UpdatedOther,       // programmed; runs a new version, but not the one offered
-    DidNotTake,         // programmed, reported success, still runs the old version
-    AfterPowerCycle,    // programmed from a "pcie" set, still the old version until power-off
-    VersionUnreadable,  // programmed; its firmware version cannot be read (the list shows 0.0.0)
-    NotProgrammed,      // not programmed: an earlier device failed the run
-    NoFirmware,         // no set of the package fits it
-    Failed,             // its programming failed (the library's status) or an error ended it
-    NotFound,           // not in the list after the restart
-    NotVerified,        // the list could not be read after the run
+    Updated,           // programmed; now runs the version the package offered
+    UpdatedOther,      // programmed; runs a new version, but not the one offered
+    DidNotTake,        // programmed, reported success, still runs the old version
+    AfterPowerCycle,   // programmed from a "pcie" set, still the old version until power-off
+    VersionUnreadable, // programmed; its firmware version cannot be read (the list shows 0.0.0)
+    NotProgrammed,     // not programmed: an earlier device failed the run
+    NoFirmware,        // no set of the package fits it
+    Failed,            // its programming failed (the library's status) or an error ended it
+    NotFound,          // not in the list after the restart
+    NotVerified,       // the list could not be read after the run
 };
 
 struct TDeviceRecord {

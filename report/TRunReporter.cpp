@@ -33,7 +33,7 @@ void TRunReporter::RunStarted() {
 TDeviceRecord TRunReporter::ReadRow(int row) const {
     TDeviceRecord device;
     device.Row = row;
-    device.Name = View.RowName(row);
+    device.Name = View.RowCaption(row);
     device.Serial = View.RowSerialText(row);
     device.Card = View.RowCardText(row).toInt();
     device.Channel = View.RowChannel(row);
@@ -104,8 +104,9 @@ std::vector<TListedDevice> TRunReporter::ReadList() const {
     std::vector<TListedDevice> list;
     const int count = View.RowCount();
     for (int row = 0; row < count; ++row)
-        list.push_back({View.RowName(row), View.RowSerialText(row), View.RowCardText(row).toInt(),
-                        View.RowChannel(row), View.RowFirmwareVersion(row)});
+        list.push_back({View.RowCaption(row), View.RowSerialText(row),
+                        View.RowCardText(row).toInt(), View.RowChannel(row),
+                        View.RowFirmwareVersion(row)});
     return list;
 }
 

@@ -9,8 +9,8 @@
 //   TProgrammingRun run(view, reporter, tamo, orbel, tone, &reporter);
 #pragma once
 
-#include "RunReport.h"
 #include "RunRecord.h"
+#include "RunReport.h"
 #include "TProgrammingView.h"
 #include "TProgressLog.h"
 #include "TRunObserver.h"

@@ -190,10 +190,11 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
 }
 
 bool IsKnownKey(std::string_view key) {
-    static constexpr std::string_view keys[] = {
-        "name", "driver",      "hardware_type", "card",       "serial",     "firmware",
-        "ean",  "hw_revision", "channels",      "fail_items", "program_ms", "program_status",
-        "keeps_firmware"};
+    static constexpr std::string_view keys[] = {"name",          "driver",      "hardware_type",
+                                                "card",          "serial",      "firmware",
+                                                "ean",           "hw_revision", "channels",
+                                                "fail_items",    "program_ms",  "program_status",
+                                                "keeps_firmware"};
     for (const auto known : keys)
         if (key == known)
             return true;

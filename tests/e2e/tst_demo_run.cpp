@@ -255,12 +255,14 @@ private slots:
 
         // The log ends with one summary line per checked device and the report's path.
         const QStringList log = LogLines(form);
-        const qsizetype checked = std::count_if(std::begin(DemoRows), std::end(DemoRows),
-                                                [](const TDemoRow &row) { return row.Programmable; });
+        const qsizetype checked =
+            std::count_if(std::begin(DemoRows), std::end(DemoRows),
+                          [](const TDemoRow &row) { return row.Programmable; });
         QVERIFY(log.size() > checked + 2);
         QCOMPARE(log[log.size() - checked - 2], QStringLiteral("Summary:"));
-        QCOMPARE(log[log.size() - checked - 1],
-                 QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
+        QCOMPARE(
+            log[log.size() - checked - 1],
+            QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
         QCOMPARE(log[log.size() - checked + 2],
                  QStringLiteral("Velmora Orbel Mini PCIe HS, serial 30588: 2.6.250 \u2192 2.7.267, "
                                 "updated"));
@@ -268,8 +270,8 @@ private slots:
                  QStringLiteral("Velmora Leaf Light HS, serial 41009: 0.0.0 \u2192 0.0.0, "
                                 "programmed, but its firmware version cannot be read"));
         const TReportFiles &files = form.RunReport().LastReport();
-        QVERIFY(files.Json.startsWith(Work.filePath(
-            QStringLiteral("state/velmora-firmware-update/runs/"))));
+        QVERIFY(files.Json.startsWith(
+            Work.filePath(QStringLiteral("state/velmora-firmware-update/runs/"))));
         QCOMPARE(log.last(), QStringLiteral("Run report saved: %1 (and %2)")
                                  .arg(files.Text, QFileInfo(files.Json).fileName()));
         // The report holds what the log showed.
@@ -325,19 +327,37 @@ private slots:
 
         const QString saved = Work.filePath(QStringLiteral("saved-log.txt"));
         QFile::remove(saved);
-        // The file dialog is answered as a person would: the name typed, then Enter.
+        // The file dialog is answered as a person would: the name typed, then Enter (again, while
+        // the name's completion list takes the first). A dialog still open after 5 s is closed,
+        // so that the test fails instead of waiting for ever.
+        int ticks = 0;
+        bool typed = false;
         bool answered = false;
         QTimer answer;
         connect(&answer, &QTimer::timeout, &form, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (dialog == nullptr || answered || !dialog->isVisible())
+            if (dialog == nullptr || !dialog->isVisible())
                 return;
-            answered = true;
+            if (++ticks > 250) {
+                dialog->reject();
+                return;
+            }
+            // The headless platform activates no dialog; its own focus widget takes the keys.
             QWidget *focus = QApplication::focusWidget();
-            QVERIFY(focus != nullptr && dialog->isAncestorOf(focus));
-            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(focus, saved);
-            QTest::keyClick(focus, Qt::Key_Return);
+            if (focus == nullptr || !dialog->isAncestorOf(focus))
+                focus = dialog->focusWidget();
+            if (focus == nullptr)
+                return;
+            if (!typed) {
+                typed = true;
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus, saved);
+            }
+            if (QWidget *popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            else
+                QTest::keyClick(focus, Qt::Key_Return);
+            answered = true;
         });
         answer.start(20);
 

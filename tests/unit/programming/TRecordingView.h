@@ -48,7 +48,7 @@ public:
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Card; }
     QString RowDriver(int row) const override { return Rows.at(size_t(row)).Driver; }
-    QString RowName(int row) const override { return Rows.at(size_t(row)).Name; }
+    QString RowCaption(int row) const override { return Rows.at(size_t(row)).Name; }
     QString RowSerialText(int row) const override { return Rows.at(size_t(row)).Serial; }
     int32_t RowChannel(int row) const override { return Rows.at(size_t(row)).Channel; }
     QString RowFirmwareVersion(int row) const override { return Rows.at(size_t(row)).Firmware; }

@@ -89,8 +89,10 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonObject root = document.object();
     EXPECT_EQ(root[QStringLiteral("format")].toInt(), 1);
-    EXPECT_EQ(root[QStringLiteral("started")].toString(), QStringLiteral("2026-12-15T10:30:05+01:00"));
-    EXPECT_EQ(root[QStringLiteral("ended")].toString(), QStringLiteral("2026-12-15T10:31:09+01:00"));
+    EXPECT_EQ(root[QStringLiteral("started")].toString(),
+              QStringLiteral("2026-12-15T10:30:05+01:00"));
+    EXPECT_EQ(root[QStringLiteral("ended")].toString(),
+              QStringLiteral("2026-12-15T10:31:09+01:00"));
     EXPECT_EQ(root[QStringLiteral("package")].toString(), record.Package);
     EXPECT_EQ(root[QStringLiteral("outcome")].toString(), QStringLiteral("failure"));
     EXPECT_EQ(root[QStringLiteral("status_text")].toString(), QStringLiteral("Failure!"));
@@ -153,8 +155,9 @@ TEST(ReportText, ShowsTheRunTheDevicesAndTheLogAsItCame) {
                          "library status 0\n"),
           QStringLiteral("    card 8, channel 11, driver qcanl, set folder none, offered none, "
                          "library status none (not programmed)\n"),
-          QStringLiteral("Log:\nProgramming card 2 from orbel_pcie_4xhs.img\n\rWriting 10%\rWriting "
-                         "20%\r\nCaf\u00e9 ok\n")})
+          QStringLiteral(
+              "Log:\nProgramming card 2 from orbel_pcie_4xhs.img\n\rWriting 10%\rWriting "
+              "20%\r\nCaf\u00e9 ok\n")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n--- in ---\n"
                                              << text.toStdString();
 }
@@ -164,7 +167,8 @@ TEST(ReportFiles, AreWrittenWholeUnderTheStartTimeAndNeverOverwritten) {
     ASSERT_TRUE(state.isValid());
     const QString folder = state.filePath(QStringLiteral("velmora-firmware-update/runs"));
     const TRunRecord record = SampleRun();
-    const QString base = record.Started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString base =
+        record.Started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
 
     TReportFiles first;
     ASSERT_EQ(PrepareReportFiles(folder, record.Started, first), QString());
@@ -233,6 +237,7 @@ TEST(SaveLogText, KeepsEveryCharacterOneLineEach) {
     EXPECT_EQ(ReadAll(path), QByteArray("a\rb\n\nCaf\xC3\xA9\n"));
     ASSERT_EQ(SaveLogText({}, path), QString());
     EXPECT_EQ(ReadAll(path), QByteArray());
-    EXPECT_NE(SaveLogText({QStringLiteral("x")}, folder.filePath(QStringLiteral("no/such/log.txt"))),
-              QString());
+    EXPECT_NE(
+        SaveLogText({QStringLiteral("x")}, folder.filePath(QStringLiteral("no/such/log.txt"))),
+        QString());
 }

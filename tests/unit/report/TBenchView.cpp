@@ -26,8 +26,8 @@ void TBenchView::RefreshDeviceList() {
         const auto reading = ReadDeviceChannel(Can, channel);
         if (!reading)
             continue;
-        const std::string dir = GetFirmwareDirectory(Tamo, Orbel, reading->Driver.toStdString(),
-                                                     reading->Card);
+        const std::string dir =
+            GetFirmwareDirectory(Tamo, Orbel, reading->Driver.toStdString(), reading->Card);
         Rows.push_back(
             {*reading, GetOfferedFirmwareVersion(dir, reading->ProductLow, reading->ProductHigh)});
     }

@@ -46,7 +46,7 @@ public:
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Reading.CardText(); }
     QString RowDriver(int row) const override { return Rows.at(size_t(row)).Reading.Driver; }
-    QString RowName(int row) const override { return Rows.at(size_t(row)).Reading.Caption; }
+    QString RowCaption(int row) const override { return Rows.at(size_t(row)).Reading.Caption; }
     QString RowSerialText(int row) const override {
         return Rows.at(size_t(row)).Reading.SerialText();
     }

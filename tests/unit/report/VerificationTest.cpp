@@ -1,7 +1,7 @@
 // Verification of a run's devices against the refreshed list, and the words each result shows.
+#include "Verification.h"
 #include "QStringPrinter.h"
 #include "RunSummary.h"
-#include "Verification.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST(Verification, DecidesEachResultFromTheRunAndTheRefreshedList) {
          "updated, but not to the version offered (3.5.1F)"},
         {"no offer in the list, version changed", Programmed("2.6.250", {}, "pcie"), true,
          "2.7.267", true, TDeviceResult::Updated, "updated"},
-        {"success but the old version", Programmed("3.4.12", Hex351F, "currentdir"), true,
-         "3.4.12", true, TDeviceResult::DidNotTake, "did not take (3.5.1F offered)"},
+        {"success but the old version", Programmed("3.4.12", Hex351F, "currentdir"), true, "3.4.12",
+         true, TDeviceResult::DidNotTake, "did not take (3.5.1F offered)"},
         {"no offer, success, the old version", Programmed("3.4.12", {}, "dune"), true, "3.4.12",
          true, TDeviceResult::DidNotTake, "did not take (none offered)"},
         {"pcie card still on the old version", Programmed("2.6.250", Hex351F, "pcie"), true,
@@ -135,7 +135,8 @@ TEST(Verification, FindsEachDeviceBySerialAndNameThenCardAndChannel) {
     VerifyRun(record, list, true);
     EXPECT_TRUE(record.ListRead);
     ASSERT_TRUE(record.Devices[0].Found);
-    EXPECT_EQ(record.Devices[0].After, QStringLiteral("1.0.0")); // card 4, though on another channel
+    EXPECT_EQ(record.Devices[0].After,
+              QStringLiteral("1.0.0")); // card 4, though on another channel
     EXPECT_EQ(record.Devices[0].Result, TDeviceResult::DidNotTake);
     EXPECT_EQ(record.Devices[1].After, QStringLiteral("2.0.0")); // card 2
     EXPECT_EQ(record.Devices[1].Result, TDeviceResult::Updated);
@@ -170,7 +171,8 @@ TEST(Summary, OneLinePerDeviceWithNameSerialVersionsAndResult) {
         QStringLiteral(
             "Velmora Leaf Light HS, serial -5: 2.3.7 \u2192 ?, not found after the restart")};
     EXPECT_EQ(SummaryLines(record), expected);
-    EXPECT_EQ(SummaryLines(TRunRecord{}), QStringList{QStringLiteral("Summary: no device was checked.")});
+    EXPECT_EQ(SummaryLines(TRunRecord{}),
+              QStringList{QStringLiteral("Summary: no device was checked.")});
 }
 
 TEST(VersionNumber, ReadsTheDecimalFormOnly) {
