@@ -5,13 +5,12 @@
 #include "RunSummary.h"
 #include "Verification.h"
 
-#include "TCurrentDirectory.h"
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 TRunReporter::TRunReporter(TProgrammingView &view, TProgressLog &log, TReportSettings settings)
@@ -25,8 +24,9 @@ void TRunReporter::RunStarted() {
     Record = {};
     Files = {};
     Record.Started = Now();
-    Record.Package = QDir::toNativeSeparators(
-        QFile::decodeName(QByteArray::fromStdString(TCurrentDirectory::Get().string())));
+    std::error_code error; // a folder that is gone has no name, and the run goes on
+    const std::filesystem::path package = std::filesystem::current_path(error);
+    Record.Package = QFile::decodeName(QByteArray::fromStdString(package.string()));
     Recording = true;
 }
 
