@@ -312,7 +312,12 @@ private slots:
         form.Row(0)->setCheckState(0, Qt::Checked);
         form.ShowPage(page);
         form.PageControlChange();
-        form.findChild<QWidget *>(focus)->setFocus();
+        // Put there by the user: a click into a text box, Tab onto anything else.
+        QWidget *control = form.findChild<QWidget *>(focus);
+        if (auto *textBox = qobject_cast<QPlainTextEdit *>(control))
+            QTest::mouseClick(textBox->viewport(), Qt::LeftButton);
+        else
+            control->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
 
         Key(key);
@@ -409,11 +414,11 @@ private slots:
         QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
         QVERIFY(!form.ProgramBtn->isEnabled());
 
-        // Checking rows later leaves the page's state as it was shown.
+        // Checking rows there makes the page ready.
         Key(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(AllCheckedAndSelected(form));
-        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
-        QVERIFY(!form.ProgramBtn->isEnabled());
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
     }
 
     void hiddenTabsIgnoreCtrlTab() {
@@ -980,6 +985,8 @@ private slots:
                                 form.ListView->viewport()->mapToGlobal(onRow));
         QApplication::sendEvent(form.ListView->viewport(), &event);
         QTRY_VERIFY(form.PopupMenu1->isVisible());
+        // The menu is open a moment, as in a person's hand: what its showing sets off is done.
+        QCoreApplication::processEvents();
         QTest::mouseClick(form.PopupMenu1, Qt::LeftButton, {},
                           form.PopupMenu1->actionGeometry(form.FlashLEDs1).center());
         QTRY_VERIFY(!form.PopupMenu1->isVisible());
