@@ -513,8 +513,8 @@ void TMainForm::UpdateDefaultButton() {
     QPushButton *target = EnterButton();
     if (target && (!target->isEnabled() || !target->isVisibleTo(this)))
         target = nullptr;
-    for (QPushButton *button : {RefreshBtn, SelectAllBtn, SelectNoneBtn, ProgramBtn, BackBtn,
-                                NextBtn, CloseBtn})
+    for (QPushButton *button :
+         {RefreshBtn, SelectAllBtn, SelectNoneBtn, ProgramBtn, BackBtn, NextBtn, CloseBtn})
         button->setDefault(button == target);
 }
 
@@ -693,6 +693,11 @@ void TMainForm::RefreshBtnClick() {
 }
 
 void TMainForm::WMDeviceChange() {
+    // The window draws itself while LEDs blink, but the library stays the blinking's own.
+    if (FlashingLeds) {
+        DeviceChangedWhileFlashing = true;
+        return;
+    }
     RefreshDeviceList();
 }
 
@@ -756,11 +761,6 @@ void TMainForm::PopupMenu1Popup() {
 }
 
 void TMainForm::FlashLEDs1Click() {
-    // The menu goes, and the window is drawn whole where it was, before the devices blink.
-    constexpr int SettleMs = 50;
-    PopupMenu1->hide();
-    repaint();
-    DrawWhileWaiting(SettleMs);
     FlashSelectedLeds();
 }
 
@@ -783,7 +783,19 @@ void TMainForm::FlashSelectedLeds() {
     for (int index = 0; index < RowCount(); ++index)
         if (RowChecked(index))
             channels.push_back(RowChannel(index));
-    FlashLeds(Service.Can, channels, [this](int milliseconds) { Pause(milliseconds); });
+    {
+        const QScopedValueRollback flashing(FlashingLeds, true);
+        // The menu goes, and the window is drawn whole where it was, before the devices blink.
+        constexpr int SettleMs = 50;
+        PopupMenu1->hide();
+        repaint();
+        DrawWhileWaiting(SettleMs);
+        FlashLeds(Service.Can, channels, [this](int milliseconds) { Pause(milliseconds); });
+    }
+    if (DeviceChangedWhileFlashing) {
+        DeviceChangedWhileFlashing = false;
+        WMDeviceChange();
+    }
 }
 
 void TMainForm::Pause(int milliseconds) {

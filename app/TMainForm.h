@@ -255,4 +255,7 @@ private:
     QPushButton *DefaultBtn = nullptr;
     // A worker has run: Start stays disabled for good.
     bool WorkerRan = false;
+    // LEDs are blinking; a device change meanwhile refreshes the list once they are done.
+    bool FlashingLeds = false;
+    bool DeviceChangedWhileFlashing = false;
 };

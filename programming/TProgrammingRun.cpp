@@ -253,8 +253,8 @@ void TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
     // A worker that ended without a result says why; a library's nonzero status comes with
     // the library's own output.
     if (status == WorkerFailedStatus && thread.Ended() && thread.Error())
-        WriteLine(QStringLiteral("Programming %1 stopped: %2.")
-                      .arg(device, Describe(thread.Error())));
+        WriteLine(
+            QStringLiteral("Programming %1 stopped: %2.").arg(device, Describe(thread.Error())));
     Failed(state);
 }
 

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -502,10 +502,11 @@ TEST_F(ProgrammingRun, RowWithoutACardNumberIsLoggedAndFailsTheRun) {
     Run.Run();
 
     EXPECT_EQ(View.StatusText, "Failure!");
-    EXPECT_EQ(Log.Lines,
-              (std::vector<QString>{
-                  "Programming Device , serial 1000 stopped: its card number \"\" is not a number.",
-                  "Restarting Device , serial 1000 failed: its card number \"\" is not a number."}));
+    EXPECT_EQ(
+        Log.Lines,
+        (std::vector<QString>{
+            "Programming Device , serial 1000 stopped: its card number \"\" is not a number.",
+            "Restarting Device , serial 1000 failed: its card number \"\" is not a number."}));
 }
 
 // The registration comes before any device's step: nothing is programmed or restarted, and the
