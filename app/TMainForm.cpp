@@ -137,6 +137,11 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
 }
 
 TMainForm::~TMainForm() {
+    // The focus moves as the controls go; the window no longer follows it.
+    for (QWidget *control : TabOrder())
+        control->removeEventFilter(this);
+    for (QWidget *area : {ReadmeMemo->viewport(), Memo1->viewport(), ListView->viewport()})
+        area->removeEventFilter(this);
     // The controls go while the window is still whole: taking them down repaints and signals,
     // which reaches the window's own handlers and the list's drawing.
     while (!children().isEmpty())
@@ -553,8 +558,8 @@ bool TMainForm::TextBoxHasFocus() const {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {
-    // Enter presses the button EnterButton names, Esc the Close button; inside a text box Esc
-    // does nothing.
+    // Enter presses the button EnterButton names, Esc the Close button; inside a text box the
+    // user put the focus into, Esc does nothing.
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (IsPlainEnter(event)) {
         event->accept();
@@ -563,7 +568,7 @@ void TMainForm::keyPressEvent(QKeyEvent *event) {
     }
     if (plain && event->key() == Qt::Key_Escape) {
         event->accept();
-        if (!TextBoxHasFocus() && CloseBtn->isVisible() && CloseBtn->isEnabled())
+        if (!(TextBoxHasFocus() && FocusByUser) && CloseBtn->isVisible() && CloseBtn->isEnabled())
             CloseBtn->click();
         return;
     }

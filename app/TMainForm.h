@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -249,7 +250,7 @@ private:
     // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
     bool FocusByUser = false;
     // The control that had the focus last.
-    QWidget *LastFocus = nullptr;
+    QPointer<QWidget> LastFocus;
     // The button Enter answers unless the user has put the focus on another: Next, or Close
     // after a successful run.
     QPushButton *DefaultBtn = nullptr;

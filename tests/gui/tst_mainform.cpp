@@ -332,14 +332,25 @@ private slots:
         QCOMPARE(form.ReadmeMemo->toPlainText(), readmeText);
     }
 
+    // The focus starts in the instructions, put there by the program: Enter moves on and Esc
+    // closes, as anywhere outside a text box the user clicked into.
     void enterRightAfterTheStartMovesOn() {
         TWindowFixture window;
         WriteReadme("instructions\n");
         TMainForm &form = window.Form;
         QVERIFY(Show(form));
+        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
         Key(Qt::Key_Return);
         QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
         QCOMPARE(form.ReadmeMemo->toPlainText(), QStringLiteral("instructions"));
+    }
+    void escapeRightAfterTheStartCloses() {
+        TWindowFixture window;
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
+        Key(Qt::Key_Escape);
+        QTRY_VERIFY(!form.isVisible());
     }
 
     // The whole road by keyboard: the focus goes to each page's first control, never onto a
