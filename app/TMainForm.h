@@ -9,8 +9,10 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
 class QAction;
@@ -101,6 +103,14 @@ public:
     int PageIndex() const;
     // After a successful run: Enter answers Close, which is enabled, visible and focused.
     void MakeCloseTheDefault();
+    // On the update page: "Ready to start programming..." and Start enabled while a row is
+    // checked, "No devices are selected." and Start disabled otherwise. Once a worker has run,
+    // Start stays disabled and the run's outcome stays shown.
+    void UpdateProgramButton();
+    // Puts the focus on the first control of the showing page, in the tab order.
+    void FocusFirstControl();
+    // The button that Enter answers now: the one the user put the focus on, else the default.
+    QPushButton *EnterButton() const;
 
     // Instructions.
     void LoadReadme(const QString &fileName, QPlainTextEdit *memo);
@@ -129,6 +139,8 @@ public:
     static QString SubItem(const QTreeWidgetItem *row, int subItem);
     int32_t RowCard(int index) const;
     QString RowDriver(int index) const override;
+    QString RowCaption(int index) const override;
+    QString RowSerialText(int index) const override;
     int32_t RowChannel(int index) const;
 
     // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
@@ -182,7 +194,8 @@ protected:
     // for its channel. An exception out of it ends the refresh: the row keeps its caption and
     // sub-items but gets no new version, icon or channel.
     virtual QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high);
-    // Waits between LED steps.
+    // Waits between LED steps; the window keeps drawing itself meanwhile, while input, timers
+    // and device changes wait.
     virtual void Pause(int milliseconds);
 
     void showEvent(QShowEvent *event) override;
@@ -200,6 +213,8 @@ private:
     void CreateActions();
     void WireEvents();
     void SetTabOrder();
+    // Every control that takes the focus, in the tab order.
+    std::array<QWidget *, 10> TabOrder() const;
     void AddDeviceRow(const TDeviceReading &reading);
     void ScrollLogToEnd();
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
@@ -207,7 +222,15 @@ private:
     bool AnyRowChecked() const;
     bool TextBoxHasFocus() const;
     bool IsWindowShortcut(const QKeyEvent *event) const;
-    QPushButton *DefaultButton() const;
+    void PressEnterButton();
+    // Marks as default the button Enter answers, and no other.
+    void UpdateDefaultButton();
+    // Follows the focus: who put it where, and whether the control it left was disabled or
+    // hidden under it.
+    void ControlFocusIn(QWidget *control, Qt::FocusReason reason);
+    // Waits, while the window keeps drawing itself (where a menu has just closed, for instance);
+    // input, timers and device changes wait meanwhile.
+    static void DrawWhileWaiting(int milliseconds);
     void ListViewSelectionChanged(const QList<QModelIndex> &selected,
                                   const QList<QModelIndex> &deselected);
 
@@ -224,4 +247,16 @@ private:
     bool LogHoldsEmptyLine = false;
     // Set while the program itself writes into the log.
     bool WritingLog = false;
+    // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
+    bool FocusByUser = false;
+    // The control that had the focus last.
+    QPointer<QWidget> LastFocus;
+    // The button Enter answers unless the user has put the focus on another: Next, or Close
+    // after a successful run.
+    QPushButton *DefaultBtn = nullptr;
+    // A worker has run: Start stays disabled for good.
+    bool WorkerRan = false;
+    // LEDs are blinking; a device change meanwhile refreshes the list once they are done.
+    bool FlashingLeds = false;
+    bool DeviceChangedWhileFlashing = false;
 };

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 class TProgramThread;
@@ -28,8 +29,9 @@ public:
                     TOrbelFlashLibrary &orbel, TTone &tone);
 
     // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
-    // made while a run is going on returns at once. An exception is raised only by the final
-    // list refresh.
+    // made while a run is going on returns at once, and one with no checked row only says so in
+    // the status text. Every error of the run is written into the log and fails it; an
+    // exception is raised only by the final list refresh.
     void Run();
     bool IsRunning() const { return Running; }
     // Asked when the window is about to close. true: it may close now. false: a run is going on
@@ -47,19 +49,37 @@ private:
     struct TRunState {
         bool ok = true;
         bool needsPowerCycle = false;
+        // Devices whose programming call succeeded; success needs at least one.
+        int programmed = 0;
+        // The outcome (status text and tones) has been shown.
+        bool reported = false;
         uint32_t a = 0, b = 0, c = 0;
     };
 
+    bool AnyRowChecked() const;
     void RunSteps();
     void ProgramPass(TRunState &state);
-    void ProgramOrbelDevice(TRunState &state, const std::string &driver, int32_t card);
-    void ProgramTamoDevice(TRunState &state, int32_t card);
-    void ProgramOnWorker(TRunState &state, TProgramThread &thread);
-    void RestartPass();
-    void ReportOutcome(const TRunState &state);
+    // One checked row's step: identification, set selection, programming. Throws on an error,
+    // which the pass writes into the log and counts as the run's failure.
+    void ProgramDevice(TRunState &state, int row, const QString &device);
+    void ProgramOrbelDevice(TRunState &state, const QString &device, const std::string &driver,
+                            int32_t card);
+    void ProgramTamoDevice(TRunState &state, const QString &device, int32_t card);
+    // Programs the device on its worker, or, once the run has failed, says in the log that it
+    // is left as it is.
+    void ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
+    void RestartPass(TRunState &state);
+    void ReportOutcome(TRunState &state);
     // No set of the package fits the device: says so in the log and fails the run.
-    void NoFirmwareFits(TRunState &state, int32_t card);
+    void NoFirmwareFits(TRunState &state, const QString &device);
+    void NoLibraryServes(TRunState &state, const QString &device, const std::string &driver);
+    // Something beyond a single device's step went wrong: says so in the log; the run fails.
+    void RunError(TRunState &state, const std::exception_ptr &error);
     void Failed(TRunState &state);
+    // Writes a whole line of the program's own into the log.
+    void WriteLine(const QString &line);
+    // The device of a row as the user sees it in the list: "name, serial N".
+    QString DeviceName(int row) const;
 
     TProgrammingView &View;
     TProgressLog &Log;
