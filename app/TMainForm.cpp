@@ -108,7 +108,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
       iDrvIndex(DeviceRowLayout::DriverSubItem),
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
       ExceptionHandler(services.Messages),
-      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone) {
+      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -808,6 +808,10 @@ void TMainForm::ShowSuccessNavigation() {
 
 void TMainForm::ShowInformation(const QString &text) {
     Service.Messages.ShowInformation(text);
+}
+
+void TMainForm::ShowError(const QString &text) {
+    Service.Messages.ShowError(text);
 }
 
 QString TMainForm::RowCardText(int index) const {

@@ -28,6 +28,7 @@ class TDocumentOpener;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TPageControl;
+class TRunLock;
 class TTamoFlashLibrary;
 class TTone;
 struct TDeviceReading;
@@ -41,6 +42,8 @@ struct TMainFormServices {
     TTone &Tone;
     TMessageBox &Messages;
     TDocumentOpener &Documents;
+    // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
+    TRunLock *RunLock = nullptr;
 };
 
 // The window is the programming run's view and its log (Memo1); the run itself lives in the
@@ -165,6 +168,7 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override;
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     QString RowCardText(int index) const override;
     void CloseWindow() override;
 

@@ -11,7 +11,7 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents};
+    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

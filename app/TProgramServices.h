@@ -12,6 +12,7 @@
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
 #include "TOrbelFlashLibrary.h"
+#include "TRunLock.h"
 #include "TTamoFlashLibrary.h"
 
 #include <memory>
@@ -39,5 +40,6 @@ private:
     TImportedOrbelFlashLibrary OrbelFlash;
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
+    TFileRunLock RunLock;
     std::unique_ptr<TDeviceChangeMonitor> DeviceChanges;
 };
