@@ -9,6 +9,7 @@
 #include "AnsiText.h"
 #include "ChannelReader.h"
 #include "DeviceRow.h"
+#include "EmptyListReason.h"
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "LedFlashing.h"
@@ -190,6 +191,13 @@ QWidget *TMainForm::CreateSelectDevicesSheet() {
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setIconSize(QSize(16, 16));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Inside the list, below its header, where the rows would be.
+    NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
+    NoDevicesText->setGeometry(8, 8, 760, 40);
+    NoDevicesText->setWordWrap(true);
+    NoDevicesText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    NoDevicesText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    NoDevicesText->hide();
     ListView->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Card number"),
                                QStringLiteral("Serial"), QStringLiteral("Firmware version"),
                                QStringLiteral("New firmware version"),
@@ -521,10 +529,14 @@ void TMainForm::RefreshDeviceList() {
         TListRepaintSuspended repaintSuspended(ListView);
         // Rows made by the program are no change of the user's.
         const QSignalBlocker noItemEvents(ListView);
+        NoDevicesText->hide();
         for (int32_t channel = 0; channel < count; ++channel)
             if (const auto reading = ReadDeviceChannel(Service.Can, channel))
                 AddDeviceRow(*reading);
     }
+    const QString reason = EmptyListReason(count, RowCount());
+    NoDevicesText->setText(reason);
+    NoDevicesText->setVisible(!reason.isEmpty());
     UpdateNextButton();
 }
 
@@ -673,7 +685,13 @@ QString TMainForm::ReleaseNotesPath(const QString &dir) {
 }
 
 void TMainForm::ShowReleaseNotes(const QString &dir) {
-    Service.Documents.Open(ReleaseNotesPath(dir));
+    const QString path = ReleaseNotesPath(dir);
+    if (!Service.Documents.Open(path))
+        Service.Messages.ShowError(
+            QStringLiteral("The release notes %1 cannot be shown: no program is set up to open "
+                           "documents on this desktop. Install xdg-utils, or open the file with "
+                           "a text editor.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 bool TMainForm::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {

@@ -66,6 +66,8 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label7 = nullptr;
     TDeviceListView *ListView = nullptr;
+    // Over the empty list: why it is empty and what to try.
+    QLabel *NoDevicesText = nullptr;
     QPushButton *RefreshBtn = nullptr;
     QPushButton *SelectAllBtn = nullptr;
     QPushButton *SelectNoneBtn = nullptr;
@@ -120,7 +122,7 @@ public:
     void PopupMenu1Popup();
     void FlashLEDs1Click();
     void FlashSelectedLeds();
-    // Follows device changes: every event refreshes the list.
+    // Follows device changes: every burst of events refreshes the list.
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
 
     // Rows, by index in list order.
@@ -144,7 +146,8 @@ public:
     // the caption, so this is sub-item 4 of the row layout.
     static constexpr int ReleaseNotesColumn = 5;
     // Has the desktop open the ReleaseNotes.txt of a firmware set; dir is a FirmwareDirectory
-    // token. What the desktop makes of it (a missing file, no program for it) is its own affair.
+    // token. What the opening program makes of it (a missing file) is its own affair; a desktop
+    // without any opener is said in an error box naming the file.
     void ShowReleaseNotes(const QString &dir);
     // True, with the row, while the mouse pointer is over a row's release-notes cell.
     bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const;
