@@ -8,11 +8,14 @@
 #include "tamo_flash.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,10 +50,50 @@ struct TImports {
 std::atomic<const TImports *> Bound{nullptr};
 std::mutex Binding;
 
+// The folders the loader searches for the program's own libraries, in its order: the
+// LD_LIBRARY_PATH, the program's RUNPATH ($ORIGIN expanded), the system's folders. Asked of the
+// loader, since a plain dlopen searches the RUNPATH of its caller, which is not the program when
+// a sanitizer's runtime stands in for dlopen.
+std::vector<std::string> ProgramSearchFolders() {
+    std::vector<std::string> folders;
+    void *program = ::dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size{};
+    if (program == nullptr || ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return folders;
+    // malloc'd, so aligned for the structure.
+    std::unique_ptr<Dl_serinfo, decltype(&std::free)> info(
+        static_cast<Dl_serinfo *>(std::malloc(size.dls_size)), &std::free);
+    if (!info)
+        return folders;
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (::dlinfo(program, RTLD_DI_SERINFO, info.get()) != 0)
+        return folders;
+    for (unsigned index = 0; index < info->dls_cnt; ++index)
+        if (info->dls_serpath[index].dls_name != nullptr)
+            folders.emplace_back(info->dls_serpath[index].dls_name);
+    return folders;
+}
+
+// Loads the library as the loader would find it for the program, binding everything now.
+void *OpenLibrary(const std::string &file) {
+    if (file.find('/') == std::string::npos)
+        for (const std::string &folder : ProgramSearchFolders()) {
+            const std::string path = folder + "/" + file;
+            if (::access(path.c_str(), F_OK) == 0)
+                return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+    // Not in those folders: the loader's own search (its cache) has the last word and the error.
+    return ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 class TLibraryBinder {
 public:
+    // Loads the library unless an earlier library failed, whose fault is the one to tell.
     TLibraryBinder(const std::string &file, std::string &fault) : File(file), Fault(fault) {
-        Handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!Fault.empty())
+            return;
+        Handle = OpenLibrary(file);
         if (Handle == nullptr) {
             const char *why = ::dlerror();
             Fault = "The device library " + file + " cannot be loaded (" +

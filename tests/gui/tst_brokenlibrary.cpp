@@ -45,7 +45,7 @@ private slots:
 
     void aMissingLibraryIsNamed() {
         TLibraryFiles files;
-        files.Orbel = "libvelmora_no_such_library.so";
+        files.Can = "libvelmora_no_such_library.so";
         const std::string fault = BindImportedLibraries(files);
         QVERIFY2(fault.starts_with("The device library libvelmora_no_such_library.so cannot be "
                                    "loaded ("),
