@@ -9,6 +9,7 @@
 #include "AnsiText.h"
 #include "ChannelReader.h"
 #include "DeviceRow.h"
+#include "EmptyListReason.h"
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "LedFlashing.h"
@@ -122,7 +123,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
       iDrvIndex(DeviceRowLayout::DriverSubItem),
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
       ExceptionHandler(services.Messages),
-      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone) {
+      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -209,6 +210,13 @@ QWidget *TMainForm::CreateSelectDevicesSheet() {
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setIconSize(QSize(16, 16));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Inside the list, below its header, where the rows would be.
+    NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
+    NoDevicesText->setGeometry(8, 8, 760, 40);
+    NoDevicesText->setWordWrap(true);
+    NoDevicesText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    NoDevicesText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    NoDevicesText->hide();
     ListView->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Card number"),
                                QStringLiteral("Serial"), QStringLiteral("Firmware version"),
                                QStringLiteral("New firmware version"),
@@ -643,10 +651,14 @@ void TMainForm::RefreshDeviceList() {
         TListRepaintSuspended repaintSuspended(ListView);
         // Rows made by the program are no change of the user's.
         const QSignalBlocker noItemEvents(ListView);
+        NoDevicesText->hide();
         for (int32_t channel = 0; channel < count; ++channel)
             if (const auto reading = ReadDeviceChannel(Service.Can, channel))
                 AddDeviceRow(*reading);
     }
+    const QString reason = EmptyListReason(count, RowCount());
+    NoDevicesText->setText(reason);
+    NoDevicesText->setVisible(!reason.isEmpty());
     UpdateNextButton();
     // The checks are gone: Start follows them.
     UpdateProgramButton();
@@ -828,7 +840,13 @@ QString TMainForm::ReleaseNotesPath(const QString &dir) {
 }
 
 void TMainForm::ShowReleaseNotes(const QString &dir) {
-    Service.Documents.Open(ReleaseNotesPath(dir));
+    const QString path = ReleaseNotesPath(dir);
+    if (!Service.Documents.Open(path))
+        Service.Messages.ShowError(
+            QStringLiteral("The release notes %1 cannot be shown: no program is set up to open "
+                           "documents on this desktop. Install xdg-utils, or open the file with "
+                           "a text editor.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 bool TMainForm::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
@@ -972,6 +990,10 @@ void TMainForm::ShowSuccessNavigation() {
 
 void TMainForm::ShowInformation(const QString &text) {
     Service.Messages.ShowInformation(text);
+}
+
+void TMainForm::ShowError(const QString &text) {
+    Service.Messages.ShowError(text);
 }
 
 QString TMainForm::RowCardText(int index) const {

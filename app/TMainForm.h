@@ -30,6 +30,7 @@ class TDocumentOpener;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TPageControl;
+class TRunLock;
 class TTamoFlashLibrary;
 class TTone;
 struct TDeviceReading;
@@ -43,6 +44,8 @@ struct TMainFormServices {
     TTone &Tone;
     TMessageBox &Messages;
     TDocumentOpener &Documents;
+    // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
+    TRunLock *RunLock = nullptr;
 };
 
 // The window is the programming run's view and its log (Memo1); the run itself lives in the
@@ -65,6 +68,8 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label7 = nullptr;
     TDeviceListView *ListView = nullptr;
+    // Over the empty list: why it is empty and what to try.
+    QLabel *NoDevicesText = nullptr;
     QPushButton *RefreshBtn = nullptr;
     QPushButton *SelectAllBtn = nullptr;
     QPushButton *SelectNoneBtn = nullptr;
@@ -127,7 +132,7 @@ public:
     void PopupMenu1Popup();
     void FlashLEDs1Click();
     void FlashSelectedLeds();
-    // Follows device changes: every event refreshes the list.
+    // Follows device changes: every burst of events refreshes the list.
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
 
     // Rows, by index in list order.
@@ -153,7 +158,8 @@ public:
     // the caption, so this is sub-item 4 of the row layout.
     static constexpr int ReleaseNotesColumn = 5;
     // Has the desktop open the ReleaseNotes.txt of a firmware set; dir is a FirmwareDirectory
-    // token. What the desktop makes of it (a missing file, no program for it) is its own affair.
+    // token. What the opening program makes of it (a missing file) is its own affair; a desktop
+    // without any opener is said in an error box naming the file.
     void ShowReleaseNotes(const QString &dir);
     // True, with the row, while the mouse pointer is over a row's release-notes cell.
     bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const;
@@ -177,6 +183,7 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override;
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     QString RowCardText(int index) const override;
     void CloseWindow() override;
 

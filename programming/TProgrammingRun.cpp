@@ -8,6 +8,7 @@
 #include "TCurrentDirectory.h"
 #include "THourglass.h"
 #include "TOrbelThread.h"
+#include "TRunLock.h"
 #include "TTamoThread.h"
 
 #include <exception>
@@ -68,13 +69,30 @@ QString Describe(const std::exception_ptr &error) {
 } // namespace
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                                 TOrbelFlashLibrary &orbel, TTone &tone)
-    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone) {}
+                                 TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock)
+    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock) {}
 
 bool TProgrammingRun::QueryClose() {
     if (!Running)
         return true;
     CloseRequested = true;
+    return false;
+}
+
+bool TProgrammingRun::TakeRunLock() {
+    if (RunLock == nullptr)
+        return true;
+    QString why;
+    switch (RunLock->TryTake(why)) {
+    case TRunLock::TResult::Taken:
+        return true;
+    case TRunLock::TResult::HeldElsewhere:
+        View.ShowError(QString::fromLatin1(AnotherRunMessage));
+        return false;
+    case TRunLock::TResult::Unavailable:
+        View.ShowError(QString::fromLatin1(NoRunLockMessage).arg(why));
+        return false;
+    }
     return false;
 }
 
@@ -86,6 +104,16 @@ void TProgrammingRun::Run() {
         View.SetStatusText(QStringLiteral("No devices are selected."));
         return;
     }
+    if (!TakeRunLock())
+        return;
+    // Released once the run, its final refresh included, is over.
+    struct TRunLockScope {
+        TRunLock *Lock;
+        ~TRunLockScope() {
+            if (Lock != nullptr)
+                Lock->Release();
+        }
+    } lockScope{RunLock};
     CloseRequested = false;
     // On every exit, also when the final refresh raises: the run is over, and a close the user
     // asked for during it is carried out.

@@ -22,15 +22,18 @@
 #include <string>
 
 class TProgramThread;
+class TRunLock;
 
 class TProgrammingRun {
 public:
+    // runLock, when given, keeps runs to one per machine; it must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                    TOrbelFlashLibrary &orbel, TTone &tone);
+                    TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
     // made while a run is going on returns at once, and one with no checked row only says so in
-    // the status text. Every error of the run is written into the log and fails it; an
+    // the status text. While another run on the machine holds the run lock, the view shows an
+    // error and nothing starts. Every error of the run is written into the log and fails it; an
     // exception is raised only by the final list refresh.
     void Run();
     bool IsRunning() const { return Running; }
@@ -43,6 +46,15 @@ public:
     static constexpr const char *PowerCycleMessage =
         "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required "
         "in order to power cycle the device.";
+
+    // Shown, and nothing started, while another run holds the run lock.
+    static constexpr const char *AnotherRunMessage =
+        "Another run is programming devices on this computer, in another window or program. "
+        "Nothing was started: wait until that run has finished, then press Start Upgrade again.";
+    // Shown, and nothing started, when the run lock cannot be taken at all; %1 is the reason.
+    static constexpr const char *NoRunLockMessage =
+        "Nothing was started: the lock that keeps two runs from programming devices at the same "
+        "time cannot be taken (%1).";
 
 private:
     // The state of one run.
@@ -57,6 +69,8 @@ private:
     };
 
     bool AnyRowChecked() const;
+    // Takes the run lock, or has the view say why it cannot be taken.
+    bool TakeRunLock();
     void RunSteps();
     void ProgramPass(TRunState &state);
     // One checked row's step: identification, set selection, programming. Throws on an error,
@@ -86,6 +100,7 @@ private:
     TTamoFlashLibrary &Tamo;
     TOrbelFlashLibrary &Orbel;
     TTone &Tone;
+    TRunLock *RunLock;
     bool Running = false;
     bool CloseRequested = false;
 };

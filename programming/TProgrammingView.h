@@ -21,6 +21,8 @@ public:
     virtual void ShowSuccessNavigation() = 0;
     // A modal information message box with a single OK button; returns when it is closed.
     virtual void ShowInformation(const QString &text) = 0;
+    // A modal error message box with a single OK button; returns when it is closed.
+    virtual void ShowError(const QString &text) = 0;
 
     // The device rows, read afresh at every call (the user may check rows during a run).
     virtual int RowCount() const = 0;

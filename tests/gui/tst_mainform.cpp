@@ -826,8 +826,9 @@ private slots:
         window.Fakes.Can.Log.Clear();
         QCOMPARE(write(writeEnd, "ab", 2), 2);
         QTRY_COMPARE(window.Form.RowCount(), 3);
-        // One refresh for each event.
-        QTRY_COMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canUnloadLibrary()")), 2);
+        // One refresh for the burst.
+        QTest::qWait(400);
+        QCOMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canUnloadLibrary()")), 1);
     }
 
     void exceptionOutOfARefresh() {

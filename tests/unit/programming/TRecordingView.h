@@ -41,6 +41,7 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override;
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     int RowCount() const override { return static_cast<int>(Rows.size()); }
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Card; }
