@@ -6,7 +6,7 @@
 // log and as the observer. Every line the run writes passes through to the front-end's log
 // unchanged and is kept for the report, as the log holds it.
 //   TRunReporter reporter(view, log);
-//   TProgrammingRun run(view, reporter, tamo, orbel, tone, &reporter);
+//   TProgrammingRun run(view, reporter, tamo, orbel, tone, runLock, &reporter);
 #pragma once
 
 #include "RunRecord.h"

@@ -20,7 +20,7 @@ public:
         QString Card;
         QString Driver;
         bool Checked = false;
-        QString Name = QStringLiteral("Velmora Device");
+        QString Caption = QStringLiteral("Velmora Device");
         QString Serial = QStringLiteral("1000");
         int32_t Channel = 0;
         QString Firmware = QStringLiteral("1.0.0");
@@ -44,11 +44,12 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override;
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     int RowCount() const override { return static_cast<int>(Rows.size()); }
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Card; }
     QString RowDriver(int row) const override { return Rows.at(size_t(row)).Driver; }
-    QString RowCaption(int row) const override { return Rows.at(size_t(row)).Name; }
+    QString RowCaption(int row) const override { return Rows.at(size_t(row)).Caption; }
     QString RowSerialText(int row) const override { return Rows.at(size_t(row)).Serial; }
     int32_t RowChannel(int row) const override { return Rows.at(size_t(row)).Channel; }
     QString RowFirmwareVersion(int row) const override { return Rows.at(size_t(row)).Firmware; }

@@ -183,7 +183,7 @@ TEST_F(RunReportThroughStandIns, EveryRoadEndsInItsResultSummaryLineAndReport) {
     view.BeforeRefresh = [&] { Unplug(Roads[Unplugged]); };
 
     TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, &reporter);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
     run.Run();
 
     EXPECT_EQ(view.StatusText, QStringLiteral("Failure!"));
@@ -256,7 +256,7 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
     view.RefreshDeviceList();
     view.CheckAll();
     TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, &reporter);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
     run.Run();
 
     EXPECT_EQ(view.StatusText, QStringLiteral("Success!"));
@@ -277,7 +277,7 @@ TEST_F(RunReportThroughStandIns, ReportsGoToTheStateHomeUnlessTold) {
     view.RefreshDeviceList();
     view.CheckAll();
     TRunReporter reporter(view, Log);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, &reporter);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
     run.Run();
     qunsetenv("XDG_STATE_HOME");
 
@@ -294,7 +294,7 @@ TEST_F(RunReportThroughStandIns, AListThatCannotBeReadLeavesTheDevicesUnverified
     view.CheckAll();
     view.BeforeRefresh = [] { throw std::runtime_error("an image cannot be read"); };
     TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, &reporter);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
     // The refresh's error still reaches the caller, as it always has.
     EXPECT_THROW(run.Run(), std::runtime_error);
 
@@ -314,7 +314,7 @@ TEST_F(RunReportThroughStandIns, ARunContinuesNoLineOfTheLogBeforeIt) {
     view.RefreshDeviceList();
     view.CheckAll();
     TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, &reporter);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
     run.Run();
 
     const QStringList &report = reporter.LastRun().Log;

@@ -29,6 +29,7 @@ public:
     bool DoNotUpdateList = false;
     QString StatusText;
     QStringList Informations;
+    QStringList Errors;
     // Runs before every refresh (to unplug a device, or to fail the refresh).
     std::function<void()> BeforeRefresh;
 
@@ -42,6 +43,7 @@ public:
     void ProcessMessages() override {}
     void ShowSuccessNavigation() override {}
     void ShowInformation(const QString &text) override { Informations.append(text); }
+    void ShowError(const QString &text) override { Errors.append(text); }
     int RowCount() const override { return int(Rows.size()); }
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Reading.CardText(); }
