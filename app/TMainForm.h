@@ -5,7 +5,7 @@
 #include "TExceptionHandler.h"
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
-#include "TProgressLog.h"
+#include "TProgressLogBox.h"
 
 #include <QIcon>
 #include <QList>
@@ -43,9 +43,9 @@ struct TMainFormServices {
     TDocumentOpener &Documents;
 };
 
-// The window is the programming run's view and its log (Memo1); the run itself lives in the
+// The window is the programming run's view; its log is Memo1. The run itself lives in the
 // programming core.
-class TMainForm : public QWidget, public TProgrammingView, public TProgressLog {
+class TMainForm : public QWidget, public TProgrammingView {
     Q_OBJECT
 public:
     enum { ReadmePage = 0, SelectDevicesPage = 1, UpdatePage = 2 };
@@ -70,7 +70,7 @@ public:
     QPushButton *ProgramBtn = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *StatusText = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    TProgressLogBox *Memo1 = nullptr;
     QPushButton *BackBtn = nullptr;
     QPushButton *NextBtn = nullptr;
     QPushButton *CloseBtn = nullptr;
@@ -168,12 +168,6 @@ public:
     QString RowCardText(int index) const override;
     void CloseWindow() override;
 
-    // The progress log, over Memo1.
-    bool IsEmpty() const override;
-    QString LastLine() const override;
-    void ReplaceLastLine(const QString &line) override;
-    void AppendLine(const QString &line) override;
-
     TExceptionHandler &Exceptions() { return ExceptionHandler; }
     const TMainFormServices &Services() const { return Service; }
 
@@ -201,7 +195,6 @@ private:
     void WireEvents();
     void SetTabOrder();
     void AddDeviceRow(const TDeviceReading &reading);
-    void ScrollLogToEnd();
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
     static QString ReleaseNotesPath(const QString &dir);
     bool AnyRowChecked() const;
@@ -220,8 +213,4 @@ private:
     TExceptionHandler ExceptionHandler;
     TProgrammingRun Run;
     bool Shown = false;
-    // The log holds one empty line, which the text box cannot tell from no line at all.
-    bool LogHoldsEmptyLine = false;
-    // Set while the program itself writes into the log.
-    bool WritingLog = false;
 };

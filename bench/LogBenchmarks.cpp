@@ -6,6 +6,7 @@
 #include "LineJoining.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
+#include "TProgressLogBox.h"
 #include "TTamoThread.h"
 
 #include <QPlainTextEdit>
@@ -66,9 +67,10 @@ void BM_LogHandOffToWindow(benchmark::State &state) {
         fixture.Library.Tamo.Log.Clear();
         state.ResumeTiming();
 
-        TTamoThread thread(fixture.Library.Tamo, 0, form);
+        TTamoThread thread(fixture.Library.Tamo, 0);
         int32_t status = 0;
         {
+            const TCurrentProgressLogGuard runLog(*form.Memo1);
             const TCurrentProgramThreadGuard current(thread);
             status = ProgramNonblocking(thread, form);
         }
@@ -122,7 +124,7 @@ struct TGrowthWindow {
     // What the UI thread does with each piece handed to it (thread_display_string).
     void JoinPieces() {
         for (const QString &piece : Pieces)
-            JoinPieceIntoLog(*Window.Form, piece, LineOpen);
+            JoinPieceIntoLog(*Window.Form->Memo1, piece, LineOpen);
     }
 };
 

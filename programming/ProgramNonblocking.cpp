@@ -65,4 +65,10 @@ TCurrentProgramThreadGuard::TCurrentProgramThreadGuard(TProgramThread &thread) :
 TCurrentProgramThreadGuard::~TCurrentProgramThreadGuard() {
     Thread.Finish();
     CurrentProgramThread = nullptr;
+    // The device's output is complete: the log shows all of it now.
+    try {
+        FinishPrintedText();
+    } catch (...) {
+        qWarning("The end of the library output could not be shown in the log");
+    }
 }

@@ -19,7 +19,8 @@ inline constexpr int32_t WorkerFailedStatus = -1;
 int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view);
 
 // Makes a worker CurrentProgramThread for its lifetime; on every exit it waits for the worker
-// to end before it resets CurrentProgramThread to none.
+// to end before it resets CurrentProgramThread to none, and then finishes the printed text
+// (FinishPrintedText), so that the log shows the device's whole output.
 class TCurrentProgramThreadGuard {
 public:
     explicit TCurrentProgramThreadGuard(TProgramThread &thread);

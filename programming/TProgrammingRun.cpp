@@ -82,6 +82,8 @@ void TProgrammingRun::RunSteps() {
         Orbel.register_printf_callback_orbel(PrintfCallback);
         Tamo.register_printf_callback(PrintfCallback);
         LineOpen = false;
+        // Shows the libraries' output in the log until the run's steps end.
+        const TCurrentProgressLogGuard runLog(Log);
 
         TRunState state;
         ProgramPass(state);
@@ -131,7 +133,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const std::string &dr
         NoFirmwareFits(state, card);
     }
     if (state.ok) {
-        TOrbelThread thread(Orbel, driver, card, Log);
+        TOrbelThread thread(Orbel, driver, card);
         ProgramOnWorker(state, thread);
     }
     TCurrentDirectory::Set(home.Home());
@@ -154,7 +156,7 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, int32_t card) {
         NoFirmwareFits(state, card);
     }
     if (state.ok) {
-        TTamoThread thread(Tamo, card, Log);
+        TTamoThread thread(Tamo, card);
         ProgramOnWorker(state, thread);
     }
     TCurrentDirectory::Set(home.Home());
