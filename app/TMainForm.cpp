@@ -658,16 +658,12 @@ QLatin1String Latin1(std::string_view text) {
 }
 } // namespace
 
-QString TMainForm::ReleaseNotesPath(const QString &dir) {
-    const QChar separator = QDir::separator();
-    QString path = QFile::decodeName(QByteArray::fromStdString(TCurrentDirectory::Get().string()));
-    // A package at the file system's root already ends in the separator; a doubled one at the
-    // start would name a network host instead of a file.
-    if (!path.endsWith(separator))
-        path += separator;
+std::filesystem::path TMainForm::ReleaseNotesPath(const QString &dir) {
+    // The package folder's own bytes: its name need not be UTF-8.
+    std::filesystem::path path = TCurrentDirectory::Get();
     if (dir != Latin1(PackageLayout::CurrentDir))
-        path += dir + separator;
-    return path + Latin1(PackageLayout::ReleaseNotes);
+        path /= dir.toStdString();
+    return path / std::string(PackageLayout::ReleaseNotes);
 }
 
 void TMainForm::ShowReleaseNotes(const QString &dir) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 
 class QAction;
 class QLabel;
@@ -196,7 +197,7 @@ private:
     void SetTabOrder();
     void AddDeviceRow(const TDeviceReading &reading);
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
-    static QString ReleaseNotesPath(const QString &dir);
+    static std::filesystem::path ReleaseNotesPath(const QString &dir);
     bool AnyRowChecked() const;
     bool TextBoxHasFocus() const;
     bool IsWindowShortcut(const QKeyEvent *event) const;

@@ -147,7 +147,8 @@ void TProgressLogBox::DocumentChanged(int position, int /*charsRemoved*/, int ch
     const int oldEndBlock = endBlock - (blocks - std::max(1, ShownCount));
 
     int replacedFrom = std::min(firstBlock, shown);
-    int replacedTo = ShownCount == 0 ? replacedFrom : std::clamp(oldEndBlock + 1, replacedFrom, shown);
+    int replacedTo =
+        ShownCount == 0 ? replacedFrom : std::clamp(oldEndBlock + 1, replacedFrom, shown);
     int editedFrom = firstBlock;
     int editedTo = doc->isEmpty() ? firstBlock : endBlock + 1;
     const int nowShown = doc->isEmpty() ? 0 : blocks;
@@ -169,8 +170,9 @@ void TProgressLogBox::DocumentChanged(int position, int /*charsRemoved*/, int ch
     const int shift = static_cast<int>(edited.size()) - (replacedTo - replacedFrom);
     ShownCount = nowShown;
     if (iFirstUnshown != NoneUnshown)
-        iFirstUnshown = iFirstUnshown >= replacedTo ? iFirstUnshown + shift
-                                                    : replacedFrom + static_cast<int>(edited.size());
+        iFirstUnshown = iFirstUnshown >= replacedTo
+                            ? iFirstUnshown + shift
+                            : replacedFrom + static_cast<int>(edited.size());
 }
 
 bool TProgressLogBox::event(QEvent *event) {

@@ -52,8 +52,7 @@ struct TLog {
 void CheckShown(const TProgressLogBox &box) {
     QStringList blocks;
     if (!box.document()->isEmpty())
-        for (QTextBlock block = box.document()->firstBlock(); block.isValid();
-             block = block.next())
+        for (QTextBlock block = box.document()->firstBlock(); block.isValid(); block = block.next())
             blocks.append(block.text());
     QStringList shown;
     for (const QString &line : box.Lines()) {

@@ -3,6 +3,11 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void TDesktopDocumentOpener::Open(const QString &path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+QUrl FileUrl(const std::filesystem::path &path) {
+    const QByteArray bytes = QByteArray::fromStdString(path.native());
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+void TDesktopDocumentOpener::Open(const std::filesystem::path &path) {
+    QDesktopServices::openUrl(FileUrl(path));
 }

@@ -43,23 +43,31 @@ QString DecodePiece(const char *text) {
 }
 
 // Serialises the hand-offs of all threads but the UI thread: one piece at a time, in the order
-// the threads come.
+// the threads come. Held by the printing thread for its whole hand-off.
 std::mutex HandOffLock;
+// Orders what the printing thread and the UI thread hand each other: ThreadMessage, and the
+// outcome of the call. The blocking hand-off already orders them; the lock states it in the
+// program itself.
+std::mutex MessageLock;
 
 // On a thread other than the UI thread: joins the piece on the UI thread and returns when it is
 // joined; raises here what was raised there, or when the UI thread could not be reached.
 void HandOff(const QString &piece) {
-    const std::lock_guard lock(HandOffLock);
+    const std::lock_guard handOff(HandOffLock);
     QCoreApplication *const application = QCoreApplication::instance();
     if (application == nullptr)
         throw std::runtime_error("the progress text could not be handed to the window");
-    ThreadMessage = piece;
     bool ran = false;
     std::exception_ptr failure;
+    {
+        const std::lock_guard lock(MessageLock);
+        ThreadMessage = piece;
+    }
     // Blocking: this thread waits until the UI thread has run the call, so the locals live.
     QMetaObject::invokeMethod(
         application,
         [&] {
+            const std::lock_guard lock(MessageLock);
             try {
                 TProgramThread::thread_display_string();
             } catch (...) {
@@ -68,6 +76,7 @@ void HandOff(const QString &piece) {
             ran = true;
         },
         Qt::BlockingQueuedConnection);
+    const std::lock_guard lock(MessageLock);
     if (failure)
         std::rethrow_exception(failure);
     if (!ran)

@@ -72,8 +72,8 @@ private:
     // worker's end. The end of the thread already orders them; the lock states it in the
     // program itself.
     mutable std::mutex Mutex;
-    std::exception_ptr WorkerError;    // worker writes before it ends, UI reads after
-    bool WorkerEnded = false;          // worker writes as its last word, UI reads
+    std::exception_ptr WorkerError; // worker writes before it ends, UI reads after
+    bool WorkerEnded = false;       // worker writes as its last word, UI reads
     // The UI thread's event dispatcher, woken by the worker when it ends.
     QAbstractEventDispatcher *const UiDispatcher;
 };

@@ -185,10 +185,19 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
 }
 
 bool IsKnownKey(std::string_view key) {
-    static constexpr std::string_view keys[] = {
-        "name", "driver",      "hardware_type", "card",       "serial",     "firmware",
-        "ean",  "hw_revision", "channels",      "fail_items", "program_ms", "program_status",
-        "progress_updates"};
+    static constexpr std::string_view keys[] = {"name",
+                                                "driver",
+                                                "hardware_type",
+                                                "card",
+                                                "serial",
+                                                "firmware",
+                                                "ean",
+                                                "hw_revision",
+                                                "channels",
+                                                "fail_items",
+                                                "program_ms",
+                                                "program_status",
+                                                "progress_updates"};
     for (const auto known : keys)
         if (key == known)
             return true;

@@ -10,9 +10,11 @@
 #include "TMessageBox.h"
 #include "TTone.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,8 +29,13 @@ public:
 
 class TRecordingDocuments final : public TDocumentOpener {
 public:
+    // As the file system names them, and as text.
+    std::vector<std::filesystem::path> OpenedPaths;
     QStringList Opened;
-    void Open(const QString &path) override { Opened.append(path); }
+    void Open(const std::filesystem::path &path) override {
+        OpenedPaths.push_back(path);
+        Opened.append(QFile::decodeName(QByteArray::fromStdString(path.native())));
+    }
 };
 
 class TRecordingTone final : public TTone {

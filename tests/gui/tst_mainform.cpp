@@ -448,8 +448,8 @@ private slots:
             << QByteArray("Men\xFC\r\n\x80 5\r\nCaf\xE9") << QString::fromUtf8("Menü\n€ 5\nCafé");
         QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEo\0n\0\r\0\n\0\xAC\x20\x1A\0x\0", 16)
                                    << QString::fromUtf8("on\n€");
-        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0o\0n\0\n\x20\xAC", 10)
-                                   << QString::fromUtf8("on\n€");
+        QTest::newRow("UTF-16 BE")
+            << QByteArray("\xFE\xFF\0o\0n\0\n\x20\xAC", 10) << QString::fromUtf8("on\n€");
     }
     void readme() {
         QFETCH(QByteArray, bytes);

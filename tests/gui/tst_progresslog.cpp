@@ -84,9 +84,14 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("carriage-return progress")
-            << QStringList{"Erasing... done\n", "\rWriting block 1/3", "\rWriting block 2/3",
-                           "\rWriting block 3/3", "\r\n", "Verifying... ok\n"}
-            << QStringList{"Erasing... done", "\rWriting block 1/3\rWriting block 2/3\rWriting block 3/3\r",
+            << QStringList{"Erasing... done\n",
+                           "\rWriting block 1/3",
+                           "\rWriting block 2/3",
+                           "\rWriting block 3/3",
+                           "\r\n",
+                           "Verifying... ok\n"}
+            << QStringList{"Erasing... done",
+                           "\rWriting block 1/3\rWriting block 2/3\rWriting block 3/3\r",
                            "Verifying... ok"}
             << QStringList{"Erasing... done", "Writing block 3/3", "Verifying... ok"};
         QTest::newRow("CR LF endings show nothing extra")
@@ -163,7 +168,8 @@ private slots:
         QVERIFY(log.Box.FlushPending());
         QCOMPARE(log.Box.toPlainText(), QStringLiteral("Programming card 3"));
         QTRY_VERIFY_WITH_TIMEOUT(!log.Box.FlushPending(), 1000);
-        QCOMPARE(log.Box.toPlainText(), QStringLiteral("Programming card 3\nWriting block 500/500"));
+        QCOMPARE(log.Box.toPlainText(),
+                 QStringLiteral("Programming card 3\nWriting block 500/500"));
 
         // Pieces for 200 ms, the events processed after each: about one change a frame.
         changes.clear();
@@ -249,7 +255,8 @@ private slots:
         const long before = PeakResidentKiB();
         if (before < 0)
             QSKIP("this system does not report the peak memory");
-        const QString update = QStringLiteral("\rWriting block %1 of 10000, flash sector 0x%2 ....");
+        const QString update =
+            QStringLiteral("\rWriting block %1 of 10000, flash sector 0x%2 ....");
         QElapsedTimer frame;
         frame.start();
         for (int block = 1; block <= 10000; ++block) {

@@ -37,8 +37,8 @@ TEST_P(AnsiTextDecode, PieceByPieceGivesTheSameTextAtEveryCut) {
     for (size_t cut = 0; cut <= c.Bytes.size(); ++cut) {
         TAnsiTextDecoder decoder;
         QString text = decoder.Decode(QByteArrayView(c.Bytes.data(), qsizetype(cut)));
-        text += decoder.Decode(
-            QByteArrayView(c.Bytes.data() + cut, qsizetype(c.Bytes.size() - cut)));
+        text +=
+            decoder.Decode(QByteArrayView(c.Bytes.data() + cut, qsizetype(c.Bytes.size() - cut)));
         text += decoder.Finish();
         EXPECT_EQ(text, c.Text) << "cut at " << cut;
     }
@@ -54,10 +54,14 @@ TEST_P(AnsiTextDecode, PieceByPieceGivesTheSameTextAtEveryCut) {
 const TDecodeCase Cases[] = {
     {"Empty", "", ""},
     {"Ascii", "Erasing flash... done\n", "Erasing flash... done\n"},
-    {"Utf8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", U(u8"Grüße € 😀")},
+    {"Utf8",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+     U(u8"Grüße € 😀")},
     {"Windows1252", "Men\xFC \x80 \x85", U(u8"Menü € …")},
     {"Windows1252TrailingByte", "Caf\xE9", U(u8"Café")},
-    {"Windows1252UnassignedCodesAreC1Controls", "\x81\x8D\x9F", QStringLiteral("\u0081\u008D\u0178")},
+    {"Windows1252UnassignedCodesAreC1Controls", "\x81\x8D\x9F",
+     QStringLiteral("\u0081\u008D\u0178")},
     {"OverlongFormIsNotUtf8", "\xC0\xAF", U(u8"À¯")},
     {"SurrogateIsNotUtf8", "\xED\xA0\x80", U(u8"í\u00A0€")},
     {"Utf8ByteOrderMark", "\xEF\xBB\xBFone \xC3\xA9", U(u8"one é")},

@@ -186,10 +186,10 @@ TEST_F(ProgramThread, EveryThreadsOutputDuringARunIsShownInTheOrderPrinted) {
     TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), 0);
     PrintfCallback("after the worker\n");
-    EXPECT_EQ(Log.Lines, (std::vector<QString>{
-                             "on the UI thread",
-                             "from the worker, from another thread, from the worker again",
-                             "after the worker"}));
+    EXPECT_EQ(Log.Lines,
+              (std::vector<QString>{"on the UI thread",
+                                    "from the worker, from another thread, from the worker again",
+                                    "after the worker"}));
 }
 
 TEST_F(ProgramThread, ThreadsPrintingAtOnceHandOffWholePiecesEachInItsOwnOrder) {
@@ -230,10 +230,11 @@ TEST_F(ProgramThread, OutsideARunNothingIsShown) {
 
 TEST_F(ProgramThread, CharacterSplitAcrossPiecesJoinsAndNothingIsLostAtTheEnd) {
     Tamo.OnProgram = [&](int32_t) {
-        Tamo.Print("Gr\xC3");          // UTF-8 "Grüße", split inside the ü
-        Tamo.Print("\xBC\xC3\x9F" "e\n");
-        Tamo.Print("Men\xFC\n");        // Windows-1252
-        Tamo.Print("Caf\xE9");          // the device's last piece ends in Windows-1252 é
+        Tamo.Print("Gr\xC3"); // UTF-8 "Grüße", split inside the ü
+        Tamo.Print("\xBC\xC3\x9F"
+                   "e\n");
+        Tamo.Print("Men\xFC\n"); // Windows-1252
+        Tamo.Print("Caf\xE9");   // the device's last piece ends in Windows-1252 é
     };
     TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), 0);
