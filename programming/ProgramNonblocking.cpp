@@ -3,7 +3,7 @@
 #include "ProgressLog.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <exception>
@@ -12,6 +12,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The longest the UI thread goes without processing its messages while a worker runs.
+constexpr std::chrono::milliseconds EventsEvery = 5ms;
 
 QString Describe(const std::exception_ptr &error) {
     if (!error)
@@ -35,10 +38,11 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
     thread.DoneEvent.Wait(); // ready
     thread.SignalStart();
 
-    // The upper bound of each wait. The worker's output (a posted call) and its end (a wake-up
-    // right after its done signal) end the wait at once.
-    QTimer tick;
-    tick.start(10ms);
+    // Between looks at the worker the UI thread waits for its output, which it joins at once,
+    // and processes its messages at least every EventsEvery (the window repaints, the log box
+    // shows a new frame, device changes come in).
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (;;) {
         if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled) {
             QCoreApplication::processEvents();
@@ -54,7 +58,14 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
                      qUtf8Printable(Describe(thread.Error())));
             return WorkerFailedStatus;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const auto due = EventsEvery - std::chrono::milliseconds(sinceEvents.elapsed());
+        if (due > 0ms)
+            WaitForHandOff(due);
+        ServeHandOff();
+        if (std::chrono::milliseconds(sinceEvents.elapsed()) >= EventsEvery) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
     }
 }
 

@@ -8,11 +8,13 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 QString ThreadMessage;
 std::atomic<TProgramThread *> CurrentProgramThread{nullptr};
@@ -45,42 +47,42 @@ QString DecodePiece(const char *text) {
 // Serialises the hand-offs of all threads but the UI thread: one piece at a time, in the order
 // the threads come. Held by the printing thread for its whole hand-off.
 std::mutex HandOffLock;
-// Orders what the printing thread and the UI thread hand each other: ThreadMessage, and the
-// outcome of the call. The blocking hand-off already orders them; the lock states it in the
-// program itself.
+
+// The hand-off itself, under MessageLock: ThreadMessage and the state below. The printing thread
+// leaves its piece and waits until the UI thread has joined it, which the UI thread does either
+// from its wait in ProgramNonblocking (at once, without going through its event queue) or from
+// its event queue (wherever else it processes events meanwhile), whichever comes first.
 std::mutex MessageLock;
+std::condition_variable UiWake;      // a piece waits, or the UI thread is to look up
+std::condition_variable PieceJoined; // the waiting piece has been joined
+bool PieceWaiting = false;
+bool UiWakeRequested = false;
+std::exception_ptr JoinFailure; // what joining the last piece raised
 
 // On a thread other than the UI thread: joins the piece on the UI thread and returns when it is
-// joined; raises here what was raised there, or when the UI thread could not be reached.
+// joined; raises here what was raised there, or when the UI thread cannot be reached.
 void HandOff(const QString &piece) {
     const std::lock_guard handOff(HandOffLock);
     QCoreApplication *const application = QCoreApplication::instance();
     if (application == nullptr)
         throw std::runtime_error("the progress text could not be handed to the window");
-    bool ran = false;
-    std::exception_ptr failure;
     {
         const std::lock_guard lock(MessageLock);
         ThreadMessage = piece;
+        PieceWaiting = true;
+        JoinFailure = nullptr;
     }
-    // Blocking: this thread waits until the UI thread has run the call, so the locals live.
-    QMetaObject::invokeMethod(
-        application,
-        [&] {
-            const std::lock_guard lock(MessageLock);
-            try {
-                TProgramThread::thread_display_string();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            ran = true;
-        },
-        Qt::BlockingQueuedConnection);
-    const std::lock_guard lock(MessageLock);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!ran)
+    UiWake.notify_all();
+    if (!QMetaObject::invokeMethod(
+            application, [] { ServeHandOff(); }, Qt::QueuedConnection)) {
+        const std::lock_guard lock(MessageLock);
+        PieceWaiting = false;
         throw std::runtime_error("the progress text could not be handed to the window");
+    }
+    std::unique_lock lock(MessageLock);
+    PieceJoined.wait(lock, [] { return !PieceWaiting; });
+    if (JoinFailure)
+        std::rethrow_exception(std::exchange(JoinFailure, nullptr));
 }
 
 bool OnUiThread() {
@@ -112,6 +114,35 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
         // A thread that is not the worker has no device to fail; the loss is said at least.
         qWarning("Library output could not be shown in the log");
     }
+}
+
+bool ServeHandOff() {
+    std::unique_lock lock(MessageLock);
+    if (!PieceWaiting)
+        return false;
+    try {
+        TProgramThread::thread_display_string();
+    } catch (...) {
+        JoinFailure = std::current_exception();
+    }
+    PieceWaiting = false;
+    lock.unlock();
+    PieceJoined.notify_all();
+    return true;
+}
+
+void WaitForHandOff(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(MessageLock);
+    UiWake.wait_for(lock, timeout, [] { return PieceWaiting || UiWakeRequested; });
+    UiWakeRequested = false;
+}
+
+void WakeUiThread() {
+    {
+        const std::lock_guard lock(MessageLock);
+        UiWakeRequested = true;
+    }
+    UiWake.notify_all();
 }
 
 void FinishPrintedText() {

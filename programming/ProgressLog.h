@@ -8,14 +8,15 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 
 class TProgramThread;
 
 // The piece of library output most recently handed to the UI thread by a thread other than the
 // UI thread. Written by PrintfCallback on the printing thread under the hand-off lock, just
 // before its blocking hand-off; read by TProgramThread::thread_display_string on the UI thread
-// during that hand-off, while the printing thread waits with the lock held. So it is never
-// written and read at the same time, and threads hand off one piece at a time.
+// during that hand-off, while the printing thread waits. Both sides hold the hand-off's lock, so
+// it is never written and read at the same time, and threads hand off one piece at a time.
 extern QString ThreadMessage;
 
 // The worker that is programming a device, or none.
@@ -43,6 +44,14 @@ extern bool LineOpen;
 // character split across two pieces joins. Never lets an exception into the library: the
 // running worker's failed hand-off is kept on the worker, which then counts as failed.
 extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept;
+
+// UI thread: joins the piece a thread is waiting to hand off, if any, and lets that thread go
+// on. True when there was one.
+bool ServeHandOff();
+// UI thread: waits until a thread hands off a piece or WakeUiThread is called, at most timeout.
+void WaitForHandOff(std::chrono::milliseconds timeout);
+// Any thread: ends the UI thread's WaitForHandOff (a worker that has ended).
+void WakeUiThread();
 
 // UI thread: the end of the output so far (of a device, or of the run). What a thread's stream
 // still holds back (a character cut short) is joined into the log, and the log shows all it

@@ -57,8 +57,11 @@ void TProgramThread::run() {
     Execute();
     // The worker's last word: everything it did happens before the UI side sees it end. Right
     // after the done signal, or instead of it, the UI thread's wait is woken to end at once.
-    const std::lock_guard lock(Mutex);
-    WorkerEnded = true;
+    {
+        const std::lock_guard lock(Mutex);
+        WorkerEnded = true;
+    }
+    WakeUiThread();
     if (UiDispatcher != nullptr)
         UiDispatcher->wakeUp();
 }
