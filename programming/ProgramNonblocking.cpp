@@ -16,6 +16,14 @@ namespace {
 // The longest the UI thread goes without processing its messages while a worker runs.
 constexpr std::chrono::milliseconds EventsEvery = 5ms;
 
+// The UI thread joins handed-off pieces from its wait while it lasts.
+struct TServingDirectly {
+    TServingDirectly() { ServeHandOffsDirectly(true); }
+    ~TServingDirectly() { ServeHandOffsDirectly(false); }
+    TServingDirectly(const TServingDirectly &) = delete;
+    TServingDirectly &operator=(const TServingDirectly &) = delete;
+};
+
 QString Describe(const std::exception_ptr &error) {
     if (!error)
         return QStringLiteral("no result");
@@ -41,15 +49,22 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
     // Between looks at the worker the UI thread waits for its output, which it joins at once,
     // and processes its messages at least every EventsEvery (the window repaints, the log box
     // shows a new frame, device changes come in).
+    const TServingDirectly serving;
+    const auto processEvents = [] {
+        // A message may open a nested event loop: meanwhile pieces go through the queue.
+        ServeHandOffsDirectly(false);
+        QCoreApplication::processEvents();
+        ServeHandOffsDirectly(true);
+    };
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     for (;;) {
         if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled) {
-            QCoreApplication::processEvents();
+            processEvents();
             return thread.Status;
         }
         if (thread.Ended()) {
-            QCoreApplication::processEvents();
+            processEvents();
             // The done signal comes before the end: a worker that finished between the two
             // checks above has its signal waiting now.
             if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled)
@@ -63,7 +78,7 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
             WaitForHandOff(due);
         ServeHandOff();
         if (std::chrono::milliseconds(sinceEvents.elapsed()) >= EventsEvery) {
-            QCoreApplication::processEvents();
+            processEvents();
             sinceEvents.restart();
         }
     }

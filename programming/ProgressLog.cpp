@@ -57,7 +57,17 @@ std::condition_variable UiWake;      // a piece waits, or the UI thread is to lo
 std::condition_variable PieceJoined; // the waiting piece has been joined
 bool PieceWaiting = false;
 bool UiWakeRequested = false;
+// The UI thread is in ProgramNonblocking's wait and joins pieces from there; only otherwise
+// does a piece go through its event queue.
+bool UiServesDirectly = false;
 std::exception_ptr JoinFailure; // what joining the last piece raised
+
+// Has the UI thread's event queue join the waiting piece.
+bool QueueServing() {
+    QCoreApplication *const application = QCoreApplication::instance();
+    return application != nullptr && QMetaObject::invokeMethod(
+                                         application, [] { ServeHandOff(); }, Qt::QueuedConnection);
+}
 
 // On a thread other than the UI thread: joins the piece on the UI thread and returns when it is
 // joined; raises here what was raised there, or when the UI thread cannot be reached.
@@ -135,6 +145,14 @@ void WaitForHandOff(std::chrono::milliseconds timeout) {
     std::unique_lock lock(MessageLock);
     UiWake.wait_for(lock, timeout, [] { return PieceWaiting || UiWakeRequested; });
     UiWakeRequested = false;
+}
+
+void ServeHandOffsDirectly(bool direct) {
+    const std::lock_guard lock(MessageLock);
+    UiServesDirectly = direct;
+    // A piece left while the UI thread was still serving directly goes to the queue now.
+    if (!direct && PieceWaiting)
+        QueueServing();
 }
 
 void WakeUiThread() {

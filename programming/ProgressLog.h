@@ -50,6 +50,9 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept;
 bool ServeHandOff();
 // UI thread: waits until a thread hands off a piece or WakeUiThread is called, at most timeout.
 void WaitForHandOff(std::chrono::milliseconds timeout);
+// UI thread: whether it joins handed-off pieces from WaitForHandOff and ServeHandOff (true) or
+// from its event queue (false, the default).
+void ServeHandOffsDirectly(bool direct);
 // Any thread: ends the UI thread's WaitForHandOff (a worker that has ended).
 void WakeUiThread();
 
