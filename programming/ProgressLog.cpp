@@ -73,18 +73,18 @@ bool QueueServing() {
 // joined; raises here what was raised there, or when the UI thread cannot be reached.
 void HandOff(const QString &piece) {
     const std::lock_guard handOff(HandOffLock);
-    QCoreApplication *const application = QCoreApplication::instance();
-    if (application == nullptr)
+    if (QCoreApplication::instance() == nullptr)
         throw std::runtime_error("the progress text could not be handed to the window");
+    bool queue = false;
     {
         const std::lock_guard lock(MessageLock);
         ThreadMessage = piece;
         PieceWaiting = true;
         JoinFailure = nullptr;
+        queue = !UiServesDirectly;
     }
     UiWake.notify_all();
-    if (!QMetaObject::invokeMethod(
-            application, [] { ServeHandOff(); }, Qt::QueuedConnection)) {
+    if (queue && !QueueServing()) {
         const std::lock_guard lock(MessageLock);
         PieceWaiting = false;
         throw std::runtime_error("the progress text could not be handed to the window");
