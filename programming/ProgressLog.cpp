@@ -62,11 +62,29 @@ bool UiWakeRequested = false;
 bool UiServesDirectly = false;
 std::exception_ptr JoinFailure; // what joining the last piece raised
 
-// Has the UI thread's event queue join the waiting piece.
+// Asks the UI thread's event queue to join the waiting piece: a signal with a queued
+// connection to the UI thread, made there once, so that the request carries nothing of the
+// asking thread's.
+class TServeRequest : public QObject {
+    Q_OBJECT
+public:
+    TServeRequest() {
+        connect(
+            this, &TServeRequest::Requested, this, [] { ServeHandOff(); }, Qt::QueuedConnection);
+    }
+signals:
+    void Requested();
+};
+
+// Made on the UI thread by the first run, and kept for the whole process.
+std::atomic<TServeRequest *> ServeRequest{nullptr};
+
 bool QueueServing() {
-    QCoreApplication *const application = QCoreApplication::instance();
-    return application != nullptr && QMetaObject::invokeMethod(
-                                         application, [] { ServeHandOff(); }, Qt::QueuedConnection);
+    TServeRequest *const request = ServeRequest.load();
+    if (request == nullptr)
+        return false;
+    emit request->Requested();
+    return true;
 }
 
 // On a thread other than the UI thread: joins the piece on the UI thread and returns when it is
@@ -78,7 +96,8 @@ void HandOff(const QString &piece) {
     bool queue = false;
     {
         const std::lock_guard lock(MessageLock);
-        ThreadMessage = piece;
+        // A copy of its own: the piece's text is shared with nothing another thread holds.
+        ThreadMessage = QString(piece.constData(), piece.size());
         PieceWaiting = true;
         JoinFailure = nullptr;
         queue = !UiServesDirectly;
@@ -178,6 +197,8 @@ void FinishPrintedText() {
 }
 
 TCurrentProgressLogGuard::TCurrentProgressLogGuard(TProgressLog &log) {
+    if (ServeRequest.load() == nullptr)
+        ServeRequest = new TServeRequest;
     CurrentProgressLog = &log;
 }
 
@@ -190,3 +211,5 @@ TCurrentProgressLogGuard::~TCurrentProgressLogGuard() {
     }
     CurrentProgressLog = nullptr;
 }
+
+#include "ProgressLog.moc"

@@ -34,8 +34,9 @@ void TProgramThread::Finish() {
 }
 
 void TProgramThread::thread_display_string() {
+    // The log gets a copy of its own, shared with nothing the printing thread touches.
     if (TProgressLog *log = CurrentProgressLog.load())
-        JoinPieceIntoLog(*log, ThreadMessage, LineOpen);
+        JoinPieceIntoLog(*log, QString(ThreadMessage.constData(), ThreadMessage.size()), LineOpen);
 }
 
 std::exception_ptr TProgramThread::Error() const {
@@ -57,10 +58,8 @@ void TProgramThread::run() {
     Execute();
     // The worker's last word: everything it did happens before the UI side sees it end. Right
     // after the done signal, or instead of it, the UI thread's wait is woken to end at once.
-    {
-        const std::lock_guard lock(Mutex);
-        WorkerEnded = true;
-    }
+    const std::lock_guard lock(Mutex);
+    WorkerEnded = true;
     WakeUiThread();
     if (UiDispatcher != nullptr)
         UiDispatcher->wakeUp();
