@@ -8,6 +8,7 @@ QUrl FileUrl(const std::filesystem::path &path) {
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
-void TDesktopDocumentOpener::Open(const std::filesystem::path &path) {
-    QDesktopServices::openUrl(FileUrl(path));
+bool TDesktopDocumentOpener::Open(const std::filesystem::path &path) {
+    // false when no opener (xdg-open) is installed.
+    return QDesktopServices::openUrl(FileUrl(path));
 }

@@ -32,9 +32,12 @@ public:
     // As the file system names them, and as text.
     std::vector<std::filesystem::path> OpenedPaths;
     QStringList Opened;
-    void Open(const std::filesystem::path &path) override {
+    // What Open answers: false plays a desktop without an opener.
+    bool Opens = true;
+    bool Open(const std::filesystem::path &path) override {
         OpenedPaths.push_back(path);
         Opened.append(QFile::decodeName(QByteArray::fromStdString(path.native())));
+        return Opens;
     }
 };
 
