@@ -5,7 +5,7 @@
 #include "TExceptionHandler.h"
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
-#include "TProgressLog.h"
+#include "TProgressLogBox.h"
 #include "TRunReporter.h"
 
 #include <QIcon>
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 
 class QAction;
 class QLabel;
@@ -49,9 +50,9 @@ struct TMainFormServices {
     TRunLock *RunLock = nullptr;
 };
 
-// The window is the programming run's view and its log (Memo1); the run itself lives in the
+// The window is the programming run's view; its log is Memo1. The run itself lives in the
 // programming core.
-class TMainForm : public QWidget, public TProgrammingView, public TProgressLog {
+class TMainForm : public QWidget, public TProgrammingView {
     Q_OBJECT
 public:
     enum { ReadmePage = 0, SelectDevicesPage = 1, UpdatePage = 2 };
@@ -78,7 +79,7 @@ public:
     QPushButton *ProgramBtn = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *StatusText = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    TProgressLogBox *Memo1 = nullptr;
     QPushButton *BackBtn = nullptr;
     QPushButton *NextBtn = nullptr;
     QPushButton *CloseBtn = nullptr;
@@ -201,12 +202,6 @@ public:
     QString RowCardText(int index) const override;
     void CloseWindow() override;
 
-    // The progress log, over Memo1.
-    bool IsEmpty() const override;
-    QString LastLine() const override;
-    void ReplaceLastLine(const QString &line) override;
-    void AppendLine(const QString &line) override;
-
     TExceptionHandler &Exceptions() { return ExceptionHandler; }
     const TMainFormServices &Services() const { return Service; }
 
@@ -238,9 +233,8 @@ private:
     // Every control that takes the focus, in the tab order.
     std::array<QWidget *, 10> TabOrder() const;
     void AddDeviceRow(const TDeviceReading &reading);
-    void ScrollLogToEnd();
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
-    static QString ReleaseNotesPath(const QString &dir);
+    static std::filesystem::path ReleaseNotesPath(const QString &dir);
     bool AnyRowChecked() const;
     bool TextBoxHasFocus() const;
     bool IsWindowShortcut(const QKeyEvent *event) const;
@@ -267,10 +261,6 @@ private:
     TRunReporter Reporter;
     TProgrammingRun Run;
     bool Shown = false;
-    // The log holds one empty line, which the text box cannot tell from no line at all.
-    bool LogHoldsEmptyLine = false;
-    // Set while the program itself writes into the log.
-    bool WritingLog = false;
     // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
     bool FocusByUser = false;
     // The control that had the focus last.

@@ -184,3 +184,17 @@ void TRunReporter::AppendLine(const QString &line) {
     if (Recording)
         Record.Log.append(line);
 }
+
+void TRunReporter::AppendToLastLine(const QString &text) {
+    Log.AppendToLastLine(text);
+    if (!Recording)
+        return;
+    if (Record.Log.isEmpty())
+        Record.Log.append(Log.LastLine());
+    else
+        Record.Log.last() += text;
+}
+
+void TRunReporter::Flush() {
+    Log.Flush();
+}

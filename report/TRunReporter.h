@@ -52,6 +52,8 @@ public:
     QString LastLine() const override;
     void ReplaceLastLine(const QString &line) override;
     void AppendLine(const QString &line) override;
+    void AppendToLastLine(const QString &text) override;
+    void Flush() override;
 
 private:
     TDeviceRecord *Current();

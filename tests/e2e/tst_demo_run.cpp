@@ -53,12 +53,9 @@ QStringList ReadLines(const QString &path) {
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-// The log box's lines as the log holds them (carriage returns are shown as a symbol).
+// The log box's lines as the log holds them, carriage returns included.
 QStringList LogLines(const TMainForm &form) {
-    QStringList lines = form.Memo1->toPlainText().split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line.replace(QChar(0x240D), QLatin1Char('\r'));
-    return lines;
+    return form.Memo1->Lines();
 }
 
 QJsonObject ReadJson(const QString &path) {
@@ -276,10 +273,12 @@ private slots:
         QCOMPARE(CallsOf(trace, {QStringLiteral("cleanup_and_reset_orbel")}),
                  (QStringList{"cleanup_and_reset_orbel(\"qcany\", 0) = 0",
                               "cleanup_and_reset_orbel(\"qcanyr\", 1) = 0"}));
-        // The run's summary and the report's path follow it.
-        QVERIFY(LogLines(form).contains(QStringLiteral(
-            "Velmora Orbel Pro 2xHS, serial 20417 is not programmed because an earlier device "
-            "failed.")));
+        // The restarts' own output (printed on the UI thread) follows in the log.
+        const QString log = form.Memo1->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral(
+                     "\nVelmora Orbel Pro 2xHS, serial 20417 is not programmed because an earlier "
+                     "device failed.\nRestarting card 0\nRestarting card 1")),
+                 qPrintable(log));
         QVERIFY(LogLines(form).contains(QStringLiteral(
             "Velmora Orbel Pro 2xHS, serial 20417: 4.1.9 \u2192 4.1.9, not programmed because an "
             "earlier device failed")));
