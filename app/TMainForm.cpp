@@ -12,6 +12,7 @@
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "LedFlashing.h"
+#include "OfferedFirmware.h"
 #include "PackageLayout.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
@@ -521,9 +522,8 @@ void TMainForm::RefreshDeviceList() {
         TListRepaintSuspended repaintSuspended(ListView);
         // Rows made by the program are no change of the user's.
         const QSignalBlocker noItemEvents(ListView);
-        for (int32_t channel = 0; channel < count; ++channel)
-            if (const auto reading = ReadDeviceChannel(Service.Can, channel))
-                AddDeviceRow(*reading);
+        ReadDeviceChannels(Service.Can, count,
+                           [this](const TDeviceReading &reading) { AddDeviceRow(reading); });
     }
     UpdateNextButton();
 }
@@ -555,7 +555,10 @@ void TMainForm::AddDeviceRow(const TDeviceReading &reading) {
 }
 
 QString TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high) {
-    return GetNewFirmwareVersion(GetFirmwareDirectory(row), low, high);
+    const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
+    return QString::fromStdString(OfferedFirmware(Service.TamoFlash, Service.OrbelFlash,
+                                                  SubItem(row, iDrvIndex), card, low, high)
+                                      .Version);
 }
 
 QString TMainForm::GetFirmwareDirectory(const QTreeWidgetItem *row) {
@@ -790,6 +793,13 @@ void TMainForm::SetCloseBtnEnabled(bool enabled) {
 void TMainForm::DisableBackAndProgram() {
     BackBtn->setEnabled(false);
     ProgramBtn->setEnabled(false);
+}
+
+void TMainForm::SetHourglass(bool shown) {
+    if (shown)
+        RunHourglass.emplace();
+    else
+        RunHourglass.reset();
 }
 
 void TMainForm::SetStatusText(const QString &text) {

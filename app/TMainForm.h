@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TExceptionHandler.h"
+#include "THourglass.h"
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
 #include "TProgressLog.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -160,6 +162,7 @@ public:
     // The programming run's view.
     void SetDoNotUpdateList(bool value) override;
     void SetCloseBtnEnabled(bool enabled) override;
+    void SetHourglass(bool shown) override;
     void DisableBackAndProgram() override;
     void SetStatusText(const QString &text) override;
     void ProcessMessages() override;
@@ -219,6 +222,8 @@ private:
     TMainFormServices Service;
     TExceptionHandler ExceptionHandler;
     TProgrammingRun Run;
+    // The run's hourglass, while it shows.
+    std::optional<THourglass> RunHourglass;
     bool Shown = false;
     // The log holds one empty line, which the text box cannot tell from no line at all.
     bool LogHoldsEmptyLine = false;

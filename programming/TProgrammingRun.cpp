@@ -6,12 +6,10 @@
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
 #include "TCurrentDirectory.h"
-#include "THourglass.h"
 #include "TOrbelThread.h"
 #include "TTamoThread.h"
 
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -72,11 +70,12 @@ void TProgrammingRun::Run() {
 }
 
 void TProgrammingRun::RunSteps() {
-    std::optional<THourglass> hourglass;
+    bool hourglass = false;
     try {
         View.SetDoNotUpdateList(true);
         View.SetCloseBtnEnabled(false);
-        hourglass.emplace();
+        View.SetHourglass(true);
+        hourglass = true;
         View.SetStatusText(QStringLiteral("Programming..."));
 
         Orbel.register_printf_callback_orbel(PrintfCallback);
@@ -91,7 +90,8 @@ void TProgrammingRun::RunSteps() {
         // The run ends here without a message; the status text and the buttons keep their
         // state, and the clean-up below still runs.
     }
-    hourglass.reset();
+    if (hourglass)
+        View.SetHourglass(false);
     View.SetDoNotUpdateList(false);
     View.SetCloseBtnEnabled(true);
     View.RefreshDeviceList();

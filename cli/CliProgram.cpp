@@ -1,0 +1,296 @@
+#include "CliProgram.h"
+
+#include "CliArguments.h"
+#include "DeviceListing.h"
+#include "TConsoleLog.h"
+#include "TConsoleOutput.h"
+#include "TConsoleView.h"
+
+#include "TCanLibrary.h"
+#include "TCurrentDirectory.h"
+#include "TOrbelFlashLibrary.h"
+#include "TProgrammingRun.h"
+#include "TTamoFlashLibrary.h"
+#include "TTone.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "unknown"
+#endif
+
+namespace {
+
+const char *const Program = "velmora-firmware-cli";
+
+// A console has no tones: the outcome is in the text and the exit code.
+class TSilentTone final : public TTone {
+public:
+    void Beep(int, int) override {}
+};
+
+void PrintError(const QString &message) {
+    std::fprintf(stderr, "%s: %s\n", Program, qUtf8Printable(message));
+}
+
+int UsageError(const QString &message) {
+    PrintError(message);
+    std::fprintf(stderr, "Try '%s --help'.\n", Program);
+    return CliExit::Usage;
+}
+
+void PrintStdout(const QByteArray &bytes) {
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString PackageFolder() {
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+// The library the run and the lists go through.
+struct TLibraries {
+    TImportedCanLibrary Can;
+    TImportedTamoFlashLibrary Tamo;
+    TImportedOrbelFlashLibrary Orbel;
+
+    std::vector<TListedDevice> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
+};
+
+QString DeviceName(const TDeviceReading &reading) {
+    return QStringLiteral("%1 (serial %2)").arg(reading.Caption, reading.SerialText());
+}
+
+int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
+    const std::vector<TListedDevice> devices = libraries.List();
+    if (arguments.Json) {
+        const QJsonObject json{{QStringLiteral("package"), PackageFolder()},
+                               {QStringLiteral("devices"), DevicesJson(devices)}};
+        PrintStdout(QJsonDocument(json).toJson(QJsonDocument::Indented));
+    } else if (!devices.empty()) {
+        PrintStdout(DeviceTable(devices).toLocal8Bit());
+    }
+    if (devices.empty())
+        std::fprintf(stderr, "No device is attached.\n");
+    if (!HoldsFirmwareSet(QDir::currentPath()))
+        std::fprintf(stderr, "%s holds no firmware set: no new firmware is shown.\n",
+                     qUtf8Printable(PackageFolder()));
+    return CliExit::Success;
+}
+
+// Rows to program, in list order; the serial numbers that matched no device are left in
+// unmatched.
+std::vector<bool> SelectDevices(const TCliArguments &arguments,
+                                const std::vector<TListedDevice> &devices,
+                                std::vector<int32_t> &unmatched) {
+    std::vector<bool> checked(devices.size(), arguments.All);
+    for (const int32_t serial : arguments.Serials) {
+        bool found = false;
+        for (std::size_t row = 0; row < devices.size(); ++row) {
+            if (devices[row].Reading.Serial == serial) {
+                checked[row] = true;
+                found = true;
+            }
+        }
+        if (!found)
+            unmatched.push_back(serial);
+    }
+    return checked;
+}
+
+// Lists what the update will do and asks on the terminal. true: go ahead.
+bool Confirmed(const std::vector<TListedDevice> &devices, const std::vector<bool> &checked) {
+    std::vector<TListedDevice> chosen;
+    for (std::size_t row = 0; row < devices.size(); ++row)
+        if (checked[row])
+            chosen.push_back(devices[row]);
+    std::fprintf(stderr, "Package: %s\n%s", qUtf8Printable(PackageFolder()),
+                 qUtf8Printable(DeviceTable(chosen)));
+    std::fprintf(stderr,
+                 "Update %zu device(s)? Every one is restarted afterwards; do not unplug or "
+                 "switch off a device meanwhile. [y/N] ",
+                 chosen.size());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    const QString reply = QString::fromLocal8Bit(answer).trimmed().toLower();
+    return reply == QLatin1String("y") || reply == QLatin1String("yes");
+}
+
+// A signal that would end the program in the middle of programming a device waits for the
+// run's end instead, as the window's close does: a device cut off while it is written may not
+// start again.
+volatile std::sig_atomic_t InterruptedDuringRun = 0;
+
+extern "C" void HoldSignalDuringRun(int) {
+    if (InterruptedDuringRun == 0) {
+        static const char Message[] =
+            "\nvelmora-firmware-cli: the run goes on to its end, so that no device is left "
+            "half-programmed; the program ends then.\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, Message, sizeof Message - 1);
+    }
+    InterruptedDuringRun = 1;
+}
+
+class TSignalsHeldDuringRun {
+public:
+    TSignalsHeldDuringRun() {
+        struct sigaction action {};
+        action.sa_handler = HoldSignalDuringRun;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            sigaction(Signals[i], &action, &Previous[i]);
+    }
+    ~TSignalsHeldDuringRun() {
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            sigaction(Signals[i], &Previous[i], nullptr);
+    }
+    TSignalsHeldDuringRun(const TSignalsHeldDuringRun &) = delete;
+    TSignalsHeldDuringRun &operator=(const TSignalsHeldDuringRun &) = delete;
+
+private:
+    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction Previous[std::size(Signals)]{};
+};
+
+// The device of the list before the run, found again in the list after it: same serial, name
+// and card.
+const TListedDevice *FoundAgain(const TDeviceReading &before,
+                                const std::vector<TListedDevice> &after) {
+    for (const TListedDevice &device : after)
+        if (device.Reading.Serial == before.Serial && device.Reading.Caption == before.Caption &&
+            device.Reading.Card == before.Card)
+            return &device;
+    return nullptr;
+}
+
+int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
+    if (!arguments.Yes && isatty(STDIN_FILENO) == 0)
+        return UsageError(
+            QStringLiteral("not updating without --yes: standard input is not a terminal to "
+                           "confirm on"));
+    if (!HoldsFirmwareSet(QDir::currentPath()))
+        return UsageError(QStringLiteral("%1 is not a firmware package folder: it holds no "
+                                         "orbelflash.ini or tamoflash.ini where a package "
+                                         "keeps them")
+                              .arg(PackageFolder()));
+
+    const std::vector<TListedDevice> before = libraries.List();
+    std::vector<int32_t> unmatched;
+    const std::vector<bool> checked = SelectDevices(arguments, before, unmatched);
+    if (!unmatched.empty()) {
+        QStringList serials;
+        for (const int32_t serial : unmatched)
+            serials.append(QString::number(serial));
+        return UsageError(QStringLiteral("no attached device has the serial number %1")
+                              .arg(serials.join(QStringLiteral(", "))));
+    }
+    if (std::none_of(checked.begin(), checked.end(), [](bool c) { return c; }))
+        return UsageError(QStringLiteral("no device is attached"));
+    if (!arguments.Yes && !Confirmed(before, checked)) {
+        std::fprintf(stderr, "Nothing was updated.\n");
+        return CliExit::Usage;
+    }
+
+    TConsoleOutput output(stderr, isatty(STDERR_FILENO) != 0);
+    TConsoleLog log(output);
+    TConsoleView view(output, [&libraries] { return libraries.List(); });
+    view.SetDevices(before);
+    view.Checked = checked;
+    TSilentTone tone;
+    TProgrammingRun run(view, log, libraries.Tamo, libraries.Orbel, tone);
+
+    bool listedAfter = true;
+    {
+        const TSignalsHeldDuringRun held;
+        try {
+            run.Run();
+        } catch (const std::exception &error) {
+            // Only the run's closing refresh raises.
+            listedAfter = false;
+            output.StartLine();
+            PrintError(QStringLiteral("the devices could not be listed after the run: %1")
+                           .arg(QString::fromLocal8Bit(error.what())));
+        }
+    }
+    output.StartLine();
+    const bool success = view.StatusText == QLatin1String("Success!");
+
+    QJsonArray devicesJson;
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        if (!checked[row])
+            continue;
+        const TListedDevice &device = before[row];
+        const TListedDevice *now = listedAfter ? FoundAgain(device.Reading, view.Devices) : nullptr;
+        const QString after = now != nullptr ? now->Reading.FirmwareVersion : QString();
+        std::fprintf(stderr, "%s: %s -> %s\n", qUtf8Printable(DeviceName(device.Reading)),
+                     qUtf8Printable(device.Reading.FirmwareVersion),
+                     now != nullptr ? qUtf8Printable(after) : "not found after the run");
+        QJsonObject json = DeviceJson(device);
+        json.insert(QStringLiteral("before"), device.Reading.FirmwareVersion);
+        json.insert(QStringLiteral("after"), now != nullptr ? QJsonValue(after) : QJsonValue());
+        devicesJson.append(json);
+    }
+    if (arguments.Json) {
+        const QJsonObject json{{QStringLiteral("package"), PackageFolder()},
+                               {QStringLiteral("outcome"),
+                                success ? QStringLiteral("success") : QStringLiteral("failure")},
+                               {QStringLiteral("powerCycleRequired"), !view.Notices.isEmpty()},
+                               {QStringLiteral("devices"), devicesJson}};
+        PrintStdout(QJsonDocument(json).toJson(QJsonDocument::Indented));
+    }
+    return success && listedAfter ? CliExit::Success : CliExit::DeviceFailed;
+}
+
+} // namespace
+
+int RunCli(const QStringList &arguments) {
+    const TCliParseResult parsed = ParseCliArguments(arguments);
+    if (!parsed.Arguments)
+        return UsageError(parsed.Error);
+    const TCliArguments &options = *parsed.Arguments;
+    switch (options.Command) {
+    case TCliArguments::TCommand::Help:
+        PrintStdout(CliUsage().toLocal8Bit());
+        return CliExit::Success;
+    case TCliArguments::TCommand::Version:
+        PrintStdout(QByteArray(Program) + ' ' + VELMORA_VERSION + '\n');
+        return CliExit::Success;
+    case TCliArguments::TCommand::List:
+    case TCliArguments::TCommand::Update:
+        break;
+    }
+
+    if (!options.Package.isEmpty()) {
+        try {
+            TCurrentDirectory::Set(options.Package.toStdString());
+        } catch (const std::filesystem::filesystem_error &error) {
+            return UsageError(
+                QStringLiteral("cannot use %1 as the firmware package folder: %2")
+                    .arg(options.Package, QString::fromStdString(error.code().message())));
+        }
+    }
+
+    TLibraries libraries;
+    try {
+        if (options.Command == TCliArguments::TCommand::List)
+            return ListCommand(options, libraries);
+        return UpdateCommand(options, libraries);
+    } catch (const std::exception &error) {
+        PrintError(QString::fromLocal8Bit(error.what()));
+        return CliExit::DeviceFailed;
+    }
+}
