@@ -247,8 +247,9 @@ private slots:
             all.append(QString::number(device.Serial));
         // The Logger's programming fails; after it nothing more is programmed.
         QTest::newRow("every device, two of them fail") << all << "Failure!" << 8;
-        QTest::newRow("one without a set, then one that fits")
-            << QStringList{QStringLiteral("60042"), QStringLiteral("52001")} << "Failure!" << 0;
+        // Given in any order, devices are programmed in list order.
+        QTest::newRow("one that fits, then one without a set")
+            << QStringList{QStringLiteral("60042"), QStringLiteral("52001")} << "Failure!" << 1;
     }
     void updateMakesTheWizardsCalls() {
         QFETCH(QStringList, serials);
