@@ -153,10 +153,17 @@ public:
         action.sa_flags = SA_RESTART;
         for (std::size_t i = 0; i < std::size(Signals); ++i)
             sigaction(Signals[i], &action, &Previous[i]);
+        // A reader that went away (a dropped ssh session) must not end the run either; the
+        // output is then lost, the programming is not.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &PreviousPipe);
     }
     ~TSignalsHeldDuringRun() {
         for (std::size_t i = 0; i < std::size(Signals); ++i)
             sigaction(Signals[i], &Previous[i], nullptr);
+        sigaction(SIGPIPE, &PreviousPipe, nullptr);
     }
     TSignalsHeldDuringRun(const TSignalsHeldDuringRun &) = delete;
     TSignalsHeldDuringRun &operator=(const TSignalsHeldDuringRun &) = delete;
@@ -164,6 +171,7 @@ public:
 private:
     static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction Previous[std::size(Signals)]{};
+    struct sigaction PreviousPipe {};
 };
 
 // The device of the list before the run, found again in the list after it: same serial, name

@@ -24,7 +24,9 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
+#include <sys/types.h>
 
 namespace {
 
@@ -108,12 +110,12 @@ class TCliTest : public QObject {
     TRecordingDocuments Documents;
 
     // Writes the demo bench with short programming times, leaving out the given devices.
-    void WriteBench(const std::set<int> &leftOut = {}) {
+    void WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
         QFile source(QStringLiteral(VELMORA_DEMO_BENCH));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(source.readAll());
         text.replace(QRegularExpression(QStringLiteral("program_ms=\\d+")),
-                     QStringLiteral("program_ms=40"));
+                     QStringLiteral("program_ms=%1").arg(programMs));
         QStringList sections = text.split(QStringLiteral("\n["));
         for (const int serial : leftOut)
             sections.removeIf([&](const QString &section) {
@@ -403,6 +405,34 @@ private slots:
         QCOMPARE(programmed, exitCode == 0 ? 1 : 0);
         if (exitCode != 0)
             QVERIFY(shown.contains(QStringLiteral("Nothing was updated.")));
+    }
+
+    // Ctrl+C while a device is written: the run goes on to its end, restart included.
+    void anInterruptWaitsForTheRunsEnd() {
+        WriteBench({}, 1500); // long enough to be inside the run when the signals come
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_BENCH"), Bench);
+        environment.insert(QStringLiteral("VELMORA_TRACE"), Trace);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        process.start(Cli, {QStringLiteral("update"), QStringLiteral("--yes"),
+                            QStringLiteral("10231"), QStringLiteral("20417")});
+        QVERIFY(process.waitForStarted());
+        QByteArray error;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("Erasing flash..."), 20000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
+        error += process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(error.contains("the run goes on to its end"), error.constData());
+        QVERIFY(error.contains("Success!"));
+        const QStringList trace = ReadLines(Trace);
+        QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcanyr\", 1) = 0")));
+        QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));
     }
 
     // No display needed: the program links QtCore and none of Qt's display libraries.
