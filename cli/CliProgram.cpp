@@ -65,7 +65,7 @@ struct TLibraries {
     TImportedTamoFlashLibrary Tamo;
     TImportedOrbelFlashLibrary Orbel;
 
-    std::vector<TListedDevice> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
+    std::vector<TDeviceListEntry> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
 };
 
 QString DeviceName(const TDeviceReading &reading) {
@@ -73,7 +73,7 @@ QString DeviceName(const TDeviceReading &reading) {
 }
 
 int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
-    const std::vector<TListedDevice> devices = libraries.List();
+    const std::vector<TDeviceListEntry> devices = libraries.List();
     if (arguments.Json) {
         const QJsonObject json{{QStringLiteral("package"), PackageFolder()},
                                {QStringLiteral("devices"), DevicesJson(devices)}};
@@ -92,7 +92,7 @@ int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
 // Rows to program, in list order; the serial numbers that matched no device are left in
 // unmatched.
 std::vector<bool> SelectDevices(const TCliArguments &arguments,
-                                const std::vector<TListedDevice> &devices,
+                                const std::vector<TDeviceListEntry> &devices,
                                 std::vector<int32_t> &unmatched) {
     std::vector<bool> checked(devices.size(), arguments.All);
     for (const int32_t serial : arguments.Serials) {
@@ -110,8 +110,8 @@ std::vector<bool> SelectDevices(const TCliArguments &arguments,
 }
 
 // Lists what the update will do and asks on the terminal. true: go ahead.
-bool Confirmed(const std::vector<TListedDevice> &devices, const std::vector<bool> &checked) {
-    std::vector<TListedDevice> chosen;
+bool Confirmed(const std::vector<TDeviceListEntry> &devices, const std::vector<bool> &checked) {
+    std::vector<TDeviceListEntry> chosen;
     for (std::size_t row = 0; row < devices.size(); ++row)
         if (checked[row])
             chosen.push_back(devices[row]);
@@ -176,9 +176,9 @@ private:
 
 // The device of the list before the run, found again in the list after it: same serial, name
 // and card.
-const TListedDevice *FoundAgain(const TDeviceReading &before,
-                                const std::vector<TListedDevice> &after) {
-    for (const TListedDevice &device : after)
+const TDeviceListEntry *FoundAgain(const TDeviceReading &before,
+                                   const std::vector<TDeviceListEntry> &after) {
+    for (const TDeviceListEntry &device : after)
         if (device.Reading.Serial == before.Serial && device.Reading.Caption == before.Caption &&
             device.Reading.Card == before.Card)
             return &device;
@@ -196,7 +196,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
                                          "keeps them")
                               .arg(PackageFolder()));
 
-    const std::vector<TListedDevice> before = libraries.List();
+    const std::vector<TDeviceListEntry> before = libraries.List();
     std::vector<int32_t> unmatched;
     const std::vector<bool> checked = SelectDevices(arguments, before, unmatched);
     if (!unmatched.empty()) {
@@ -241,8 +241,9 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     for (std::size_t row = 0; row < before.size(); ++row) {
         if (!checked[row])
             continue;
-        const TListedDevice &device = before[row];
-        const TListedDevice *now = listedAfter ? FoundAgain(device.Reading, view.Devices) : nullptr;
+        const TDeviceListEntry &device = before[row];
+        const TDeviceListEntry *now =
+            listedAfter ? FoundAgain(device.Reading, view.Devices) : nullptr;
         const QString after = now != nullptr ? now->Reading.FirmwareVersion : QString();
         std::fprintf(stderr, "%s: %s -> %s\n", qUtf8Printable(DeviceName(device.Reading)),
                      qUtf8Printable(device.Reading.FirmwareVersion),

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <array>
 
-std::vector<TListedDevice> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
-                                             TOrbelFlashLibrary &orbel) {
-    std::vector<TListedDevice> devices;
+std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
+                                                TOrbelFlashLibrary &orbel) {
+    std::vector<TDeviceListEntry> devices;
     const int32_t count = ReloadAndCountChannels(can);
     // Each row's set is looked up as soon as the row is read, as the window's refresh does.
     ReadDeviceChannels(can, count, [&](const TDeviceReading &reading) {
@@ -22,7 +22,7 @@ std::vector<TListedDevice> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary
     return devices;
 }
 
-QJsonObject DeviceJson(const TListedDevice &device) {
+QJsonObject DeviceJson(const TDeviceListEntry &device) {
     const TDeviceReading &reading = device.Reading;
     return QJsonObject{
         {QStringLiteral("name"), reading.Caption},
@@ -35,14 +35,14 @@ QJsonObject DeviceJson(const TListedDevice &device) {
         {QStringLiteral("setFolder"), QString::fromStdString(device.Offer.SetFolder)}};
 }
 
-QJsonArray DevicesJson(const std::vector<TListedDevice> &devices) {
+QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices) {
     QJsonArray array;
-    for (const TListedDevice &device : devices)
+    for (const TDeviceListEntry &device : devices)
         array.append(DeviceJson(device));
     return array;
 }
 
-QString DeviceTable(const std::vector<TListedDevice> &devices) {
+QString DeviceTable(const std::vector<TDeviceListEntry> &devices) {
     constexpr std::size_t Columns = 8;
     using TLine = std::array<QString, Columns>;
     std::vector<TLine> lines;
@@ -50,7 +50,7 @@ QString DeviceTable(const std::vector<TListedDevice> &devices) {
                      QStringLiteral("Channel"), QStringLiteral("Driver"),
                      QStringLiteral("Firmware"), QStringLiteral("New firmware"),
                      QStringLiteral("Set folder")});
-    for (const TListedDevice &device : devices) {
+    for (const TDeviceListEntry &device : devices) {
         const TDeviceReading &r = device.Reading;
         const QString offered = QString::fromStdString(device.Offer.Version);
         lines.push_back({r.Caption, r.SerialText(), r.CardText(), QString::number(r.Channel),

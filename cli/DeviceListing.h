@@ -16,22 +16,22 @@ class TCanLibrary;
 class TOrbelFlashLibrary;
 class TTamoFlashLibrary;
 
-struct TListedDevice {
+struct TDeviceListEntry {
     TDeviceReading Reading;
     TOfferedFirmware Offer;
 };
 
 // Reloads the CAN library and reads every channel; the package is the current directory.
 // Throws TImageReadError when an image of the package cannot be read.
-std::vector<TListedDevice> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
-                                             TOrbelFlashLibrary &orbel);
+std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
+                                                TOrbelFlashLibrary &orbel);
 
 // One device as JSON: name, serial, card, channel, driver, firmware, newFirmware, setFolder.
-QJsonObject DeviceJson(const TListedDevice &device);
-QJsonArray DevicesJson(const std::vector<TListedDevice> &devices);
+QJsonObject DeviceJson(const TDeviceListEntry &device);
+QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices);
 
 // The devices as a table with a header line, columns aligned; an empty new version shows "-".
-QString DeviceTable(const std::vector<TListedDevice> &devices);
+QString DeviceTable(const std::vector<TDeviceListEntry> &devices);
 
 // True when the folder holds at least one firmware set's ini file where the package layout
 // puts them.

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 TConsoleView::TConsoleView(TConsoleOutput &output,
-                           std::function<std::vector<TListedDevice>()> refresh)
+                           std::function<std::vector<TDeviceListEntry>()> refresh)
     : Output(output), Refresh(std::move(refresh)) {}
 
-void TConsoleView::SetDevices(std::vector<TListedDevice> devices) {
+void TConsoleView::SetDevices(std::vector<TDeviceListEntry> devices) {
     Devices = std::move(devices);
     Checked.assign(Devices.size(), false);
 }

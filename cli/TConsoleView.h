@@ -15,17 +15,17 @@
 class TConsoleView final : public TProgrammingView {
 public:
     // refresh reads the device list afresh (the run's closing refresh).
-    TConsoleView(TConsoleOutput &output, std::function<std::vector<TListedDevice>()> refresh);
+    TConsoleView(TConsoleOutput &output, std::function<std::vector<TDeviceListEntry>()> refresh);
 
     // The rows and which of them the run programs.
-    std::vector<TListedDevice> Devices;
+    std::vector<TDeviceListEntry> Devices;
     std::vector<bool> Checked;
     // The last status text, and the notices shown.
     QString StatusText;
     QStringList Notices;
 
     // Makes the rows, none checked.
-    void SetDevices(std::vector<TListedDevice> devices);
+    void SetDevices(std::vector<TDeviceListEntry> devices);
 
     void SetDoNotUpdateList(bool value) override { DoNotUpdateList = value; }
     void SetCloseBtnEnabled(bool) override {}
@@ -44,6 +44,6 @@ public:
 
 private:
     TConsoleOutput &Output;
-    std::function<std::vector<TListedDevice>()> Refresh;
+    std::function<std::vector<TDeviceListEntry>()> Refresh;
     bool DoNotUpdateList = false;
 };
