@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct TGood {
     std::vector<int32_t> Serials;
     bool Yes;
 };
+
+std::ostream &operator<<(std::ostream &out, const TGood &good) {
+    return out << '"' << good.Line << '"';
+}
 
 const TGood Goods[] = {
     {"list", TCommand::List, "", false, false, {}, false},
@@ -73,6 +78,10 @@ struct TBad {
     // A part of the reason, which names what was wrong.
     std::string Reason;
 };
+
+std::ostream &operator<<(std::ostream &out, const TBad &bad) {
+    return out << '"' << bad.Line << '"';
+}
 
 const TBad Bads[] = {
     {"", "no command given"},

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct TCase {
     std::string OnTerminal;
     std::string Elsewhere;
 };
+
+std::ostream &operator<<(std::ostream &out, const TCase &c) {
+    return out << c.What;
+}
 
 const TCase Cases[] = {
     {"pieces join into one line",
