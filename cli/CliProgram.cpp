@@ -257,7 +257,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         const QJsonObject json{{QStringLiteral("package"), PackageFolder()},
                                {QStringLiteral("outcome"),
                                 success ? QStringLiteral("success") : QStringLiteral("failure")},
-                               {QStringLiteral("powerCycleRequired"), !view.Notices.isEmpty()},
+                               {QStringLiteral("power_cycle_required"), !view.Notices.isEmpty()},
                                {QStringLiteral("devices"), devicesJson}};
         PrintStdout(QJsonDocument(json).toJson(QJsonDocument::Indented));
     }

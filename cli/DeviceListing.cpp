@@ -24,15 +24,17 @@ std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibr
 
 QJsonObject DeviceJson(const TDeviceListEntry &device) {
     const TDeviceReading &reading = device.Reading;
+    const QString offered = QString::fromStdString(device.Offer.Version);
+    // The names and types of the run report's device fields, where the two share a field.
     return QJsonObject{
         {QStringLiteral("name"), reading.Caption},
-        {QStringLiteral("serial"), reading.Serial},
+        {QStringLiteral("serial"), reading.SerialText()},
         {QStringLiteral("card"), reading.Card},
         {QStringLiteral("channel"), reading.Channel},
         {QStringLiteral("driver"), reading.Driver},
         {QStringLiteral("firmware"), reading.FirmwareVersion},
-        {QStringLiteral("newFirmware"), QString::fromStdString(device.Offer.Version)},
-        {QStringLiteral("setFolder"), QString::fromStdString(device.Offer.SetFolder)}};
+        {QStringLiteral("new_firmware"), offered.isEmpty() ? QJsonValue() : QJsonValue(offered)},
+        {QStringLiteral("set_folder"), QString::fromStdString(device.Offer.SetFolder)}};
 }
 
 QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices) {

@@ -26,7 +26,8 @@ struct TDeviceListEntry {
 std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
                                                 TOrbelFlashLibrary &orbel);
 
-// One device as JSON: name, serial, card, channel, driver, firmware, newFirmware, setFolder.
+// One device as JSON: name, serial (as text), card, channel, driver, firmware, new_firmware (null
+// when the package holds none for it), set_folder (a FirmwareDirectory token).
 QJsonObject DeviceJson(const TDeviceListEntry &device);
 QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices);
 

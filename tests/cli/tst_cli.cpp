@@ -216,13 +216,17 @@ private slots:
             const QJsonObject device = devices[i].toObject();
             const TDemoDevice &demo = DemoDevices[i];
             QCOMPARE(device.keys(), QStringList({"card", "channel", "driver", "firmware", "name",
-                                                 "newFirmware", "serial", "setFolder"}));
+                                                 "new_firmware", "serial", "set_folder"}));
             QCOMPARE(device.value(QStringLiteral("name")).toString(), QLatin1String(demo.Name));
-            QCOMPARE(device.value(QStringLiteral("serial")).toInt(), demo.Serial);
+            QCOMPARE(device.value(QStringLiteral("serial")).toString(),
+                     QString::number(demo.Serial));
             QCOMPARE(device.value(QStringLiteral("card")).toInt(), int(i));
-            QCOMPARE(device.value(QStringLiteral("newFirmware")).toString(),
-                     QLatin1String(demo.NewVersion));
-            QCOMPARE(device.value(QStringLiteral("setFolder")).toString(),
+            const QJsonValue offered = device.value(QStringLiteral("new_firmware"));
+            if (*demo.NewVersion == '\0')
+                QVERIFY(offered.isNull());
+            else
+                QCOMPARE(offered.toString(), QLatin1String(demo.NewVersion));
+            QCOMPARE(device.value(QStringLiteral("set_folder")).toString(),
                      QLatin1String(demo.SetFolder));
         }
         // Two-channel devices take up two channel numbers; the row is their first.
@@ -301,7 +305,7 @@ private slots:
 
         const QJsonObject json = result.Json();
         QCOMPARE(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
-        QCOMPARE(json.value(QStringLiteral("powerCycleRequired")).toBool(), true);
+        QCOMPARE(json.value(QStringLiteral("power_cycle_required")).toBool(), true);
         const QJsonArray devices = json.value(QStringLiteral("devices")).toArray();
         QCOMPARE(devices.size(), ProgrammableSerials().size());
         const QJsonObject first = devices[0].toObject();
