@@ -2,9 +2,47 @@
 
 #include "TExceptionHandler.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
 #include <cstdio>
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+static void InitProgramIconResource() {
+    Q_INIT_RESOURCE(icons);
+}
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    // The X11 window class is the application name, and Wayland's app id the desktop file's:
+    // both must match the desktop entry for the taskbar to show its icon for the window. The
+    // windows' own icon does not wait for the icon theme, which has none before an install.
+    setApplicationName(DesktopName());
+    setDesktopFileName(DesktopName());
+    setWindowIcon(ProgramIcon());
+}
+
+QString TApplication::DesktopName() {
+    return QStringLiteral("velmora-firmware-update");
+}
+
+QIcon TApplication::ProgramIcon() {
+    InitProgramIconResource();
+    // Drawn here rather than left to Qt's SVG icon plugin, so that the icon does not depend on
+    // which plugins the machine has.
+    QSvgRenderer renderer(QStringLiteral(":/velmora-firmware-update.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
     try {
