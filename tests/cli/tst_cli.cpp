@@ -370,6 +370,23 @@ private slots:
         QVERIFY(ReadText(Bench).contains(QStringLiteral("firmware=3.4.12")));
     }
 
+    // A serial number several attached devices share names every one of them.
+    void aSharedSerialNumberNamesEveryDeviceWithIt() {
+        QString bench = ReadText(Bench);
+        bench.replace(QStringLiteral("serial=52310"), QStringLiteral("serial=52001"));
+        QFile file(Bench);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bench.toUtf8());
+        file.close();
+        const TCliResult result =
+            RunCli({QStringLiteral("update"), QStringLiteral("52001"), QStringLiteral("--yes")});
+        QCOMPARE(result.ExitCode, 0);
+        const QStringList trace = ReadLines(Trace);
+        QCOMPARE(CountCalls(trace, QStringLiteral("^DoProgram\\(")), 2);
+        QVERIFY(trace.contains(QStringLiteral("DoProgram(5) = 0")));
+        QVERIFY(trace.contains(QStringLiteral("DoProgram(6) = 0")));
+    }
+
     void noAttachedDeviceIsAUsageError() {
         WriteBench({10231, 20417, 30112, 30588, 41009, 52001, 52310, 20933, 60042});
         const TCliResult update =
