@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -11,6 +12,10 @@ QString MissingReadmeLine(const QString &fileName) {
 }
 
 QStringList ReadReadmeLines(const QString &fileName) {
+    // Opening a pipe would wait for a writer, and a device or a folder holds no text: only a
+    // regular file (or a link to one) is read.
+    if (const QFileInfo info(fileName); info.exists() && !info.isFile())
+        return {MissingReadmeLine(fileName)};
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {MissingReadmeLine(fileName)};

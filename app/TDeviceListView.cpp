@@ -1,5 +1,8 @@
 #include "TDeviceListView.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -32,15 +35,76 @@ QItemSelectionModel::SelectionFlags TDeviceListView::selectionCommand(const QMod
     return QTreeWidget::selectionCommand(index, event);
 }
 
-void TDeviceListView::mouseDoubleClickEvent(QMouseEvent *event) {
-    QTreeWidget::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
+namespace {
+// The middle button and any other besides left and right leave the list as it is.
+bool ActsOnTheList(Qt::MouseButton button) {
+    return button == Qt::LeftButton || button == Qt::RightButton;
+}
+} // namespace
+
+void TDeviceListView::mousePressEvent(QMouseEvent *event) {
+    DoubleClickPending = false;
+    if (!ActsOnTheList(event->button())) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TDeviceListView::mouseReleaseEvent(QMouseEvent *event) {
+    if (!ActsOnTheList(event->button())) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+    if (DoubleClickPending && event->button() == Qt::LeftButton) {
+        DoubleClickPending = false;
         emit DoubleClicked();
+    }
+}
+
+void TDeviceListView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (!ActsOnTheList(event->button())) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        // A double click on a row is meant for that row, its check box included, which a
+        // single click would leave unselected.
+        const QModelIndex cell = indexAt(event->position().toPoint());
+        if (cell.isValid() && !selectionModel()->isRowSelected(cell.row(), cell.parent()))
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+        DoubleClickPending = true;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 void TDeviceListView::mouseMoveEvent(QMouseEvent *event) {
-    QTreeWidget::mouseMoveEvent(event);
+    if (event->buttons() != Qt::NoButton &&
+        !(event->buttons() & (Qt::LeftButton | Qt::RightButton))) {
+        // Dragged with a button that does not act on the list: a plain move.
+        QMouseEvent move(event->type(), event->position(), event->scenePosition(),
+                         event->globalPosition(), Qt::NoButton, Qt::NoButton, event->modifiers(),
+                         event->pointingDevice());
+        QTreeWidget::mouseMoveEvent(&move);
+    } else {
+        QTreeWidget::mouseMoveEvent(event);
+    }
     emit MouseMoved();
+}
+
+void TDeviceListView::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // Where the toolkit puts the Menu key's menu: at the current row.
+        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at),
+                               event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 bool TDeviceListView::viewportEvent(QEvent *event) {

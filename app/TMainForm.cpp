@@ -9,6 +9,7 @@
 #include "AnsiText.h"
 #include "ChannelReader.h"
 #include "DeviceRow.h"
+#include "EmptyListReason.h"
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "LedFlashing.h"
@@ -24,7 +25,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -45,6 +48,8 @@
 #include <QThread>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +74,16 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, 
     button->setAutoDefault(false);
     return button;
 }
+
+bool IsPlainEnter(const QKeyEvent *event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+           (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+}
+
+// Drawing goes on; the user's input, timers and device changes wait for their turn.
+constexpr QEventLoop::ProcessEventsFlags DrawingOnly = QEventLoop::ExcludeUserInputEvents |
+                                                       QEventLoop::ExcludeSocketNotifiers |
+                                                       QEventLoop::X11ExcludeTimers;
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text) {
     auto *label = new QLabel(text, parent);
@@ -109,7 +124,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
       iDrvIndex(DeviceRowLayout::DriverSubItem),
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
       ExceptionHandler(services.Messages),
-      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone) {
+      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -124,6 +139,11 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
 }
 
 TMainForm::~TMainForm() {
+    // The focus moves as the controls go; the window no longer follows it.
+    for (QWidget *control : TabOrder())
+        control->removeEventFilter(this);
+    for (QWidget *area : {ReadmeMemo->viewport(), Memo1->viewport(), ListView->viewport()})
+        area->removeEventFilter(this);
     // The controls go while the window is still whole: taking them down repaints and signals,
     // which reaches the window's own handlers and the list's drawing.
     while (!children().isEmpty())
@@ -191,6 +211,13 @@ QWidget *TMainForm::CreateSelectDevicesSheet() {
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setIconSize(QSize(16, 16));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Inside the list, below its header, where the rows would be.
+    NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
+    NoDevicesText->setGeometry(8, 8, 760, 40);
+    NoDevicesText->setWordWrap(true);
+    NoDevicesText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    NoDevicesText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    NoDevicesText->hide();
     ListView->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Card number"),
                                QStringLiteral("Serial"), QStringLiteral("Firmware version"),
                                QStringLiteral("New firmware version"),
@@ -286,6 +313,7 @@ QWidget *TMainForm::CreateBottomBar() {
     NextBtn = MakeButton(bar, "NextBtn", QStringLiteral("&Next >>"), {80, 25});
     CloseBtn = MakeButton(bar, "CloseBtn", QStringLiteral("Close"), {80, 25});
     NextBtn->setDefault(true);
+    DefaultBtn = NextBtn;
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(8);
@@ -316,9 +344,12 @@ void TMainForm::CreateActions() {
     SelectNoneBtn->setText(SelectNoneAction->text());
 
     // The text boxes and the list claim some keys for themselves; the window's commands win.
-    ReadmeMemo->installEventFilter(this);
-    Memo1->installEventFilter(this);
-    ListView->installEventFilter(this);
+    // The window also follows the focus of every control, and what becomes of the buttons.
+    for (QWidget *control : TabOrder())
+        control->installEventFilter(this);
+    // A click into a control that has the focus already puts it there anew, by the user.
+    for (QWidget *area : {ReadmeMemo->viewport(), Memo1->viewport(), ListView->viewport()})
+        area->installEventFilter(this);
 }
 
 void TMainForm::WireEvents() {
@@ -368,11 +399,15 @@ void TMainForm::WireEvents() {
         ListView));
 }
 
-void TMainForm::SetTabOrder() {
+std::array<QWidget *, 10> TMainForm::TabOrder() const {
     // The page area before the bottom bar; in the bar Next, Close, Back.
-    QWidget *order[] = {ReadmeMemo, ListView,   RefreshBtn, SelectAllBtn, SelectNoneBtn,
-                        Memo1,      ProgramBtn, NextBtn,    CloseBtn,     BackBtn};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    return {ReadmeMemo, ListView,   RefreshBtn, SelectAllBtn, SelectNoneBtn,
+            Memo1,      ProgramBtn, NextBtn,    CloseBtn,     BackBtn};
+}
+
+void TMainForm::SetTabOrder() {
+    const auto order = TabOrder();
+    for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
@@ -395,9 +430,9 @@ void TMainForm::FormShow() {
     PageControlChange();
     ReadmeMemo->clear();
     LoadReadme(QStringLiteral("readme.txt"), ReadmeMemo);
-    // The page area, which would take the focus first, is no tab stop once its tabs are hidden:
-    // the focus starts on Next, so that Enter moves on rather than typing into the instructions.
-    NextBtn->setFocus();
+    // The page area is no tab stop once its tabs are hidden: the focus starts in the
+    // instructions, where Enter still moves on until the user clicks into them.
+    FocusFirstControl();
 }
 
 void TMainForm::ShowPage(int index) {
@@ -412,11 +447,13 @@ int TMainForm::PageIndex() const {
 void TMainForm::NextBtnClick() {
     ShowPage(std::min(PageIndex() + 1, PageControl->count() - 1));
     PageControlChange();
+    FocusFirstControl();
 }
 
 void TMainForm::BackBtnClick() {
     ShowPage(std::max(PageIndex() - 1, 0));
     PageControlChange();
+    FocusFirstControl();
 }
 
 void TMainForm::CloseBtnClick() {
@@ -427,12 +464,33 @@ void TMainForm::PageControlChange() {
     NextBtn->setEnabled(PageIndex() < PageControl->count() - 1);
     BackBtn->setEnabled(PageIndex() > 0);
     UpdateNextButton();
-    if (PageIndex() == UpdatePage) {
-        const bool ready = AnyRowChecked();
-        StatusText->setText(ready ? QStringLiteral("Ready to start programming...")
-                                  : QStringLiteral("No devices are selected."));
-        ProgramBtn->setEnabled(ready);
-    }
+    UpdateProgramButton();
+}
+
+void TMainForm::UpdateProgramButton() {
+    if (PageIndex() != UpdatePage)
+        return;
+    const bool ready = AnyRowChecked() && !WorkerRan;
+    ProgramBtn->setEnabled(ready);
+    // During a run (its closing refresh included) and after a worker has run, the status text
+    // is the run's.
+    if (Programming() || WorkerRan)
+        return;
+    StatusText->setText(ready ? QStringLiteral("Ready to start programming...")
+                              : QStringLiteral("No devices are selected."));
+}
+
+void TMainForm::FocusFirstControl() {
+    const QWidget *page = PageControl->currentWidget();
+    for (QWidget *control : TabOrder())
+        if (page && page->isAncestorOf(control) && control->isEnabled() &&
+            control->isVisibleTo(this) && (control->focusPolicy() & Qt::TabFocus)) {
+            // Put there by the program, even when the focus is there already.
+            FocusByUser = false;
+            control->setFocus(Qt::OtherFocusReason);
+            UpdateDefaultButton();
+            return;
+        }
 }
 
 void TMainForm::UpdateNextButton() {
@@ -441,19 +499,65 @@ void TMainForm::UpdateNextButton() {
 }
 
 void TMainForm::MakeCloseTheDefault() {
-    NextBtn->setDefault(false);
-    BackBtn->setDefault(false);
-    CloseBtn->setDefault(true);
+    DefaultBtn = CloseBtn;
     CloseBtn->setEnabled(true);
     CloseBtn->setVisible(true);
     CloseBtn->setFocus();
+    UpdateDefaultButton();
 }
 
-QPushButton *TMainForm::DefaultButton() const {
-    for (QPushButton *button : {NextBtn, CloseBtn, BackBtn})
-        if (button->isDefault())
-            return button;
-    return nullptr;
+QPushButton *TMainForm::EnterButton() const {
+    if (FocusByUser) {
+        // In a text box the user clicked into, Enter starts a new line.
+        if (TextBoxHasFocus())
+            return nullptr;
+        if (auto *focused = qobject_cast<QPushButton *>(focusWidget()))
+            return focused;
+    }
+    return DefaultBtn;
+}
+
+void TMainForm::PressEnterButton() {
+    QPushButton *button = EnterButton();
+    if (button && button->isVisible() && button->isEnabled())
+        button->click();
+}
+
+void TMainForm::UpdateDefaultButton() {
+    QPushButton *target = EnterButton();
+    if (target && (!target->isEnabled() || !target->isVisibleTo(this)))
+        target = nullptr;
+    for (QPushButton *button :
+         {RefreshBtn, SelectAllBtn, SelectNoneBtn, ProgramBtn, BackBtn, NextBtn, CloseBtn})
+        button->setDefault(button == target);
+}
+
+void TMainForm::ControlFocusIn(QWidget *control, Qt::FocusReason reason) {
+    QWidget *const left = LastFocus;
+    LastFocus = control;
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        // The toolkit hands the focus on along the tab order when the control that had it is
+        // disabled or hidden; no button is to catch it that way.
+        if (left && left != control && (!left->isEnabled() || !left->isVisibleTo(this))) {
+            FocusFirstControl();
+            return;
+        }
+        FocusByUser = true;
+        break;
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+        FocusByUser = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break; // back where it was, put there as it was
+    default:
+        FocusByUser = false;
+        break;
+    }
+    UpdateDefaultButton();
 }
 
 bool TMainForm::TextBoxHasFocus() const {
@@ -463,19 +567,18 @@ bool TMainForm::TextBoxHasFocus() const {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event) {
-    // Enter presses the default button, Esc the Close button; inside a text box neither does.
+    // Enter presses the button EnterButton names, Esc the Close button; inside a text box the
+    // user put the focus into, Esc does nothing.
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool escape = event->key() == Qt::Key_Escape;
-    if (plain && (enter || escape)) {
+    if (IsPlainEnter(event)) {
         event->accept();
-        if (TextBoxHasFocus())
-            return;
-        // A focused button answers Enter itself, as on the desktop's dialogs.
-        auto *focusedButton = qobject_cast<QPushButton *>(focusWidget());
-        QPushButton *button = escape ? CloseBtn : focusedButton ? focusedButton : DefaultButton();
-        if (button && button->isVisible() && button->isEnabled())
-            button->click();
+        PressEnterButton();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (!(TextBoxHasFocus() && FocusByUser) && CloseBtn->isVisible() && CloseBtn->isEnabled())
+            CloseBtn->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -490,10 +593,37 @@ bool TMainForm::IsWindowShortcut(const QKeyEvent *event) const {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
-    // Left unaccepted, the override lets the window's shortcut run instead of the control's key.
-    if (event->type() == QEvent::ShortcutOverride &&
-        IsWindowShortcut(static_cast<QKeyEvent *>(event)))
-        return true;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Left unaccepted, the override lets the window's shortcut run instead of the
+        // control's key.
+        if (IsWindowShortcut(static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::KeyPress:
+        // In a text box the program put the focus into, Enter moves on as anywhere else.
+        if ((watched == ReadmeMemo || watched == Memo1) && !FocusByUser &&
+            IsPlainEnter(static_cast<QKeyEvent *>(event))) {
+            PressEnterButton();
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        ControlFocusIn(static_cast<QWidget *>(watched),
+                       static_cast<QFocusEvent *>(event)->reason());
+        break;
+    case QEvent::MouseButtonPress:
+        FocusByUser = true;
+        UpdateDefaultButton();
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        UpdateDefaultButton();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -522,10 +652,16 @@ void TMainForm::RefreshDeviceList() {
         TListRepaintSuspended repaintSuspended(ListView);
         // Rows made by the program are no change of the user's.
         const QSignalBlocker noItemEvents(ListView);
+        NoDevicesText->hide();
         ReadDeviceChannels(Service.Can, count,
                            [this](const TDeviceReading &reading) { AddDeviceRow(reading); });
     }
+    const QString reason = EmptyListReason(count, RowCount());
+    NoDevicesText->setText(reason);
+    NoDevicesText->setVisible(!reason.isEmpty());
     UpdateNextButton();
+    // The checks are gone: Start follows them.
+    UpdateProgramButton();
 }
 
 int TMainForm::AddSubItem(QTreeWidgetItem *row, const QString &text) {
@@ -577,6 +713,11 @@ void TMainForm::RefreshBtnClick() {
 }
 
 void TMainForm::WMDeviceChange() {
+    // The window draws itself while LEDs blink, but the library stays the blinking's own.
+    if (FlashingLeds) {
+        DeviceChangedWhileFlashing = true;
+        return;
+    }
     RefreshDeviceList();
 }
 
@@ -587,6 +728,7 @@ void TMainForm::WatchDeviceChanges(TDeviceChangeMonitor &monitor) {
 
 void TMainForm::ListViewChange() {
     UpdateNextButton();
+    UpdateProgramButton();
 }
 
 void TMainForm::ListViewSelectionChanged(const QList<QModelIndex> &selected,
@@ -642,17 +784,42 @@ void TMainForm::FlashLEDs1Click() {
     FlashSelectedLeds();
 }
 
+void TMainForm::DrawWhileWaiting(int milliseconds) {
+    // Polled, as no timer may wake the wait: timers wait too.
+    constexpr qint64 PollMs = 10;
+    const QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        QCoreApplication::processEvents(DrawingOnly);
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::min(left, PollMs)));
+    }
+}
+
 void TMainForm::FlashSelectedLeds() {
     THourglass hourglass;
     std::vector<int32_t> channels;
     for (int index = 0; index < RowCount(); ++index)
         if (RowChecked(index))
             channels.push_back(RowChannel(index));
-    FlashLeds(Service.Can, channels, [this](int milliseconds) { Pause(milliseconds); });
+    {
+        const QScopedValueRollback flashing(FlashingLeds, true);
+        // The menu goes, and the window is drawn whole where it was, before the devices blink.
+        constexpr int SettleMs = 50;
+        PopupMenu1->hide();
+        repaint();
+        DrawWhileWaiting(SettleMs);
+        FlashLeds(Service.Can, channels, [this](int milliseconds) { Pause(milliseconds); });
+    }
+    if (DeviceChangedWhileFlashing) {
+        DeviceChangedWhileFlashing = false;
+        WMDeviceChange();
+    }
 }
 
 void TMainForm::Pause(int milliseconds) {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    DrawWhileWaiting(milliseconds);
 }
 
 // ---- Release notes ----
@@ -676,7 +843,13 @@ QString TMainForm::ReleaseNotesPath(const QString &dir) {
 }
 
 void TMainForm::ShowReleaseNotes(const QString &dir) {
-    Service.Documents.Open(ReleaseNotesPath(dir));
+    const QString path = ReleaseNotesPath(dir);
+    if (!Service.Documents.Open(path))
+        Service.Messages.ShowError(
+            QStringLiteral("The release notes %1 cannot be shown: no program is set up to open "
+                           "documents on this desktop. Install xdg-utils, or open the file with "
+                           "a text editor.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 bool TMainForm::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
@@ -757,6 +930,14 @@ QString TMainForm::RowDriver(int index) const {
     return SubItem(Row(index), iDrvIndex);
 }
 
+QString TMainForm::RowCaption(int index) const {
+    return Row(index)->text(0);
+}
+
+QString TMainForm::RowSerialText(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::SerialSubItem);
+}
+
 int32_t TMainForm::RowChannel(int index) const {
     return Row(index)->data(0, Qt::UserRole).toInt();
 }
@@ -791,6 +972,7 @@ void TMainForm::SetCloseBtnEnabled(bool enabled) {
 }
 
 void TMainForm::DisableBackAndProgram() {
+    WorkerRan = true;
     BackBtn->setEnabled(false);
     ProgramBtn->setEnabled(false);
 }
@@ -818,6 +1000,10 @@ void TMainForm::ShowSuccessNavigation() {
 
 void TMainForm::ShowInformation(const QString &text) {
     Service.Messages.ShowInformation(text);
+}
+
+void TMainForm::ShowError(const QString &text) {
+    Service.Messages.ShowError(text);
 }
 
 QString TMainForm::RowCardText(int index) const {

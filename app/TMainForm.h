@@ -10,8 +10,10 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +32,7 @@ class TDocumentOpener;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TPageControl;
+class TRunLock;
 class TTamoFlashLibrary;
 class TTone;
 struct TDeviceReading;
@@ -43,6 +46,8 @@ struct TMainFormServices {
     TTone &Tone;
     TMessageBox &Messages;
     TDocumentOpener &Documents;
+    // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
+    TRunLock *RunLock = nullptr;
 };
 
 // The window is the programming run's view and its log (Memo1); the run itself lives in the
@@ -65,6 +70,8 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label7 = nullptr;
     TDeviceListView *ListView = nullptr;
+    // Over the empty list: why it is empty and what to try.
+    QLabel *NoDevicesText = nullptr;
     QPushButton *RefreshBtn = nullptr;
     QPushButton *SelectAllBtn = nullptr;
     QPushButton *SelectNoneBtn = nullptr;
@@ -103,6 +110,14 @@ public:
     int PageIndex() const;
     // After a successful run: Enter answers Close, which is enabled, visible and focused.
     void MakeCloseTheDefault();
+    // On the update page: "Ready to start programming..." and Start enabled while a row is
+    // checked, "No devices are selected." and Start disabled otherwise. Once a worker has run,
+    // Start stays disabled and the run's outcome stays shown.
+    void UpdateProgramButton();
+    // Puts the focus on the first control of the showing page, in the tab order.
+    void FocusFirstControl();
+    // The button that Enter answers now: the one the user put the focus on, else the default.
+    QPushButton *EnterButton() const;
 
     // Instructions.
     void LoadReadme(const QString &fileName, QPlainTextEdit *memo);
@@ -119,7 +134,7 @@ public:
     void PopupMenu1Popup();
     void FlashLEDs1Click();
     void FlashSelectedLeds();
-    // Follows device changes: every event refreshes the list.
+    // Follows device changes: every burst of events refreshes the list.
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
 
     // Rows, by index in list order.
@@ -131,6 +146,8 @@ public:
     static QString SubItem(const QTreeWidgetItem *row, int subItem);
     int32_t RowCard(int index) const;
     QString RowDriver(int index) const override;
+    QString RowCaption(int index) const override;
+    QString RowSerialText(int index) const override;
     int32_t RowChannel(int index) const;
 
     // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
@@ -143,7 +160,8 @@ public:
     // the caption, so this is sub-item 4 of the row layout.
     static constexpr int ReleaseNotesColumn = 5;
     // Has the desktop open the ReleaseNotes.txt of a firmware set; dir is a FirmwareDirectory
-    // token. What the desktop makes of it (a missing file, no program for it) is its own affair.
+    // token. What the opening program makes of it (a missing file) is its own affair; a desktop
+    // without any opener is said in an error box naming the file.
     void ShowReleaseNotes(const QString &dir);
     // True, with the row, while the mouse pointer is over a row's release-notes cell.
     bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const;
@@ -168,6 +186,7 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override;
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     QString RowCardText(int index) const override;
     void CloseWindow() override;
 
@@ -185,7 +204,8 @@ protected:
     // for its channel. An exception out of it ends the refresh: the row keeps its caption and
     // sub-items but gets no new version, icon or channel.
     virtual QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high);
-    // Waits between LED steps.
+    // Waits between LED steps; the window keeps drawing itself meanwhile, while input, timers
+    // and device changes wait.
     virtual void Pause(int milliseconds);
 
     void showEvent(QShowEvent *event) override;
@@ -203,6 +223,8 @@ private:
     void CreateActions();
     void WireEvents();
     void SetTabOrder();
+    // Every control that takes the focus, in the tab order.
+    std::array<QWidget *, 10> TabOrder() const;
     void AddDeviceRow(const TDeviceReading &reading);
     void ScrollLogToEnd();
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
@@ -210,7 +232,15 @@ private:
     bool AnyRowChecked() const;
     bool TextBoxHasFocus() const;
     bool IsWindowShortcut(const QKeyEvent *event) const;
-    QPushButton *DefaultButton() const;
+    void PressEnterButton();
+    // Marks as default the button Enter answers, and no other.
+    void UpdateDefaultButton();
+    // Follows the focus: who put it where, and whether the control it left was disabled or
+    // hidden under it.
+    void ControlFocusIn(QWidget *control, Qt::FocusReason reason);
+    // Waits, while the window keeps drawing itself (where a menu has just closed, for instance);
+    // input, timers and device changes wait meanwhile.
+    static void DrawWhileWaiting(int milliseconds);
     void ListViewSelectionChanged(const QList<QModelIndex> &selected,
                                   const QList<QModelIndex> &deselected);
 
@@ -229,4 +259,16 @@ private:
     bool LogHoldsEmptyLine = false;
     // Set while the program itself writes into the log.
     bool WritingLog = false;
+    // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
+    bool FocusByUser = false;
+    // The control that had the focus last.
+    QPointer<QWidget> LastFocus;
+    // The button Enter answers unless the user has put the focus on another: Next, or Close
+    // after a successful run.
+    QPushButton *DefaultBtn = nullptr;
+    // A worker has run: Start stays disabled for good.
+    bool WorkerRan = false;
+    // LEDs are blinking; a device change meanwhile refreshes the list once they are done.
+    bool FlashingLeds = false;
+    bool DeviceChangedWhileFlashing = false;
 };

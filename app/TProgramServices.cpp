@@ -2,7 +2,26 @@
 
 #include "TApplication.h"
 
-TProgramServices::TProgramServices(TApplication &application) : Application(application) {
+#include "ImportedLibraries.h"
+
+#include <cstdio>
+
+bool BindDeviceLibraries(TMessageBox &messages) {
+    const std::string fault = BindImportedLibraries();
+    if (fault.empty())
+        return true;
+    const QString text =
+        QStringLiteral("Velmora Firmware update cannot start. %1 Install the program again, or the "
+                       "device libraries it came with.")
+            .arg(QString::fromLocal8Bit(fault));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    messages.ShowError(text);
+    return false;
+}
+
+TProgramServices::TProgramServices(TApplication &application,
+                                   std::vector<std::filesystem::path> runLockFiles)
+    : Application(application), RunLock(std::move(runLockFiles)) {
     Application.SetExceptionHandler(&Exceptions);
 }
 
@@ -11,7 +30,7 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents};
+    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

@@ -12,16 +12,27 @@
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
 #include "TOrbelFlashLibrary.h"
+#include "TRunLock.h"
 #include "TTamoFlashLibrary.h"
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 class TApplication;
 
+// Binds every operation of the device libraries; called before any window appears. A missing
+// library or operation is said in an error box and on stderr (for a start from a terminal), and
+// the answer is false: the program must end then.
+bool BindDeviceLibraries(TMessageBox &messages);
+
 class TProgramServices {
 public:
-    // Makes the exception handler the application's, until the services go.
-    explicit TProgramServices(TApplication &application);
+    // Makes the exception handler the application's, until the services go. The run lock is
+    // the machine's unless other lock files are given.
+    explicit TProgramServices(
+        TApplication &application,
+        std::vector<std::filesystem::path> runLockFiles = TFileRunLock::DefaultFiles());
     ~TProgramServices();
     TProgramServices(const TProgramServices &) = delete;
     TProgramServices &operator=(const TProgramServices &) = delete;
@@ -39,5 +50,6 @@ private:
     TImportedOrbelFlashLibrary OrbelFlash;
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
+    TFileRunLock RunLock;
     std::unique_ptr<TDeviceChangeMonitor> DeviceChanges;
 };

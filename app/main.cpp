@@ -6,9 +6,16 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Firmware update"));
+    {
+        TQtMessageBox messages;
+        if (!BindDeviceLibraries(messages))
+            return EXIT_FAILURE;
+    }
 
     TProgramServices services(application);
     TMainForm MainForm(services.ForWindow());

@@ -4,7 +4,8 @@
 //                                         started in the package and shown
 //   velmora-bench-child demo-run PACKAGE  the same, then a programming run of the devices on
 //                                         the bench that the package can program
-// Prints "shown" once the window is shown, after a run the run's status text, and at its end
+// Prints "shown" once the window is shown, then "rows N" with the rows of its device list, after
+// a run the run's status text, and at its end
 // its peak memory ("VmHWM: ... kB"). The bench
 // of attached devices comes from VELMORA_BENCH as for the program.
 #include "TApplication.h"
@@ -73,6 +74,7 @@ int RunWindow(TApplication &application, bool programDevices) {
     form.show();
     ProcessPendingMessages();
     Report("shown");
+    Report(("rows " + std::to_string(form.RowCount())).c_str());
     if (!programDevices)
         return 0;
 

@@ -36,6 +36,8 @@ const TTableRow Rows[] = {
      "BM_ReadImageHeadersBare", TFigure::TimeRatio, 0, "", 3.0, "<= 3x"},
     {"Run overhead: 64 devices vs. no device checked", "BM_ProgrammingRun64Devices",
      "BM_ProgrammingRunNoDevice", TFigure::PerItemTime, 64, "device", 1e-3, "< 1 ms/device"},
+    {"Start-up and listing: 10,000 vs. 1,000 bench devices", "BM_StartUp10000BenchDevices",
+     "BM_StartUp1000BenchDevices", TFigure::TimeRatio, 0, "", 12.0, "<= 12x"},
     {"Start-up to window shown vs. bare Qt window", "BM_StartUpToWindowShown",
      "BM_StartUpBareQtWindow", TFigure::TimeReport},
     {"Peak memory of a demo run vs. bare Qt window", "BM_PeakMemoryDemoRun",

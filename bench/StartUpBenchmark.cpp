@@ -193,4 +193,95 @@ BENCHMARK(BM_PeakMemoryBareQtWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Benches of many devices, made from the demo bench's devices with card and serial numbers of
+// their own, so that every device is listed with the package's sets and versions.
+struct TManyDevicesFixture {
+    QTemporaryDir Work;
+    std::vector<std::string> Environment;
+
+    TManyDevicesFixture() {
+        if (!Work.isValid())
+            throw std::runtime_error("no temporary folder for the benches");
+        std::ifstream in(VELMORA_DEMO_BENCH);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> sections;
+        const std::string demo = text.str();
+        // The virtual device is never listed, so it is left out.
+        for (size_t start = demo.find('['); start != std::string::npos;) {
+            const size_t next = demo.find("\n[", start);
+            std::string section =
+                demo.substr(start, next == std::string::npos ? next : next + 1 - start);
+            if (section.find("ean=0x30005679:") == std::string::npos)
+                sections.push_back(std::move(section));
+            start = next == std::string::npos ? next : next + 1;
+        }
+        if (sections.empty())
+            throw std::runtime_error("the demo bench has no device");
+        for (const int devices : {1000, 10000}) {
+            std::string bench;
+            for (int device = 0; device < devices; ++device) {
+                std::string section = sections[static_cast<size_t>(device) % sections.size()];
+                section = std::regex_replace(section, std::regex("\ncard=\\d+"),
+                                             "\ncard=" + std::to_string(device));
+                section = std::regex_replace(section, std::regex("\nserial=\\d+"),
+                                             "\nserial=" + std::to_string(100000 + device));
+                bench += section + "\n";
+            }
+            std::ofstream(BenchPath(devices), std::ios::binary | std::ios::trunc) << bench;
+        }
+        for (char **variable = environ; *variable != nullptr; ++variable)
+            if (!std::string_view(*variable).starts_with("VELMORA_BENCH=") &&
+                !std::string_view(*variable).starts_with("VELMORA_TRACE=") &&
+                !std::string_view(*variable).starts_with("QT_QPA_PLATFORM=") &&
+                !std::string_view(*variable).starts_with("XDG_RUNTIME_DIR="))
+                Environment.emplace_back(*variable);
+        Environment.push_back("XDG_RUNTIME_DIR=" + Work.path().toStdString());
+        Environment.push_back("QT_QPA_PLATFORM=offscreen");
+    }
+
+    std::string BenchPath(int devices) const {
+        return Work.filePath(QStringLiteral("bench-%1.ini").arg(devices)).toStdString();
+    }
+};
+
+// Start-up until the window is shown, its device list of every bench device included.
+void TimeToListed(benchmark::State &state, int devices) {
+    auto &fixture = Kept<TManyDevicesFixture>();
+    std::vector<std::string> environment = fixture.Environment;
+    environment.push_back("VELMORA_BENCH=" + fixture.BenchPath(devices));
+    for (auto _ : state) {
+        const TChildRun run =
+            RunChild({VELMORA_BENCH_CHILD, "startup", VELMORA_DEMO_PACKAGE}, environment);
+        if (!run.Succeeded) {
+            state.SkipWithError(("the child failed: " + run.Output).c_str());
+            return;
+        }
+        // Devices with several channels make one row each.
+        if (run.Output.find("rows " + std::to_string(devices) + "\n") == std::string::npos) {
+            state.SkipWithError(("not every device is listed: " + run.Output).c_str());
+            return;
+        }
+        state.SetIterationTime(run.SecondsToShown);
+    }
+}
+
+void BM_StartUp1000BenchDevices(benchmark::State &state) {
+    TimeToListed(state, 1000);
+}
+BENCHMARK(BM_StartUp1000BenchDevices)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartUp10000BenchDevices(benchmark::State &state) {
+    TimeToListed(state, 10000);
+}
+BENCHMARK(BM_StartUp10000BenchDevices)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -6,10 +6,12 @@
 #include "TConsoleOutput.h"
 #include "TConsoleView.h"
 
+#include "ImportedLibraries.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
+#include "TRunLock.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 
@@ -59,7 +61,7 @@ QString PackageFolder() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
-// The library the run and the lists go through.
+// The device libraries the run and the lists go through.
 struct TLibraries {
     TImportedCanLibrary Can;
     TImportedTamoFlashLibrary Tamo;
@@ -208,6 +210,23 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     }
     if (std::none_of(checked.begin(), checked.end(), [](bool c) { return c; }))
         return UsageError(QStringLiteral("no device is attached"));
+
+    // Taken before asking, so that what the question shows is what runs; the run keeps it and
+    // releases it at its end.
+    TFileRunLock lock;
+    QString why;
+    switch (lock.TryTake(why)) {
+    case TRunLock::TResult::Taken:
+        break;
+    case TRunLock::TResult::HeldElsewhere:
+        PrintError(QStringLiteral("another run is programming devices on this computer, in a "
+                                  "window or another velmora-firmware-cli; nothing was started"));
+        return CliExit::Locked;
+    case TRunLock::TResult::Unavailable:
+        PrintError(QString::fromLatin1(TProgrammingRun::NoRunLockMessage).arg(why));
+        return CliExit::DeviceFailed;
+    }
+
     if (!arguments.Yes && !Confirmed(before, checked)) {
         std::fprintf(stderr, "Nothing was updated.\n");
         return CliExit::Usage;
@@ -219,7 +238,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     view.SetDevices(before);
     view.Checked = checked;
     TSilentTone tone;
-    TProgrammingRun run(view, log, libraries.Tamo, libraries.Orbel, tone);
+    TProgrammingRun run(view, log, libraries.Tamo, libraries.Orbel, tone, &lock);
 
     bool listedAfter = true;
     {
@@ -293,6 +312,12 @@ int RunCli(const QStringList &arguments) {
         }
     }
 
+    if (const std::string fault = BindImportedLibraries(); !fault.empty()) {
+        PrintError(QStringLiteral("%1 Install the program again, or the device libraries it came "
+                                  "with.")
+                       .arg(QString::fromLocal8Bit(fault)));
+        return CliExit::DeviceFailed;
+    }
     TLibraries libraries;
     try {
         if (options.Command == TCliArguments::TCommand::List)

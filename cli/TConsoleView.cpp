@@ -25,6 +25,19 @@ void TConsoleView::ShowInformation(const QString &text) {
     Output.WriteLine(text);
 }
 
+void TConsoleView::ShowError(const QString &text) {
+    Errors.append(text);
+    Output.WriteLine(text);
+}
+
+QString TConsoleView::RowCaption(int row) const {
+    return Devices.at(std::size_t(row)).Reading.Caption;
+}
+
+QString TConsoleView::RowSerialText(int row) const {
+    return Devices.at(std::size_t(row)).Reading.SerialText();
+}
+
 QString TConsoleView::RowCardText(int row) const {
     return Devices.at(std::size_t(row)).Reading.CardText();
 }

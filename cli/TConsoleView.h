@@ -20,9 +20,10 @@ public:
     // The rows and which of them the run programs.
     std::vector<TDeviceListEntry> Devices;
     std::vector<bool> Checked;
-    // The last status text, and the notices shown.
+    // The last status text, and the notices and errors shown.
     QString StatusText;
     QStringList Notices;
+    QStringList Errors;
 
     // Makes the rows, none checked.
     void SetDevices(std::vector<TDeviceListEntry> devices);
@@ -35,10 +36,13 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override {}
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     int RowCount() const override { return int(Devices.size()); }
     bool RowChecked(int row) const override { return Checked.at(std::size_t(row)); }
     QString RowCardText(int row) const override;
     QString RowDriver(int row) const override;
+    QString RowCaption(int row) const override;
+    QString RowSerialText(int row) const override;
     void RefreshDeviceList() override;
     void CloseWindow() override {}
 

@@ -1,3 +1,5 @@
+#include "ImportedLibraries.h"
+
 #include "TCanLibrary.h"
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
@@ -5,67 +7,233 @@
 #include "orbel_flash.h"
 #include "tamo_flash.h"
 
-// Each method forwards to the imported operation of the same name; the global scope operator
-// keeps the call from resolving to the method itself.
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Every operation, typed by its declaration, so that the bindings cannot drift from the headers.
+struct TImports {
+    decltype(&::canInitializeLibrary) canInitializeLibrary = nullptr;
+    decltype(&::canUnloadLibrary) canUnloadLibrary = nullptr;
+    decltype(&::canGetNumberOfChannels) canGetNumberOfChannels = nullptr;
+    decltype(&::canGetChannelData) canGetChannelData = nullptr;
+    decltype(&::canOpenChannel) canOpenChannel = nullptr;
+    decltype(&::zqFlashLeds) zqFlashLeds = nullptr;
+    decltype(&::canClose) canClose = nullptr;
+
+    decltype(&::register_printf_callback) register_printf_callback = nullptr;
+    decltype(&::GetEan) GetEan = nullptr;
+    decltype(&::matchIni) matchIni = nullptr;
+    decltype(&::SetFilename) SetFilename = nullptr;
+    decltype(&::DoProgram) DoProgram = nullptr;
+    decltype(&::cleanup_and_reset) cleanup_and_reset = nullptr;
+
+    decltype(&::register_printf_callback_orbel) register_printf_callback_orbel = nullptr;
+    decltype(&::GetEanOrbel) GetEanOrbel = nullptr;
+    decltype(&::matchIniOrbel) matchIniOrbel = nullptr;
+    decltype(&::SetFilenameOrbel) SetFilenameOrbel = nullptr;
+    decltype(&::DoProgramOrbel) DoProgramOrbel = nullptr;
+    decltype(&::cleanup_and_reset_orbel) cleanup_and_reset_orbel = nullptr;
+};
+
+// The bound operations, as the dynamic loader's import table held them before. Set once all
+// are bound and never freed: the libraries stay loaded until the process ends, and a worker may
+// be inside a call.
+std::atomic<const TImports *> Bound{nullptr};
+std::mutex Binding;
+
+// The folders the loader searches for the program's own libraries, in its order: the
+// LD_LIBRARY_PATH, the program's RUNPATH ($ORIGIN expanded), the system's folders. Asked of the
+// loader, since a plain dlopen searches the RUNPATH of its caller, which is not the program when
+// a sanitizer's runtime stands in for dlopen.
+std::vector<std::string> ProgramSearchFolders() {
+    std::vector<std::string> folders;
+    void *program = ::dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size{};
+    if (program == nullptr || ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return folders;
+    // malloc'd, so aligned for the structure.
+    std::unique_ptr<Dl_serinfo, decltype(&std::free)> info(
+        static_cast<Dl_serinfo *>(std::malloc(size.dls_size)), &std::free);
+    if (!info)
+        return folders;
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (::dlinfo(program, RTLD_DI_SERINFO, info.get()) != 0)
+        return folders;
+    for (unsigned index = 0; index < info->dls_cnt; ++index)
+        if (info->dls_serpath[index].dls_name != nullptr)
+            folders.emplace_back(info->dls_serpath[index].dls_name);
+    return folders;
+}
+
+// Loads the library as the loader would find it for the program, binding everything now.
+void *OpenLibrary(const std::string &file) {
+    if (file.find('/') == std::string::npos)
+        for (const std::string &folder : ProgramSearchFolders()) {
+            const std::string path = folder + "/" + file;
+            if (::access(path.c_str(), F_OK) == 0)
+                return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+    // Not in those folders: the loader's own search (its cache) has the last word and the error.
+    return ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+class TLibraryBinder {
+public:
+    // Loads the library unless an earlier library failed, whose fault is the one to tell.
+    TLibraryBinder(const std::string &file, std::string &fault) : File(file), Fault(fault) {
+        if (!Fault.empty())
+            return;
+        Handle = OpenLibrary(file);
+        if (Handle == nullptr) {
+            const char *why = ::dlerror();
+            Fault = "The device library " + file + " cannot be loaded (" +
+                    (why ? why : "reason unknown") + ").";
+        }
+    }
+
+    // Looks up the operation unless an earlier step failed.
+    template <class TFunction> TLibraryBinder &Bind(const char *name, TFunction &function) {
+        if (!Fault.empty())
+            return *this;
+        ::dlerror();
+        void *symbol = ::dlsym(Handle, name);
+        if (symbol == nullptr) {
+            Fault = "The device library " + LoadedPath() + " lacks the operation " + name + ".";
+            return *this;
+        }
+        function = reinterpret_cast<TFunction>(symbol);
+        return *this;
+    }
+
+private:
+    // The file the loader took, which may not be the one expected.
+    std::string LoadedPath() const {
+        link_map *map = nullptr;
+        if (::dlinfo(Handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name &&
+            *map->l_name != '\0')
+            return map->l_name;
+        return File;
+    }
+
+    const std::string &File;
+    std::string &Fault;
+    void *Handle = nullptr;
+};
+
+const TImports &Imports() {
+    if (const TImports *imports = Bound.load(std::memory_order_acquire))
+        return *imports;
+    // The program binds at start; this is for tools and tests that make no start of their own.
+    const std::string fault = BindImportedLibraries();
+    if (!fault.empty())
+        throw std::runtime_error(fault);
+    return *Bound.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+std::string BindImportedLibraries(const TLibraryFiles &files) {
+    const std::lock_guard lock(Binding);
+    auto imports = std::make_unique<TImports>();
+    std::string fault;
+    TLibraryBinder(files.Can, fault)
+        .Bind("canInitializeLibrary", imports->canInitializeLibrary)
+        .Bind("canUnloadLibrary", imports->canUnloadLibrary)
+        .Bind("canGetNumberOfChannels", imports->canGetNumberOfChannels)
+        .Bind("canGetChannelData", imports->canGetChannelData)
+        .Bind("canOpenChannel", imports->canOpenChannel)
+        .Bind("zqFlashLeds", imports->zqFlashLeds)
+        .Bind("canClose", imports->canClose);
+    TLibraryBinder(files.Tamo, fault)
+        .Bind("register_printf_callback", imports->register_printf_callback)
+        .Bind("GetEan", imports->GetEan)
+        .Bind("matchIni", imports->matchIni)
+        .Bind("SetFilename", imports->SetFilename)
+        .Bind("DoProgram", imports->DoProgram)
+        .Bind("cleanup_and_reset", imports->cleanup_and_reset);
+    TLibraryBinder(files.Orbel, fault)
+        .Bind("register_printf_callback_orbel", imports->register_printf_callback_orbel)
+        .Bind("GetEanOrbel", imports->GetEanOrbel)
+        .Bind("matchIniOrbel", imports->matchIniOrbel)
+        .Bind("SetFilenameOrbel", imports->SetFilenameOrbel)
+        .Bind("DoProgramOrbel", imports->DoProgramOrbel)
+        .Bind("cleanup_and_reset_orbel", imports->cleanup_and_reset_orbel);
+    if (!fault.empty())
+        return fault;
+    Bound.store(imports.release(), std::memory_order_release);
+    return {};
+}
+
+// Each method forwards to the bound operation of the same name.
 
 void TImportedCanLibrary::canInitializeLibrary() {
-    ::canInitializeLibrary();
+    Imports().canInitializeLibrary();
 }
 int32_t TImportedCanLibrary::canUnloadLibrary() {
-    return ::canUnloadLibrary();
+    return Imports().canUnloadLibrary();
 }
 int32_t TImportedCanLibrary::canGetNumberOfChannels(int32_t *count) {
-    return ::canGetNumberOfChannels(count);
+    return Imports().canGetNumberOfChannels(count);
 }
 int32_t TImportedCanLibrary::canGetChannelData(int32_t channel, int32_t item, void *buffer,
                                                uint32_t bufferSize) {
-    return ::canGetChannelData(channel, item, buffer, bufferSize);
+    return Imports().canGetChannelData(channel, item, buffer, bufferSize);
 }
 int32_t TImportedCanLibrary::canOpenChannel(int32_t channel, int32_t flags) {
-    return ::canOpenChannel(channel, flags);
+    return Imports().canOpenChannel(channel, flags);
 }
 int32_t TImportedCanLibrary::zqFlashLeds(int32_t handle, int32_t action, int32_t timeMs) {
-    return ::zqFlashLeds(handle, action, timeMs);
+    return Imports().zqFlashLeds(handle, action, timeMs);
 }
 int32_t TImportedCanLibrary::canClose(int32_t handle) {
-    return ::canClose(handle);
+    return Imports().canClose(handle);
 }
 
 int32_t TImportedTamoFlashLibrary::register_printf_callback(TPrintfCallback cb) {
-    return ::register_printf_callback(cb);
+    return Imports().register_printf_callback(cb);
 }
 int32_t TImportedTamoFlashLibrary::GetEan(int32_t card, uint32_t *a, uint32_t *b, uint32_t *c) {
-    return ::GetEan(card, a, b, c);
+    return Imports().GetEan(card, a, b, c);
 }
 int32_t TImportedTamoFlashLibrary::matchIni(const char *path, uint32_t a, uint32_t b, uint32_t c) {
-    return ::matchIni(path, a, b, c);
+    return Imports().matchIni(path, a, b, c);
 }
 int32_t TImportedTamoFlashLibrary::SetFilename(const char *name) {
-    return ::SetFilename(name);
+    return Imports().SetFilename(name);
 }
 int32_t TImportedTamoFlashLibrary::DoProgram(int32_t card) {
-    return ::DoProgram(card);
+    return Imports().DoProgram(card);
 }
 int32_t TImportedTamoFlashLibrary::cleanup_and_reset(int32_t card) {
-    return ::cleanup_and_reset(card);
+    return Imports().cleanup_and_reset(card);
 }
 
 int32_t TImportedOrbelFlashLibrary::register_printf_callback_orbel(TPrintfCallback cb) {
-    return ::register_printf_callback_orbel(cb);
+    return Imports().register_printf_callback_orbel(cb);
 }
 int32_t TImportedOrbelFlashLibrary::GetEanOrbel(const char *driver, int32_t card, uint32_t *a,
                                                 uint32_t *b) {
-    return ::GetEanOrbel(driver, card, a, b);
+    return Imports().GetEanOrbel(driver, card, a, b);
 }
 int32_t TImportedOrbelFlashLibrary::matchIniOrbel(const char *path, uint32_t a, uint32_t b) {
-    return ::matchIniOrbel(path, a, b);
+    return Imports().matchIniOrbel(path, a, b);
 }
 int32_t TImportedOrbelFlashLibrary::SetFilenameOrbel(const char *name) {
-    return ::SetFilenameOrbel(name);
+    return Imports().SetFilenameOrbel(name);
 }
 int32_t TImportedOrbelFlashLibrary::DoProgramOrbel(const char *driver, int32_t card) {
-    return ::DoProgramOrbel(driver, card);
+    return Imports().DoProgramOrbel(driver, card);
 }
 int32_t TImportedOrbelFlashLibrary::cleanup_and_reset_orbel(const char *driver, int32_t card) {
-    return ::cleanup_and_reset_orbel(driver, card);
+    return Imports().cleanup_and_reset_orbel(driver, card);
 }

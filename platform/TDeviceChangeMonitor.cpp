@@ -52,14 +52,29 @@ std::unique_ptr<TDeviceEventSource> OpenUdevDeviceEvents() {
 }
 
 TDeviceChangeMonitor::TDeviceChangeMonitor(std::unique_ptr<TDeviceEventSource> source,
-                                           QObject *parent)
+                                           QObject *parent, std::chrono::milliseconds burstInterval)
     : QObject(parent), Source(std::move(source)),
-      Notifier(Source->Descriptor(), QSocketNotifier::Read) {
+      Notifier(Source->Descriptor(), QSocketNotifier::Read), BurstInterval(burstInterval) {
+    Quiet.setSingleShot(true);
     connect(&Notifier, &QSocketNotifier::activated, this, &TDeviceChangeMonitor::SourceReadable);
+    connect(&Quiet, &QTimer::timeout, this, &TDeviceChangeMonitor::BurstOver);
 }
 
 void TDeviceChangeMonitor::SourceReadable() {
-    // Every waiting event is taken (the descriptor stays readable otherwise) and counted.
+    // Every waiting event is taken, since the descriptor stays readable otherwise.
+    bool any = false;
     while (Source->TakeEvent())
-        emit DeviceChanged();
+        any = true;
+    if (!any)
+        return;
+    if (!Pending.isValid())
+        Pending.start();
+    // A stream that never pauses still gets its refresh.
+    if (Pending.elapsed() < 3 * BurstInterval.count() || !Quiet.isActive())
+        Quiet.start(BurstInterval);
+}
+
+void TDeviceChangeMonitor::BurstOver() {
+    Pending.invalidate();
+    emit DeviceChanged();
 }

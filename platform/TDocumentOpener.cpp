@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void TDesktopDocumentOpener::Open(const QString &path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool TDesktopDocumentOpener::Open(const QString &path) {
+    // false when no opener (xdg-open) is installed.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -1,5 +1,6 @@
-// Opens a document with the program the desktop associates with it. The result is not examined:
-// a missing file or a type without a program is left to the desktop.
+// Opens a document with the program the desktop associates with it. What that program makes of
+// it (a missing file, say) is left to it; that the desktop has no way to open documents at all
+// is answered, so that the user hears of it.
 #pragma once
 
 #include <QString>
@@ -7,11 +8,12 @@
 class TDocumentOpener {
 public:
     virtual ~TDocumentOpener() = default;
-    virtual void Open(const QString &path) = 0;
+    // false when the desktop has no program to hand the document to.
+    virtual bool Open(const QString &path) = 0;
 };
 
 // Opens through the desktop's services.
 class TDesktopDocumentOpener final : public TDocumentOpener {
 public:
-    void Open(const QString &path) override;
+    bool Open(const QString &path) override;
 };

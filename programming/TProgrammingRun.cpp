@@ -7,8 +7,10 @@
 #include "ProgressLog.h"
 #include "TCurrentDirectory.h"
 #include "TOrbelThread.h"
+#include "TRunLock.h"
 #include "TTamoThread.h"
 
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -24,23 +26,49 @@ int32_t ParseCardNumber(const QString &text) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok)
-        throw std::invalid_argument("not a card number: " + text.toStdString());
+        throw std::invalid_argument("its card number \"" + text.toStdString() +
+                                    "\" is not a number");
     return value;
 }
 
+// The folder names the message, as the user finds it in the package.
 void EnterSubdirectory(std::string_view name) {
-    TCurrentDirectory::Set(std::filesystem::path(name));
+    try {
+        TCurrentDirectory::Set(std::filesystem::path(name));
+    } catch (const std::filesystem::filesystem_error &error) {
+        throw std::runtime_error("the firmware folder \"" + std::string(name) +
+                                 "\" cannot be entered (" + error.code().message() + ")");
+    }
+}
+
+void ReturnHome(const std::filesystem::path &home) {
+    try {
+        TCurrentDirectory::Set(home);
+    } catch (const std::filesystem::filesystem_error &error) {
+        throw std::runtime_error("the package folder cannot be entered again (" +
+                                 error.code().message() + ")");
+    }
 }
 
 bool IsOrbelDriver(const std::string &driver) {
     return driver == "qcany" || driver == "qcanyr" || driver == "qcanf";
 }
 
+QString Describe(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
 } // namespace
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                                 TOrbelFlashLibrary &orbel, TTone &tone)
-    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone) {}
+                                 TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock)
+    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock) {}
 
 bool TProgrammingRun::QueryClose() {
     if (!Running)
@@ -49,9 +77,41 @@ bool TProgrammingRun::QueryClose() {
     return false;
 }
 
+bool TProgrammingRun::TakeRunLock() {
+    if (RunLock == nullptr)
+        return true;
+    QString why;
+    switch (RunLock->TryTake(why)) {
+    case TRunLock::TResult::Taken:
+        return true;
+    case TRunLock::TResult::HeldElsewhere:
+        View.ShowError(QString::fromLatin1(AnotherRunMessage));
+        return false;
+    case TRunLock::TResult::Unavailable:
+        View.ShowError(QString::fromLatin1(NoRunLockMessage).arg(why));
+        return false;
+    }
+    return false;
+}
+
 void TProgrammingRun::Run() {
     if (Running)
         return;
+    // Nothing to program is no run: it touches no device and can report nothing as done.
+    if (!AnyRowChecked()) {
+        View.SetStatusText(QStringLiteral("No devices are selected."));
+        return;
+    }
+    if (!TakeRunLock())
+        return;
+    // Released once the run, its final refresh included, is over.
+    struct TRunLockScope {
+        TRunLock *Lock;
+        ~TRunLockScope() {
+            if (Lock != nullptr)
+                Lock->Release();
+        }
+    } lockScope{RunLock};
     CloseRequested = false;
     // On every exit, also when the final refresh raises: the run is over, and a close the user
     // asked for during it is carried out.
@@ -69,8 +129,16 @@ void TProgrammingRun::Run() {
     RunSteps();
 }
 
+bool TProgrammingRun::AnyRowChecked() const {
+    for (int row = 0; row < View.RowCount(); ++row)
+        if (View.RowChecked(row))
+            return true;
+    return false;
+}
+
 void TProgrammingRun::RunSteps() {
     bool hourglass = false;
+    TRunState state;
     try {
         View.SetDoNotUpdateList(true);
         View.SetCloseBtnEnabled(false);
@@ -82,13 +150,30 @@ void TProgrammingRun::RunSteps() {
         Tamo.register_printf_callback(PrintfCallback);
         LineOpen = false;
 
-        TRunState state;
-        ProgramPass(state);
-        RestartPass();
+        // Each device's step deals with its own errors; what escapes a pass (a tone that
+        // cannot sound while a failure is reported, for instance) still leaves the devices
+        // restarted and the run reported as failed.
+        try {
+            ProgramPass(state);
+        } catch (...) {
+            RunError(state, std::current_exception());
+        }
+        try {
+            RestartPass(state);
+        } catch (...) {
+            RunError(state, std::current_exception());
+        }
         ReportOutcome(state);
     } catch (...) {
-        // The run ends here without a message; the status text and the buttons keep their
-        // state, and the clean-up below still runs.
+        // Before the passes or while the outcome is reported: the run has failed unless its
+        // success is already shown.
+        try {
+            RunError(state, std::current_exception());
+            if (!state.reported)
+                ReportOutcome(state);
+        } catch (...) {
+            // The log or the tone itself fails; the window is put right below all the same.
+        }
     }
     if (hourglass)
         View.SetHourglass(false);
@@ -102,22 +187,39 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
     for (int row = 0; row < count; ++row) {
         if (!View.RowChecked(row))
             continue;
-        const int32_t card = ParseCardNumber(View.RowCardText(row));
-        View.SetStatusText(QStringLiteral("Programming device %1...").arg(card));
-        const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
-        if (IsOrbelDriver(driver))
-            ProgramOrbelDevice(state, driver, card);
-        else if (driver == "qcanl")
-            ProgramTamoDevice(state, card);
+        const QString device = DeviceName(row);
+        try {
+            ProgramDevice(state, row, device);
+        } catch (...) {
+            WriteLine(QStringLiteral("Programming %1 stopped: %2.")
+                          .arg(device, Describe(std::current_exception())));
+            Failed(state);
+        }
     }
 }
 
-void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const std::string &driver,
-                                         int32_t card) {
+void TProgrammingRun::ProgramDevice(TRunState &state, int row, const QString &device) {
+    const int32_t card = ParseCardNumber(View.RowCardText(row));
+    View.SetStatusText(QStringLiteral("Programming device %1...").arg(card));
+    const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
+    // Each device is identified afresh: a call that fails without writing leaves zeros, never
+    // the previous device's values.
+    state.a = state.b = state.c = 0;
+    if (IsOrbelDriver(driver))
+        ProgramOrbelDevice(state, device, driver, card);
+    else if (driver == "qcanl")
+        ProgramTamoDevice(state, device, card);
+    else
+        NoLibraryServes(state, device, driver);
+}
+
+void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device,
+                                         const std::string &driver, int32_t card) {
     using namespace PackageLayout;
     Orbel.GetEanOrbel(driver.c_str(), card, &state.a, &state.b);
     const TCurrentDirectoryGuard home; // back home on every exit
     const std::string ini(OrbelIni);
+    bool selected = true;
     if (Orbel.matchIniOrbel(RootOrbelMatch, state.a, state.b) == 0) {
         Orbel.SetFilenameOrbel(ini.c_str());
     } else if (Orbel.matchIniOrbel(MorbelMatch, state.a, state.b) == 0 && driver != "qcanf") {
@@ -128,20 +230,22 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const std::string &dr
         Orbel.SetFilenameOrbel(ini.c_str());
         state.needsPowerCycle = true;
     } else {
-        NoFirmwareFits(state, card);
+        selected = false;
+        NoFirmwareFits(state, device);
     }
-    if (state.ok) {
+    if (selected) {
         TOrbelThread thread(Orbel, driver, card, Log);
-        ProgramOnWorker(state, thread);
+        ProgramIfNoneFailed(state, device, thread);
     }
-    TCurrentDirectory::Set(home.Home());
+    ReturnHome(home.Home());
 }
 
-void TProgrammingRun::ProgramTamoDevice(TRunState &state, int32_t card) {
+void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device, int32_t card) {
     using namespace PackageLayout;
     Tamo.GetEan(card, &state.a, &state.b, &state.c);
     const TCurrentDirectoryGuard home; // back home on every exit
     const std::string ini(TamoIni);
+    bool selected = true;
     if (Tamo.matchIni(RootTamoMatch, state.a, state.b, state.c) == 0) {
         Tamo.SetFilename(ini.c_str());
     } else if (Tamo.matchIni(DuneMatch, state.a, state.b, state.c) == 0) {
@@ -151,27 +255,62 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, int32_t card) {
         EnterSubdirectory(DuneV2);
         Tamo.SetFilename(ini.c_str());
     } else {
-        NoFirmwareFits(state, card);
+        selected = false;
+        NoFirmwareFits(state, device);
     }
-    if (state.ok) {
+    if (selected) {
         TTamoThread thread(Tamo, card, Log);
-        ProgramOnWorker(state, thread);
+        ProgramIfNoneFailed(state, device, thread);
     }
-    TCurrentDirectory::Set(home.Home());
+    ReturnHome(home.Home());
 }
 
-void TProgrammingRun::ProgramOnWorker(TRunState &state, TProgramThread &thread) {
+void TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &device,
+                                          TProgramThread &thread) {
+    if (!state.ok) {
+        WriteLine(
+            QStringLiteral("%1 is not programmed because an earlier device failed.").arg(device));
+        return;
+    }
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
-    if (ProgramNonblocking(thread, View) != 0)
-        Failed(state);
+    const int32_t status = ProgramNonblocking(thread, View);
+    if (status == 0) {
+        ++state.programmed;
+        return;
+    }
+    // A worker that ended without a result says why; a library's nonzero status comes with
+    // the library's own output.
+    if (status == WorkerFailedStatus && thread.Ended() && thread.Error())
+        WriteLine(
+            QStringLiteral("Programming %1 stopped: %2.").arg(device, Describe(thread.Error())));
+    Failed(state);
 }
 
-void TProgrammingRun::NoFirmwareFits(TRunState &state, int32_t card) {
-    // The libraries print nothing here, so the log says why the run fails. An open line of
-    // earlier output is closed first.
-    const QString line = QStringLiteral("No firmware in this package fits device %1.\n").arg(card);
-    JoinPieceIntoLog(Log, LineOpen ? QStringLiteral("\n") + line : line, LineOpen);
+void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {
+    // The libraries print nothing here, so the log says why the run fails.
+    WriteLine(QStringLiteral("No firmware in this package fits %1.").arg(device));
     Failed(state);
+}
+
+void TProgrammingRun::NoLibraryServes(TRunState &state, const QString &device,
+                                      const std::string &driver) {
+    WriteLine(QStringLiteral("%1 is not programmed: no flash library serves its driver \"%2\".")
+                  .arg(device, QString::fromLocal8Bit(driver)));
+    Failed(state);
+}
+
+void TProgrammingRun::RunError(TRunState &state, const std::exception_ptr &error) {
+    state.ok = false;
+    WriteLine(QStringLiteral("The run stopped: %1.").arg(Describe(error)));
+}
+
+void TProgrammingRun::WriteLine(const QString &line) {
+    // A line of the program's own; an open line of library output is closed first.
+    JoinPieceIntoLog(Log, (LineOpen ? QStringLiteral("\n") : QString()) + line + u'\n', LineOpen);
+}
+
+QString TProgrammingRun::DeviceName(int row) const {
+    return QStringLiteral("%1, serial %2").arg(View.RowCaption(row), View.RowSerialText(row));
 }
 
 void TProgrammingRun::Failed(TRunState &state) {
@@ -179,22 +318,35 @@ void TProgrammingRun::Failed(TRunState &state) {
     Tone.Beep(FailureHz, ShortMs);
 }
 
-void TProgrammingRun::RestartPass() {
+void TProgrammingRun::RestartPass(TRunState &state) {
     const int count = View.RowCount();
     for (int row = 0; row < count; ++row) {
         if (!View.RowChecked(row))
             continue;
-        const int32_t card = ParseCardNumber(View.RowCardText(row));
-        View.SetStatusText(QStringLiteral("Restarting device %1...").arg(card));
-        const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
-        if (driver == "qcanl")
-            Tamo.cleanup_and_reset(card);
-        else
-            Orbel.cleanup_and_reset_orbel(driver.c_str(), card);
+        // One device that cannot be restarted keeps no other from its restart.
+        try {
+            const int32_t card = ParseCardNumber(View.RowCardText(row));
+            View.SetStatusText(QStringLiteral("Restarting device %1...").arg(card));
+            const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
+            if (driver == "qcanl")
+                Tamo.cleanup_and_reset(card);
+            else
+                Orbel.cleanup_and_reset_orbel(driver.c_str(), card);
+        } catch (...) {
+            state.ok = false;
+            WriteLine(QStringLiteral("Restarting %1 failed: %2.")
+                          .arg(DeviceName(row), Describe(std::current_exception())));
+        }
     }
 }
 
-void TProgrammingRun::ReportOutcome(const TRunState &state) {
+void TProgrammingRun::ReportOutcome(TRunState &state) {
+    // Success means a device was programmed; a run that programmed none has not succeeded.
+    if (state.ok && state.programmed == 0) {
+        state.ok = false;
+        WriteLine(QStringLiteral("No device was programmed."));
+    }
+    state.reported = true;
     if (!state.ok) {
         View.SetStatusText(QStringLiteral("Failure!"));
         View.ProcessMessages();

@@ -18,18 +18,23 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 class TProgramThread;
+class TRunLock;
 
 class TProgrammingRun {
 public:
+    // runLock, when given, keeps runs to one per machine; it must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                    TOrbelFlashLibrary &orbel, TTone &tone);
+                    TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
-    // made while a run is going on returns at once. An exception is raised only by the final
-    // list refresh.
+    // made while a run is going on returns at once, and one with no checked row only says so in
+    // the status text. While another run on the machine holds the run lock, the view shows an
+    // error and nothing starts. Every error of the run is written into the log and fails it; an
+    // exception is raised only by the final list refresh.
     void Run();
     bool IsRunning() const { return Running; }
     // Asked when the window is about to close. true: it may close now. false: a run is going on
@@ -42,30 +47,60 @@ public:
         "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required "
         "in order to power cycle the device.";
 
+    // Shown, and nothing started, while another run holds the run lock.
+    static constexpr const char *AnotherRunMessage =
+        "Another run is programming devices on this computer, in another window or program. "
+        "Nothing was started: wait until that run has finished, then press Start Upgrade again.";
+    // Shown, and nothing started, when the run lock cannot be taken at all; %1 is the reason.
+    static constexpr const char *NoRunLockMessage =
+        "Nothing was started: the lock that keeps two runs from programming devices at the same "
+        "time cannot be taken (%1).";
+
 private:
     // The state of one run.
     struct TRunState {
         bool ok = true;
         bool needsPowerCycle = false;
+        // Devices whose programming call succeeded; success needs at least one.
+        int programmed = 0;
+        // The outcome (status text and tones) has been shown.
+        bool reported = false;
         uint32_t a = 0, b = 0, c = 0;
     };
 
+    bool AnyRowChecked() const;
+    // Takes the run lock, or has the view say why it cannot be taken.
+    bool TakeRunLock();
     void RunSteps();
     void ProgramPass(TRunState &state);
-    void ProgramOrbelDevice(TRunState &state, const std::string &driver, int32_t card);
-    void ProgramTamoDevice(TRunState &state, int32_t card);
-    void ProgramOnWorker(TRunState &state, TProgramThread &thread);
-    void RestartPass();
-    void ReportOutcome(const TRunState &state);
+    // One checked row's step: identification, set selection, programming. Throws on an error,
+    // which the pass writes into the log and counts as the run's failure.
+    void ProgramDevice(TRunState &state, int row, const QString &device);
+    void ProgramOrbelDevice(TRunState &state, const QString &device, const std::string &driver,
+                            int32_t card);
+    void ProgramTamoDevice(TRunState &state, const QString &device, int32_t card);
+    // Programs the device on its worker, or, once the run has failed, says in the log that it
+    // is left as it is.
+    void ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
+    void RestartPass(TRunState &state);
+    void ReportOutcome(TRunState &state);
     // No set of the package fits the device: says so in the log and fails the run.
-    void NoFirmwareFits(TRunState &state, int32_t card);
+    void NoFirmwareFits(TRunState &state, const QString &device);
+    void NoLibraryServes(TRunState &state, const QString &device, const std::string &driver);
+    // Something beyond a single device's step went wrong: says so in the log; the run fails.
+    void RunError(TRunState &state, const std::exception_ptr &error);
     void Failed(TRunState &state);
+    // Writes a whole line of the program's own into the log.
+    void WriteLine(const QString &line);
+    // The device of a row as the user sees it in the list: "name, serial N".
+    QString DeviceName(int row) const;
 
     TProgrammingView &View;
     TProgressLog &Log;
     TTamoFlashLibrary &Tamo;
     TOrbelFlashLibrary &Orbel;
     TTone &Tone;
+    TRunLock *RunLock;
     bool Running = false;
     bool CloseRequested = false;
 };

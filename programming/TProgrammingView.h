@@ -23,6 +23,8 @@ public:
     virtual void ShowSuccessNavigation() = 0;
     // A modal information message box with a single OK button; returns when it is closed.
     virtual void ShowInformation(const QString &text) = 0;
+    // A modal error message box with a single OK button; returns when it is closed.
+    virtual void ShowError(const QString &text) = 0;
 
     // The device rows, read afresh at every call (the user may check rows during a run).
     virtual int RowCount() const = 0;
@@ -31,6 +33,10 @@ public:
     virtual QString RowCardText(int row) const = 0;
     // Sub-item iDrvIndex: the driver token.
     virtual QString RowDriver(int row) const = 0;
+    // What the row shows the user: the device name (the caption) and sub-item 1, the serial
+    // number. The run names devices by these in the log, never by the hidden card number.
+    virtual QString RowCaption(int row) const = 0;
+    virtual QString RowSerialText(int row) const = 0;
 
     virtual void RefreshDeviceList() = 0;
     // The user closed the window while the run went on; the run has now ended (also when its

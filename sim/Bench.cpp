@@ -192,8 +192,13 @@ bool IsKnownKey(std::string_view key) {
     return false;
 }
 
+// Long enough for any sound value; a binary bench has no line breaks to end a quotation.
+constexpr size_t MaxQuoted = 60;
+
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    if (text.size() > MaxQuoted)
+        return "\"" + EscapedText(text.substr(0, MaxQuoted)) + "\"...";
+    return "\"" + EscapedText(text) + "\"";
 }
 
 } // namespace
@@ -202,7 +207,7 @@ TBench ParseBench(const std::string &path, std::string_view text) {
     TBench bench;
     const auto fail = [&](size_t lineIndex, const std::string &fault) {
         bench.Devices.clear();
-        bench.Fault = path + ":" + std::to_string(lineIndex + 1) + ": " + fault;
+        bench.Fault = EscapedText(path) + ":" + std::to_string(lineIndex + 1) + ": " + fault;
         return bench;
     };
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -255,43 +260,83 @@ int ReadWholeFile(const std::string &path, std::string &content) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = 0;
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            content.append(buffer, static_cast<size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
+    const int error = ReadWholeDescriptor(fd, content);
     ::close(fd);
     return error;
+}
+
+int ReadWholeDescriptor(int fd, std::string &content) {
+    content.clear();
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            content.append(buffer, static_cast<size_t>(got));
+        else if (got == 0)
+            return 0;
+        else if (errno != EINTR)
+            return errno;
+    }
 }
 
 TBench ReadBench(const std::string &path) {
     std::string content;
     if (const int error = ReadWholeFile(path, content); error != 0) {
         TBench bench;
-        bench.Fault = path + ": cannot read the file (" + std::strerror(error) + ")";
+        bench.Fault = UnreadableBenchFault(path, error);
         return bench;
     }
     return ParseBench(path, content);
 }
 
-std::vector<TBenchDevice> LoadBench(bool report) {
-    const std::string path = PathFromEnvironment(BenchVariable);
-    if (path.empty())
-        return {};
-    TBench bench = ReadBench(path);
-    if (!bench.Fault.empty() && report) {
-        const std::string line = "velmora bench: " + bench.Fault + "\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+std::string UnreadableBenchFault(const std::string &path, int error) {
+    return EscapedText(path) + ": cannot read the file (" + std::strerror(error) + ")";
+}
+
+void ReportBenchFault(const std::string &fault) {
+    const std::string line = "velmora bench: " + fault + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+std::string EscapedText(std::string_view text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char ch = byte(i);
+        // A whole UTF-8 sequence stays as it is: names may be in any language.
+        size_t length = ch < 0x80                  ? 1
+                        : ch >= 0xC2 && ch <= 0xDF ? 2
+                        : ch >= 0xE0 && ch <= 0xEF ? 3
+                        : ch >= 0xF0 && ch <= 0xF4 ? 4
+                                                   : 0;
+        for (size_t k = 1; k < length; ++k)
+            if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80)
+                length = 0;
+        if (length > 1) {
+            escaped.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (ch == '\\')
+            escaped += "\\\\";
+        else if (ch == '\t')
+            escaped += "\\t";
+        else if (ch == '\r')
+            escaped += "\\r";
+        else if (ch == '\n')
+            escaped += "\\n";
+        else if (ch < 0x20 || ch >= 0x7F) {
+            escaped += "\\x";
+            escaped += Hex[ch >> 4];
+            escaped += Hex[ch & 0xF];
+        } else {
+            escaped += static_cast<char>(ch);
+        }
+        ++i;
     }
-    return std::move(bench.Devices);
+    return escaped;
 }
 
 } // namespace Sim

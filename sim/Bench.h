@@ -56,10 +56,17 @@ TBench ParseBench(const std::string &path, std::string_view text);
 TBench ReadBench(const std::string &path);
 // Reads a whole file; returns 0 or the errno of the failure.
 int ReadWholeFile(const std::string &path, std::string &content);
+// Reads from the descriptor's current position to the end; returns 0 or the errno.
+int ReadWholeDescriptor(int fd, std::string &content);
 
-// The devices of the bench named by VELMORA_BENCH (none when it is unset or empty). A fault is
-// written to stderr as one line when report is set.
-std::vector<TBenchDevice> LoadBench(bool report);
+// The fault of a bench file that cannot be read.
+std::string UnreadableBenchFault(const std::string &path, int error);
+// Writes the fault to stderr as one line.
+void ReportBenchFault(const std::string &fault);
+
+// The text with control bytes, backslashes and bytes that are no UTF-8 written as C escapes
+// (\t, \r, \n, \\, \xNN), so that a report of a binary bench stays one readable line.
+std::string EscapedText(std::string_view text);
 
 // The device platform served by the tamo flash library: a driver text beginning with "qcanl",
 // in either case; every other device belongs to the orbel flash library.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +41,48 @@ bool WriteAll(int fd, const std::string &text) {
     }
     return true;
 }
+
+// An exclusive flock on the bench file. The file is replaced by a rename, so the lock is only
+// good on the file that the path still names once the lock is held; otherwise it is taken again
+// on the new file.
+struct TBenchLock {
+    int Descriptor = -1;
+    std::string Error;
+
+    explicit TBenchLock(const std::string &target) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            Descriptor = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (Descriptor < 0) {
+                Error = SystemError("cannot open " + target);
+                return;
+            }
+            int locked = 0;
+            while ((locked = ::flock(Descriptor, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat held {};
+            struct stat named {};
+            if (locked != 0 || ::fstat(Descriptor, &held) != 0) {
+                Error = SystemError("cannot lock " + target);
+                Release();
+                return;
+            }
+            if (::stat(target.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                named.st_ino == held.st_ino)
+                return;
+            Release();
+        }
+        Error = "cannot lock " + target + " (it is replaced again and again)";
+    }
+    ~TBenchLock() { Release(); }
+    TBenchLock(const TBenchLock &) = delete;
+    TBenchLock &operator=(const TBenchLock &) = delete;
+
+    void Release() {
+        if (Descriptor >= 0)
+            ::close(Descriptor);
+        Descriptor = -1;
+    }
+};
 
 } // namespace
 
@@ -88,8 +131,13 @@ std::string WriteBenchFirmware(const std::string &path, bool tamo, uint32_t card
         return SystemError("cannot find " + path);
     const std::string target = resolved;
 
+    // Read, change and rename under the bench's lock, so that a process programming another
+    // device of the bench at the same time cannot write back a text without this change.
+    const TBenchLock lock(target);
+    if (!lock.Error.empty())
+        return lock.Error;
     std::string text;
-    if (const int error = ReadWholeFile(target, text); error != 0)
+    if (const int error = ReadWholeDescriptor(lock.Descriptor, text); error != 0)
         return "cannot read " + path + " (" + std::strerror(error) + ")";
     if (const TBench current = ParseBench(path, text); !current.Fault.empty())
         return current.Fault;

@@ -72,12 +72,16 @@ bool ItemBytes(const TBenchDevice &device, int32_t onCard, int32_t item,
 } // namespace
 
 void TCanChannels::Initialize() {
-    std::vector<TBenchDevice> devices = LoadBench(true);
+    bool fresh = false;
+    std::shared_ptr<const TLoadedBench> bench = Cache.Current(&fresh);
+    if (fresh && !bench->Bench().Fault.empty())
+        ReportBenchFault(bench->Bench().Fault);
     std::lock_guard lock(Mutex);
-    Devices = std::move(devices);
+    Bench = std::move(bench);
     Channels.clear();
-    for (size_t device = 0; device < Devices.size(); ++device)
-        for (int32_t onCard = 0; onCard < Devices[device].Channels; ++onCard)
+    const std::vector<TBenchDevice> &devices = Bench->Bench().Devices;
+    for (size_t device = 0; device < devices.size(); ++device)
+        for (int32_t onCard = 0; onCard < devices[device].Channels; ++onCard)
             Channels.push_back({device, onCard});
     Initialised = true;
 }
@@ -85,7 +89,7 @@ void TCanChannels::Initialize() {
 void TCanChannels::Unload() {
     std::lock_guard lock(Mutex);
     Initialised = false;
-    Devices.clear();
+    Bench.reset();
     Channels.clear();
     OpenHandles.clear();
     NextHandle = 0;
@@ -104,7 +108,7 @@ int32_t TCanChannels::ReadItem(int32_t channel, int32_t item, void *buffer,
     if (channel < 0 || static_cast<size_t>(channel) >= Channels.size())
         return StatusNoSuchChannel;
     const TChannel &where = Channels[static_cast<size_t>(channel)];
-    const TBenchDevice &device = Devices[where.Device];
+    const TBenchDevice &device = Bench->Bench().Devices[where.Device];
     std::vector<uint8_t> bytes;
     if (device.FailItems.count(item) != 0 || !ItemBytes(device, where.OnCard, item, bytes))
         return StatusItemFailed;

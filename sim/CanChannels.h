@@ -2,10 +2,11 @@
 // the bench in attach order, as read at the last initialisation.
 #pragma once
 
-#include "Bench.h"
+#include "BenchCache.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace Sim {
 
 class TCanChannels {
 public:
-    // Reads the bench again; a faulty bench is reported on stderr and attaches nothing.
+    // Takes the bench as it is now, parsing it only when it has changed; a faulty bench attaches
+    // nothing and is reported on stderr once, not at every initialisation.
     void Initialize();
     // Forgets the channels and closes every open handle.
     void Unload();
@@ -32,7 +34,8 @@ private:
 
     mutable std::mutex Mutex;
     bool Initialised = false;
-    std::vector<TBenchDevice> Devices;
+    TBenchCache Cache;
+    std::shared_ptr<const TLoadedBench> Bench;
     std::vector<TChannel> Channels;
     std::map<int32_t, int32_t> OpenHandles; // handle -> channel
     int32_t NextHandle = 0;

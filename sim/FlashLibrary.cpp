@@ -28,11 +28,13 @@ constexpr int32_t ProgramSteps = 12;
 } // namespace
 
 std::optional<TBenchDevice> TFlashLibrary::FindDevice(int32_t card) const {
-    for (TBenchDevice &device : LoadBench(false))
-        if (IsTamoDriver(device.Driver) == (Platform == TFlashPlatform::Tamo) &&
-            device.Card == static_cast<uint32_t>(card))
-            return std::move(device);
-    return std::nullopt;
+    // A faulty bench attaches nothing; the CAN library has reported it.
+    const std::shared_ptr<const TLoadedBench> bench = Cache.Current();
+    const TBenchDevice *device =
+        bench->Find(Platform == TFlashPlatform::Tamo, static_cast<uint32_t>(card));
+    if (device == nullptr)
+        return std::nullopt;
+    return *device;
 }
 
 int32_t TFlashLibrary::Match(const char *path, uint32_t product,

@@ -3,7 +3,7 @@
 // and writing the new firmware back into the bench.
 #pragma once
 
-#include "Bench.h"
+#include "BenchCache.h"
 #include "PrintfCallback.h"
 
 #include <atomic>
@@ -22,7 +22,7 @@ public:
 
     void RegisterCallback(TPrintfCallback cb) { Callback.store(cb); }
 
-    // The device of this library's platform with the card number, read from the bench now.
+    // The device of this library's platform with the card number, as the bench holds it now.
     std::optional<TBenchDevice> FindDevice(int32_t card) const;
 
     // 0 when the set's ini file (a backslash-separated path relative to the current directory)
@@ -44,6 +44,7 @@ private:
     void Pause(int32_t ms) const;
 
     const TFlashPlatform Platform;
+    mutable TBenchCache Cache;
     std::atomic<TPrintfCallback> Callback{nullptr};
     mutable std::mutex SetMutex;
     std::string SelectedSet; // absolute path of the selected set's ini file

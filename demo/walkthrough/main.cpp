@@ -8,9 +8,12 @@
 #include "TMainForm.h"
 #include "TProgramServices.h"
 
+#include "ImportedLibraries.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -74,7 +77,15 @@ int main(int argc, char **argv) {
 
     TWatchdog watchdog{std::chrono::seconds(seconds)};
 
-    TProgramServices services(application);
+    if (const std::string fault = BindImportedLibraries(); !fault.empty())
+        return Failed(QString::fromStdString(fault));
+    // The walkthrough's run takes a lock of its own: it programs only the bench it is given, and
+    // a real run elsewhere on the machine must not make it fail, nor it that run.
+    const QTemporaryDir lockFolder;
+    if (!lockFolder.isValid())
+        return Failed(QStringLiteral("No temporary folder for the run lock."));
+    TProgramServices services(application,
+                              {lockFolder.filePath(QStringLiteral("run.lock")).toStdString()});
     TMainForm MainForm(services.ForWindow());
     services.WatchDeviceChanges(MainForm);
 

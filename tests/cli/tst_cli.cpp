@@ -7,6 +7,7 @@
 #include "TCurrentDirectory.h"
 #include "TDeviceListView.h"
 #include "TOrbelFlashLibrary.h"
+#include "TRunLock.h"
 #include "TTamoFlashLibrary.h"
 
 #include <QDir>
@@ -397,6 +398,30 @@ private slots:
         const TCliResult list = RunCli({QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(list.ExitCode, 0);
         QVERIFY(list.Json().value(QStringLiteral("devices")).toArray().isEmpty());
+    }
+
+    // One run per machine: while another run holds the lock, nothing is started, exit 3.
+    void aLockedRunStartsNothing() {
+        TFileRunLock other;
+        QString why;
+        if (other.TryTake(why) != TRunLock::TResult::Taken)
+            QSKIP("another run on this machine holds the run lock, or it cannot be taken");
+        const TCliResult locked = RunCli({QStringLiteral("update"), QStringLiteral("10231"),
+                                          QStringLiteral("--yes"), QStringLiteral("--json")});
+        QCOMPARE(locked.ExitCode, 3);
+        QVERIFY2(locked.Stderr.contains(QStringLiteral("another run is programming devices")),
+                 qPrintable(locked.Stderr));
+        QVERIFY(locked.Stdout.isEmpty());
+        QCOMPARE(CountCalls(ReadLines(Trace), QStringLiteral("^(register_|DoProgram|cleanup_)")),
+                 0);
+        QVERIFY(ReadText(Bench).contains(QStringLiteral("firmware=3.4.12")));
+
+        // Once the other run has ended, the same command runs.
+        other.Release();
+        const TCliResult free =
+            RunCli({QStringLiteral("update"), QStringLiteral("10231"), QStringLiteral("--yes")});
+        QCOMPARE(free.ExitCode, 0);
+        QVERIFY(ReadText(Bench).contains(QStringLiteral("firmware=3.5.31")));
     }
 
     // On a terminal it lists what it will do and asks; only yes goes ahead.

@@ -8,6 +8,7 @@
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
+
+#include <filesystem>
 
 #include <cstdlib>
 #include <utility>
@@ -76,6 +79,27 @@ class TDemoRunTest : public QObject {
     void ClickCheckBox(TMainForm &form, int row) {
         QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
                           form.ListView->CheckBoxRect(form.Row(row)).center());
+    }
+
+    // Sets a key of one device of the test's bench.
+    void SetBenchValue(const QString &section, const QString &key, const QString &value) {
+        QFile file(Bench);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        file.close();
+        bool inSection = false;
+        bool set = false;
+        for (QString &line : lines) {
+            if (line.startsWith('['))
+                inSection = line == '[' + section + ']';
+            else if (inSection && line.startsWith(key + '=')) {
+                line = key + '=' + value;
+                set = true;
+            }
+        }
+        QVERIFY2(set, qPrintable(section + ' ' + key));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n').toUtf8());
     }
 
     // Shows the window in the package and moves to the device page.
@@ -188,10 +212,14 @@ private slots:
         QCOMPARE(restarts.size(), int(std::size(DemoRows)));
         QVERIFY(trace.indexOf(restarts.first()) > trace.indexOf(programmed.last()));
 
-        // The output streamed into the log line by line.
+        // The output streamed into the log line by line; the device without firmware is named
+        // as its row shows it.
         const QString log = form.Memo1->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("Erasing flash... done")), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral(" 100%")));
+        QVERIFY2(log.contains(QStringLiteral(
+                     "\nNo firmware in this package fits Velmora Leaf SemiPro HS, serial 60042.")),
+                 qPrintable(log));
 
         // The refreshed list shows what the devices now report.
         QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
@@ -203,6 +231,127 @@ private slots:
         QFile bench(Bench);
         QVERIFY(bench.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(bench.readAll()).contains(QStringLiteral("firmware=3.5.31")));
+    }
+
+    // A device that fails keeps the later ones from being programmed; the log says so for each,
+    // by the name and serial the list shows, and every checked device is restarted.
+    void devicesAfterAFailureAreNamedAndOnlyRestarted() {
+        SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("program_status"),
+                      QStringLiteral("5"));
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        ClickCheckBox(form, 0);
+        ClickCheckBox(form, 1);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QFile::remove(Trace);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        const QStringList trace = ReadLines(Trace);
+        QCOMPARE(CallsOf(trace, {QStringLiteral("DoProgram"), QStringLiteral("DoProgramOrbel")}),
+                 QStringList{"DoProgramOrbel(\"qcany\", 0) = 5"});
+        QCOMPARE(CallsOf(trace, {QStringLiteral("cleanup_and_reset_orbel")}),
+                 (QStringList{"cleanup_and_reset_orbel(\"qcany\", 0) = 0",
+                              "cleanup_and_reset_orbel(\"qcanyr\", 1) = 0"}));
+        QVERIFY(form.Memo1->toPlainText().endsWith(QStringLiteral(
+            "\nVelmora Orbel Pro 2xHS, serial 20417 is not programmed because an earlier device "
+            "failed.")));
+    }
+
+    // A device that cannot be identified when the run comes to it (gone from the bench) is
+    // matched with zeros, not with the previous device's identity, and so gets no set.
+    void identificationStartsFromZeroForEveryDevice() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        ClickCheckBox(form, 0);
+        ClickCheckBox(form, 3);
+        QTest::keyClick(&form, Qt::Key_Return);
+        SetBenchValue(QStringLiteral("Orbel Mini PCIe HS"), QStringLiteral("card"),
+                      QStringLiteral("33"));
+        QFile::remove(Trace);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        const QStringList trace = ReadLines(Trace);
+        const int identified =
+            trace.indexOf(QRegularExpression("^GetEanOrbel\\(\"qcany\", 3\\).*"));
+        QVERIFY(identified > 0);
+        QVERIFY2(!trace[identified].endsWith(QStringLiteral(" = 0")),
+                 qPrintable(trace[identified]));
+        QCOMPARE(trace.value(identified + 1),
+                 QStringLiteral("matchIniOrbel(\"orbelflash.ini\", 0, 0) = 1"));
+        QCOMPARE(CallsOf(trace, {QStringLiteral("DoProgramOrbel")}),
+                 QStringList{"DoProgramOrbel(\"qcany\", 0) = 0"});
+        QVERIFY(form.Memo1->toPlainText().contains(QStringLiteral(
+            "No firmware in this package fits Velmora Orbel Mini PCIe HS, serial 30588.")));
+    }
+
+    // The package folder vanishes while a device is programmed from its set's folder: the
+    // run cannot go back, says so, fails, and still restarts every checked device.
+    void errorInADevicesStepEndsTheRunHonestly() {
+        QTemporaryDir copies;
+        QVERIFY(copies.isValid());
+        const std::filesystem::path package =
+            copies.filePath(QStringLiteral("package")).toStdString();
+        std::filesystem::copy(VELMORA_DEMO_PACKAGE, package,
+                              std::filesystem::copy_options::recursive);
+        TCurrentDirectory::Set(package);
+        struct TBackToTheDemo {
+            ~TBackToTheDemo() { TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE); }
+        } backToTheDemo;
+
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        ClickCheckBox(form, 5); // Leaf Dune 2xHS, programmed from "dune"
+        ClickCheckBox(form, 6);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QFile::remove(Trace);
+        // Timers run only while a worker programs, so this one moves the package away during
+        // the first device's programming call.
+        QTimer mover;
+        mover.callOnTimeout([&] {
+            if (form.Programming() && mover.isActive()) {
+                mover.stop();
+                std::filesystem::rename(package,
+                                        copies.filePath(QStringLiteral("moved")).toStdString());
+            }
+        });
+        mover.start(5);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        QCOMPARE(Tone.Beeps.back(), std::make_pair(262, 400));
+        QVERIFY(Messages.Errors.isEmpty());
+        const QString log = form.Memo1->toPlainText();
+        QVERIFY2(
+            log.contains(QStringLiteral("Programming Velmora Leaf Dune 2xHS, serial 52001 "
+                                        "stopped: the package folder cannot be entered again")),
+            qPrintable(log));
+        const QStringList trace = ReadLines(Trace);
+        QCOMPARE(CallsOf(trace, {QStringLiteral("DoProgram")}).size(), 1);
+        QCOMPARE(CallsOf(trace, {QStringLiteral("cleanup_and_reset")}),
+                 (QStringList{"cleanup_and_reset(5) = 0", "cleanup_and_reset(6) = 0"}));
+        QVERIFY(form.CloseBtn->isEnabled());
+    }
+
+    // A refresh on the update page unchecks every row: Start is disabled, and pressing it
+    // anyway makes no library call and claims nothing.
+    void refreshOnTheUpdatePageLeavesNothingToStart() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        ClickCheckBox(form, 0);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QVERIFY(form.ProgramBtn->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
+        QVERIFY(!form.ProgramBtn->isEnabled());
+        QFile::remove(Trace);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(ReadLines(Trace).isEmpty());
+        QVERIFY(Tone.Beeps.empty());
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
     }
 
     // Only devices that have a fitting set: success, the four rising tones, the power-cycle

@@ -28,7 +28,12 @@ public:
 class TRecordingDocuments final : public TDocumentOpener {
 public:
     QStringList Opened;
-    void Open(const QString &path) override { Opened.append(path); }
+    // What Open answers: false plays a desktop without an opener.
+    bool Opens = true;
+    bool Open(const QString &path) override {
+        Opened.append(path);
+        return Opens;
+    }
 };
 
 class TRecordingTone final : public TTone {

@@ -20,18 +20,24 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <stdexcept>
@@ -312,7 +318,12 @@ private slots:
         form.Row(0)->setCheckState(0, Qt::Checked);
         form.ShowPage(page);
         form.PageControlChange();
-        form.findChild<QWidget *>(focus)->setFocus();
+        // Put there by the user: a click into a text box, Tab onto anything else.
+        QWidget *control = form.findChild<QWidget *>(focus);
+        if (auto *textBox = qobject_cast<QPlainTextEdit *>(control))
+            QTest::mouseClick(textBox->viewport(), Qt::LeftButton);
+        else
+            control->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
 
         Key(key);
@@ -321,14 +332,214 @@ private slots:
         QCOMPARE(form.ReadmeMemo->toPlainText(), readmeText);
     }
 
+    // The focus starts in the instructions, put there by the program: Enter moves on and Esc
+    // closes, as anywhere outside a text box the user clicked into.
     void enterRightAfterTheStartMovesOn() {
         TWindowFixture window;
         WriteReadme("instructions\n");
         TMainForm &form = window.Form;
         QVERIFY(Show(form));
+        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
         Key(Qt::Key_Return);
         QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
         QCOMPARE(form.ReadmeMemo->toPlainText(), QStringLiteral("instructions"));
+    }
+    void escapeRightAfterTheStartCloses() {
+        TWindowFixture window;
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
+        Key(Qt::Key_Escape);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    // The whole road by keyboard: the focus goes to each page's first control, never onto a
+    // button by itself, and Enter moves on until a successful run, after which it closes.
+    void keyboardRoadProgramsEveryDevice() {
+        TWindowFixture window;
+        TFakeServices &fakes = window.Fakes;
+        AddThreeDevices(fakes.Can); // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
+        fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
+        fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
+        fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
+        fakes.TamoFlash.Fits("tamoflash.ini", 0x30001111);
+        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
+        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30003333);
+        WriteReadme("instructions\n");
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
+        QVERIFY(form.NextBtn->isDefault());
+
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+        QCOMPARE(QApplication::focusWidget(), form.ListView);
+        QCOMPARE(form.ReadmeMemo->toPlainText(), QStringLiteral("instructions"));
+        // Next is disabled: Enter goes nowhere, and no button shows the default frame.
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+        QVERIFY(form.isVisible());
+        QCOMPARE(QApplication::focusWidget(), form.ListView);
+        QVERIFY(!form.NextBtn->isDefault() && !form.CloseBtn->isDefault());
+
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(form.NextBtn->isDefault());
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), int(TMainForm::UpdatePage));
+        QCOMPARE(QApplication::focusWidget(), form.Memo1);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        Key(Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QVERIFY(form.Memo1->toPlainText().isEmpty());
+
+        Key(Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+        const auto made = [](const TFakeFlashTables &library, const std::string &call) {
+            const std::vector<std::string> calls = library.Log.Calls();
+            return std::count(calls.begin(), calls.end(), call);
+        };
+        QCOMPARE(made(fakes.TamoFlash, "DoProgram(3)"), 1);
+        QCOMPARE(made(fakes.TamoFlash, "cleanup_and_reset(3)"), 1);
+        QCOMPARE(made(fakes.OrbelFlash, R"(DoProgramOrbel("qcany", 5))"), 1);
+        QCOMPARE(made(fakes.OrbelFlash, R"(DoProgramOrbel("qcanyr", 7))"), 1);
+        QVERIFY(form.CloseBtn->isDefault());
+        Key(Qt::Key_Return);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    // Back leads to each page's first control too.
+    void backPutsTheFocusOnThePagesFirstControl() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        Key(Qt::Key_Return);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), form.Memo1);
+        Key(Qt::Key_B, Qt::AltModifier); // a mnemonic clicks after a short delay
+        QTRY_COMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+        QCOMPARE(QApplication::focusWidget(), form.ListView);
+        QTest::mouseClick(form.BackBtn, Qt::LeftButton);
+        QCOMPARE(form.PageIndex(), int(TMainForm::ReadmePage));
+        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
+    }
+
+    // A button the user tabbed onto answers Enter and shows the default frame; once it is
+    // disabled under the focus, the focus goes to the page's first control, not to Close.
+    void buttonDisabledUnderTheFocus_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("device change") << "device change";
+        QTest::newRow("Select None") << "Select None";
+    }
+    void buttonDisabledUnderTheFocus() {
+        QFETCH(QString, how);
+        auto source = std::make_unique<TPipeEvents>();
+        const int writeEnd = source->Ends[1];
+        TDeviceChangeMonitor monitor(std::move(source));
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.WatchDeviceChanges(monitor);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        for (int tab = 0; tab < 4; ++tab) // Refresh, Select All, Select None, Next
+            Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.NextBtn);
+        QVERIFY(form.NextBtn->isDefault());
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.CloseBtn);
+        QVERIFY(form.CloseBtn->isDefault() && !form.NextBtn->isDefault());
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form.NextBtn);
+
+        if (how == "F5")
+            Key(Qt::Key_F5);
+        else if (how == "device change")
+            QCOMPARE(write(writeEnd, "x", 1), 1);
+        else
+            form.SelectNoneAction->trigger();
+        QTRY_VERIFY(!form.NextBtn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), form.ListView);
+        QVERIFY(!form.NextBtn->isDefault() && !form.CloseBtn->isDefault());
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+    }
+
+    // A refresh on the update page (F5, a device change) unchecks every row: the page says so
+    // and Start is disabled; checking rows again makes it ready.
+    void refreshOnTheUpdatePage_data() {
+        QTest::addColumn<bool>("deviceChange");
+        QTest::newRow("F5") << false;
+        QTest::newRow("device change") << true;
+    }
+    void refreshOnTheUpdatePage() {
+        QFETCH(bool, deviceChange);
+        auto source = std::make_unique<TPipeEvents>();
+        const int writeEnd = source->Ends[1];
+        TDeviceChangeMonitor monitor(std::move(source));
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.WatchDeviceChanges(monitor);
+        Key(Qt::Key_Return);
+        ClickRow(form, 1);
+        Key(Qt::Key_Return);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
+
+        if (deviceChange)
+            QCOMPARE(write(writeEnd, "x", 1), 1);
+        else
+            Key(Qt::Key_F5);
+        QTRY_COMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
+        QVERIFY(!form.ProgramBtn->isEnabled());
+        Key(Qt::Key_S, Qt::AltModifier);
+        QTest::qWait(200); // a mnemonic clicks after a short delay; a disabled button not at all
+        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
+        for (const std::string &call : window.Fakes.OrbelFlash.Log.Calls())
+            QVERIFY2(call.find("register") == std::string::npos, call.c_str());
+        QVERIFY(window.Fakes.Tone.Beeps.empty());
+
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
+    }
+
+    // A run that fails before any worker ran leaves its outcome shown over the refreshed,
+    // unchecked list, with Start disabled; Start can never claim success for nothing.
+    void startAfterARunThatProgrammedNothing() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can); // no firmware fits any of them
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        Key(Qt::Key_Return);
+        ClickRow(form, 0);
+        Key(Qt::Key_Return);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        QVERIFY(form.Memo1->toPlainText().contains(
+            QStringLiteral("No firmware in this package fits Leaf, serial 11234.")));
+        QVERIFY(!form.RowChecked(0));
+        QVERIFY(!form.ProgramBtn->isEnabled());
+        QVERIFY(form.BackBtn->isEnabled() && form.CloseBtn->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), form.Memo1);
+
+        window.Fakes.Tone.Beeps.clear();
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        Key(Qt::Key_Return);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        QVERIFY(window.Fakes.Tone.Beeps.empty());
+        QVERIFY(form.isVisible());
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
     }
 
     void closeBecomesTheDefault() {
@@ -409,11 +620,11 @@ private slots:
         QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
         QVERIFY(!form.ProgramBtn->isEnabled());
 
-        // Checking rows later leaves the page's state as it was shown.
+        // Checking rows there makes the page ready.
         Key(Qt::Key_A, Qt::ControlModifier);
         QVERIFY(AllCheckedAndSelected(form));
-        QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
-        QVERIFY(!form.ProgramBtn->isEnabled());
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
     }
 
     void hiddenTabsIgnoreCtrlTab() {
@@ -454,14 +665,22 @@ private slots:
     }
 
     void readmeThatCannotBeRead_data() {
-        QTest::addColumn<bool>("directory");
-        QTest::newRow("missing") << false;
-        QTest::newRow("a directory") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("a directory") << "directory";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a device") << "device";
     }
     void readmeThatCannotBeRead() {
-        QFETCH(bool, directory);
-        if (directory)
+        QFETCH(QString, kind);
+        if (kind == "directory")
             QVERIFY(QDir().mkdir(QStringLiteral("readme.txt")));
+        // Nobody writes to the pipe: opening it would wait for ever.
+        if (kind == "pipe")
+            QCOMPARE(mkfifo("readme.txt", 0600), 0);
+        // A device that never ends.
+        if (kind == "device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("readme.txt")));
         TWindowFixture window;
         QVERIFY(Show(window.Form));
         QCOMPARE(window.Form.ReadmeMemo->toPlainText(),
@@ -631,8 +850,9 @@ private slots:
         window.Fakes.Can.Log.Clear();
         QCOMPARE(write(writeEnd, "ab", 2), 2);
         QTRY_COMPARE(window.Form.RowCount(), 3);
-        // One refresh for each event.
-        QTRY_COMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canUnloadLibrary()")), 2);
+        // One refresh for the burst.
+        QTest::qWait(400);
+        QCOMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canUnloadLibrary()")), 1);
     }
 
     void exceptionOutOfARefresh() {
@@ -902,16 +1122,23 @@ private slots:
         QTest::addColumn<QString>("checkBoxes"); // rows whose check box is clicked first
         QTest::addColumn<int>("selectFirst");    // row clicked before, or -1
         QTest::addColumn<int>("doubleClickRow"); // -1: below the rows
+        QTest::addColumn<bool>("onCheckBox");    // the double click hits the row's check box
         QTest::addColumn<QString>("checked");
         QTest::addColumn<int>("page");
-        QTest::newRow("A and B checked, A selected, on A") << "1" << 0 << 0 << "x.." << 2;
-        QTest::newRow("on an unselected row") << "02" << -1 << 1 << ".x." << 2;
-        QTest::newRow("below the rows: nothing selected") << "02" << 0 << -1 << "..x" << 1;
+        QTest::newRow("A and B checked, A selected, on A") << "1" << 0 << 0 << false << "x.." << 2;
+        QTest::newRow("on an unselected row") << "02" << -1 << 1 << false << ".x." << 2;
+        QTest::newRow("below the rows: nothing selected") << "02" << 0 << -1 << false << "..x" << 1;
+        QTest::newRow("check box of an unselected row") << "" << -1 << 1 << true << ".x." << 2;
+        QTest::newRow("check box of a checked, unselected row")
+            << "1" << 0 << 1 << true << ".x." << 2;
+        QTest::newRow("check box of the selected row") << "" << 2 << 2 << true << "..x" << 2;
+        QTest::newRow("check box of a row in the selection") << "" << 0 << 0 << true << "x.." << 2;
     }
     void doubleClickChecksTheSelectionAndMovesOn() {
         QFETCH(QString, checkBoxes);
         QFETCH(int, selectFirst);
         QFETCH(int, doubleClickRow);
+        QFETCH(bool, onCheckBox);
         QFETCH(QString, checked);
         QFETCH(int, page);
         TWindowFixture window;
@@ -924,9 +1151,10 @@ private slots:
         if (selectFirst >= 0)
             ClickRow(form, selectFirst);
         QWidget *viewport = form.ListView->viewport();
-        const QPoint at = doubleClickRow >= 0
-                              ? form.ListView->visualItemRect(form.Row(doubleClickRow)).center()
-                              : QPoint(5, viewport->height() - 5);
+        const QPoint at = doubleClickRow < 0 ? QPoint(5, viewport->height() - 5)
+                          : onCheckBox
+                              ? form.ListView->CheckBoxRect(form.Row(doubleClickRow)).center()
+                              : form.ListView->visualItemRect(form.Row(doubleClickRow)).center();
         // A person's double click: press, release, press with the double click, release.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
@@ -938,8 +1166,62 @@ private slots:
             checks += form.RowChecked(row) ? 'x' : '.';
         QCOMPARE(checks, checked);
         QCOMPARE(form.PageIndex(), page);
-        if (page == 2)
+        if (page == 2) {
             QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+            QVERIFY(form.ProgramBtn->isEnabled());
+        }
+    }
+
+    // The middle button neither selects nor checks, with a click, a double click or a drag.
+    void middleButtonChangesNothing() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 0);
+        QWidget *viewport = form.ListView->viewport();
+        const QPoint onRow1 = form.ListView->visualItemRect(form.Row(1)).center();
+        const QPoint onRow2 = form.ListView->visualItemRect(form.Row(2)).center();
+        QTest::mouseClick(viewport, Qt::MiddleButton, {}, onRow1);
+        QTest::mouseClick(viewport, Qt::MiddleButton, {},
+                          form.ListView->CheckBoxRect(form.Row(2)).center());
+        QTest::mousePress(viewport, Qt::MiddleButton, {}, onRow1);
+        QTest::mouseDClick(viewport, Qt::MiddleButton, {}, onRow1);
+        QTest::mouseRelease(viewport, Qt::MiddleButton, {}, onRow1);
+        QTest::mousePress(viewport, Qt::MiddleButton, {}, onRow1);
+        QMouseEvent drag(QEvent::MouseMove, onRow2, viewport->mapToGlobal(onRow2), Qt::NoButton,
+                         Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drag);
+        QTest::mouseRelease(viewport, Qt::MiddleButton, {}, onRow2);
+        QVERIFY(form.RowChecked(0) && form.RowSelected(0));
+        for (int row : {1, 2})
+            QVERIFY(!form.RowChecked(row) && !form.RowSelected(row));
+        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+        QVERIFY(window.Fakes.Documents.Opened.isEmpty());
+    }
+
+    // Shift+F10 opens the row menu where the Menu key does, for the rows the keys selected.
+    void keyboardOpensTheRowMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void keyboardOpensTheRowMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        Key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.ListView);
+        Key(Qt::Key_Down);
+        QVERIFY(form.RowSelected(0) || form.RowSelected(1));
+        Key(key, Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(form.PopupMenu1->isVisible());
+        QVERIFY(form.ReadMe1->isEnabled() && form.FlashLEDs1->isEnabled());
+        form.PopupMenu1->close();
     }
 
     void selectAllAndSelectNone() {
@@ -985,6 +1267,71 @@ private slots:
         form.PopupMenu1->close();
     }
 
+    // Between LED steps the window draws itself, while timers and device changes wait for the
+    // blinking's end; each step waits as long as asked.
+    void windowDrawsWhileLedsBlink() {
+        struct TSeen {
+            int Paints = 0;
+            bool TimerFired = false;
+            qint64 ShortestMs = 1000;
+        };
+        class TWaitingForm : public TMainForm {
+        public:
+            using TMainForm::TMainForm;
+            std::function<void()> AfterPause;
+            TSeen *Seen = nullptr;
+
+        protected:
+            void Pause(int) override { // shorter than in use; the steps' times are tested above
+                QElapsedTimer clock;
+                clock.start();
+                TMainForm::Pause(20);
+                Seen->ShortestMs = std::min(Seen->ShortestMs, clock.elapsed());
+            }
+        };
+        class TPaintCounter : public QObject {
+        public:
+            int *Paints = nullptr;
+            bool eventFilter(QObject *, QEvent *event) override {
+                *Paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        TSeen seen;
+        counter.Paints = &seen.Paints;
+        auto source = std::make_unique<TPipeEvents>();
+        const int writeEnd = source->Ends[1];
+        TDeviceChangeMonitor monitor(std::move(source));
+        TFakeServices fakes;
+        AddThreeDevices(fakes.Can);
+        TWaitingForm form(fakes.Services());
+        form.Seen = &seen;
+        QVERIFY(Show(form));
+        form.WatchDeviceChanges(monitor);
+        form.NextBtnClick();
+        ClickCheckBox(form, 1);
+        QTest::qWait(50);
+        form.Label2->installEventFilter(&counter);
+        form.Label2->setText(QStringLiteral("drawn while blinking"));
+        QTimer::singleShot(10, &form, [&] { seen.TimerFired = true; });
+        QCOMPARE(write(writeEnd, "x", 1), 1);
+        fakes.Can.Log.Clear();
+
+        form.FlashLEDs1->trigger();
+
+        QVERIFY(seen.Paints > 0);
+        QVERIFY(!seen.TimerFired);
+        QVERIFY(seen.ShortestMs >= 20);
+        // The blinking's calls, then the refresh the device change asked for.
+        const QStringList calls = CallsOf(fakes.Can);
+        QCOMPARE(calls.mid(0, 2), (QStringList{"canInitializeLibrary()", "canOpenChannel(1, 0)"}));
+        QCOMPARE(calls.mid(12, 5),
+                 (QStringList{"canClose(101)", "canUnloadLibrary()", "canUnloadLibrary()",
+                              "canInitializeLibrary()", "canGetNumberOfChannels()"}));
+        QVERIFY(!form.RowChecked(1));
+        QTRY_VERIFY(seen.TimerFired);
+    }
+
     void flashLedsBlinksTheCheckedRows() {
         TWindowFixture window;
         AddThreeDevices(window.Fakes.Can);
@@ -1004,6 +1351,8 @@ private slots:
                                 form.ListView->viewport()->mapToGlobal(onRow));
         QApplication::sendEvent(form.ListView->viewport(), &event);
         QTRY_VERIFY(form.PopupMenu1->isVisible());
+        // The menu is open a moment, as in a person's hand: what its showing sets off is done.
+        QCoreApplication::processEvents();
         QTest::mouseClick(form.PopupMenu1, Qt::LeftButton, {},
                           form.PopupMenu1->actionGeometry(form.FlashLEDs1).center());
         QTRY_VERIFY(!form.PopupMenu1->isVisible());

@@ -9,6 +9,7 @@
 #include "TPipeEvents.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -105,22 +106,51 @@ private slots:
         QFETCH(QString, path);
         TUrlRecorder desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
-        TDesktopDocumentOpener().Open(path);
+        QVERIFY(TDesktopDocumentOpener().Open(path));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(desktop.Urls.size(), 1);
         QCOMPARE(desktop.Urls[0].scheme(), QStringLiteral("file"));
         QCOMPARE(desktop.Urls[0].toLocalFile(), path);
     }
 
-    void deviceChangeMonitorSignalsEveryEvent() {
+    void deviceChangeMonitorSignalsOnceABurst() {
         auto source = std::make_unique<TPipeEvents>();
         const int writeEnd = source->Ends[1];
         TDeviceChangeMonitor monitor(std::move(source));
         QSignalSpy changes(&monitor, &TDeviceChangeMonitor::DeviceChanged);
-        QCOMPARE(write(writeEnd, "abc", 3), 3);
-        QTRY_COMPARE(changes.count(), 3);
-        QCOMPARE(write(writeEnd, "d", 1), 1);
-        QTRY_COMPARE(changes.count(), 4);
+        QElapsedTimer sinceLast;
+
+        // Events 100 ms apart are one burst, told once it is over.
+        for (const char *event : {"a", "b", "c"}) {
+            QCOMPARE(write(writeEnd, event, 1), 1);
+            sinceLast.start();
+            QTest::qWait(100);
+        }
+        QCOMPARE(changes.count(), 0);
+        QTRY_COMPARE(changes.count(), 1);
+        QVERIFY(sinceLast.elapsed() >= 240);
+        QTest::qWait(300);
+        QCOMPARE(changes.count(), 1);
+        // A later event is a change of its own.
+        QCOMPARE(write(writeEnd, "de", 2), 2);
+        QTRY_COMPARE(changes.count(), 2);
+        QTest::qWait(300);
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void deviceChangeMonitorTellsASteadyStream() {
+        auto source = std::make_unique<TPipeEvents>();
+        const int writeEnd = source->Ends[1];
+        TDeviceChangeMonitor monitor(std::move(source));
+        QSignalSpy changes(&monitor, &TDeviceChangeMonitor::DeviceChanged);
+        QElapsedTimer stream;
+        stream.start();
+        while (stream.elapsed() < 1500 && changes.count() == 0) {
+            QCOMPARE(write(writeEnd, "x", 1), 1);
+            QTest::qWait(50);
+        }
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(stream.elapsed() < 1500);
     }
 
     void udevMonitorOpensOrSaysWhy() {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,8 +78,10 @@ protected:
             Directories.Add(name + " in " + fs::relative(fs::current_path(), Home).string());
     }
 
+    // The row shows "Device <card>" with the serial 1000<card>.
     void AddRow(const char *card, const char *driver, bool checked = true) {
-        View.Rows.push_back({card, driver, checked});
+        const QString name = QStringLiteral("Device ") + card;
+        View.Rows.push_back({card, driver, checked, name, QStringLiteral("1000") + card});
     }
 
     // Runs an action on the UI thread from the worker, as a user's key press would arrive
@@ -195,7 +198,10 @@ TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRes
                 Failure,
                 End}));
     EXPECT_EQ(Directories.Calls(), TCalls{"SetFilename in ."});
-    EXPECT_EQ(Log.Lines, std::vector<QString>{"No firmware in this package fits device 1."});
+    EXPECT_EQ(Log.Lines,
+              (std::vector<QString>{
+                  "No firmware in this package fits Device 1, serial 10001.",
+                  "Device 2, serial 10002 is not programmed because an earlier device failed."}));
 }
 
 TEST_F(ProgrammingRun, DeviceWithoutSetIsNamedOnALineOfItsOwn) {
@@ -207,45 +213,42 @@ TEST_F(ProgrammingRun, DeviceWithoutSetIsNamedOnALineOfItsOwn) {
 
     Run.Run();
 
-    EXPECT_EQ(Log.Lines, (std::vector<QString>{"Verifying... ok",
-                                               "No firmware in this package fits device 2."}));
+    EXPECT_EQ(Log.Lines,
+              (std::vector<QString>{"Verifying... ok",
+                                    "No firmware in this package fits Device 2, serial 10002."}));
     EXPECT_FALSE(LineOpen);
     const TCalls events = Events.Calls();
     EXPECT_NE(std::find(events.begin(), events.end(), Failure.front()), events.end());
 }
 
-TEST_F(ProgrammingRun, NoCheckedRowMakesOnlyTheRegistrationsAndSucceeds) {
+// Start pressed over a list with no checked row (refreshed under the page, for instance):
+// no run, no library call, and no success claimed for nothing.
+TEST_F(ProgrammingRun, NoCheckedRowIsNoRun) {
     AddRow("1", "qcanl", false);
     AddRow("2", "qcany", false);
 
     Run.Run();
 
-    EXPECT_EQ(Events.Calls(), Concat({Start, Success, End}));
-    EXPECT_EQ(Tamo.Log.Calls(), TCalls{"register_printf_callback(callback)"});
-    EXPECT_EQ(Orbel.Log.Calls(), TCalls{"register_printf_callback_orbel(callback)"});
+    EXPECT_EQ(Events.Calls(), TCalls{"SetStatusText(No devices are selected.)"});
+    EXPECT_TRUE(Tamo.Log.Calls().empty());
+    EXPECT_TRUE(Orbel.Log.Calls().empty());
+    EXPECT_TRUE(Log.Lines.empty());
 }
 
-TEST_F(ProgrammingRun, DeviceOfAnUnknownDriverIsNotProgrammedButRestarted) {
+TEST_F(ProgrammingRun, DeviceOfAnUnknownDriverFailsTheRunAndIsRestarted) {
     AddRow("4", "qcanx");
 
     Run.Run();
 
     EXPECT_EQ(Events.Calls(),
               Concat({Start,
-                      {"SetStatusText(Programming device 4...)" + H,
+                      {"SetStatusText(Programming device 4...)" + H, "Beep(262, 100)" + H,
                        "SetStatusText(Restarting device 4...)" + H, "cleanup_and_reset_orbel"},
-                      Success,
+                      Failure,
                       End}));
     EXPECT_EQ(Orbel.Log.Calls().back(), R"(cleanup_and_reset_orbel("qcanx", 4))");
-}
-
-TEST_F(ProgrammingRun, RowWithoutACardNumberEndsTheRunWithoutAMessage) {
-    AddRow("", "qcanl");
-
-    Run.Run();
-
-    EXPECT_EQ(Events.Calls(), Concat({Start, End}));
-    EXPECT_EQ(View.StatusText, "Programming...");
+    EXPECT_EQ(Log.Lines, std::vector<QString>{"Device 4, serial 10004 is not programmed: no flash "
+                                              "library serves its driver \"qcanx\"."});
 }
 
 TEST_F(ProgrammingRun, RowCheckedWhileAWorkerRunsIsProgrammedInTheSameRun) {
@@ -273,27 +276,57 @@ TEST_F(ProgrammingRun, RowCheckedWhileAWorkerRunsIsProgrammedInTheSameRun) {
     EXPECT_EQ(View.StatusText, "Success!");
 }
 
-TEST_F(ProgrammingRun, QcanfDeviceIgnoresAMorbelMatchAndIdentificationValuesCarryOver) {
+TEST_F(ProgrammingRun, QcanfDeviceIgnoresAMorbelMatch) {
     AddRow("1", "qcanf");
-    AddRow("2", "qcany");
     Orbel.Identities[1] = {3, 30};
-    // Device 2 cannot be identified: its match calls get device 1's values.
     Orbel.Fits("morbel\\orbelflash.ini", 3);
 
     Run.Run();
 
-    EXPECT_EQ(
-        Orbel.Log.Calls(),
-        (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 1))",
-                R"(matchIniOrbel("orbelflash.ini", 3, 30))",
-                R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
-                R"(matchIniOrbel("pcie\\orbelflash.ini", 3, 30))", R"(GetEanOrbel("qcany", 2))",
-                R"(matchIniOrbel("orbelflash.ini", 3, 30))",
-                R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
-                R"(SetFilenameOrbel("orbelflash.ini"))", R"(cleanup_and_reset_orbel("qcanf", 1))",
-                R"(cleanup_and_reset_orbel("qcany", 2))"}));
-    EXPECT_EQ(Directories.Calls(), TCalls{"SetFilenameOrbel in morbel"});
+    EXPECT_EQ(Orbel.Log.Calls(),
+              (TCalls{"register_printf_callback_orbel(callback)", R"(GetEanOrbel("qcanf", 1))",
+                      R"(matchIniOrbel("orbelflash.ini", 3, 30))",
+                      R"(matchIniOrbel("morbel\\orbelflash.ini", 3, 30))",
+                      R"(matchIniOrbel("pcie\\orbelflash.ini", 3, 30))",
+                      R"(cleanup_and_reset_orbel("qcanf", 1))"}));
+    EXPECT_TRUE(Directories.Calls().empty());
     EXPECT_EQ(View.StatusText, "Failure!");
+}
+
+// A device whose identification fails without writing its values is matched with zeros, never
+// with the values of the device before it (whose set would otherwise be chosen for it).
+TEST_F(ProgrammingRun, IdentificationValuesAreResetForEveryDevice) {
+    for (const char *driver : {"qcany", "qcanl"}) {
+        SCOPED_TRACE(driver);
+        Tamo.Log.Clear();
+        Orbel.Log.Clear();
+        Log.Lines.clear();
+        View.Rows.clear();
+        AddRow("1", driver);
+        AddRow("2", driver);
+        Orbel.Identities = {{1, {3, 30}}};
+        Tamo.Identities = {{1, {3, 30, 2}}};
+        Orbel.Fits("orbelflash.ini", 3);
+        Tamo.Fits("tamoflash.ini", 3);
+
+        Run.Run();
+
+        const bool orbel = std::string(driver) == "qcany";
+        const TCalls calls = orbel ? Orbel.Log.Calls() : Tamo.Log.Calls();
+        const TCalls secondDevice =
+            orbel ? TCalls{R"(GetEanOrbel("qcany", 2))", R"(matchIniOrbel("orbelflash.ini", 0, 0))",
+                           R"(matchIniOrbel("morbel\\orbelflash.ini", 0, 0))",
+                           R"(matchIniOrbel("pcie\\orbelflash.ini", 0, 0))"}
+                  : TCalls{"GetEan(2)", R"(matchIni("tamoflash.ini", 0, 0, 0))",
+                           R"(matchIni("dune\\tamoflash.ini", 0, 0, 0))",
+                           R"(matchIni("dunev2\\tamoflash.ini", 0, 0, 0))"};
+        const auto from = std::find(calls.begin(), calls.end(), secondDevice.front());
+        ASSERT_NE(from, calls.end());
+        EXPECT_EQ(TCalls(from, from + 4), secondDevice);
+        EXPECT_EQ(Log.Lines,
+                  std::vector<QString>{"No firmware in this package fits Device 2, serial 10002."});
+        EXPECT_EQ(View.StatusText, "Failure!");
+    }
 }
 
 TEST_F(ProgrammingRun, ClosingTheWindowDuringARunLetsTheRunEndAndThenCloses) {
@@ -359,6 +392,10 @@ TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
                  "SetStatusText(Restarting device 8...)" + H, "cleanup_and_reset"},
                 Failure,
                 End}));
+    EXPECT_EQ(Log.Lines,
+              (std::vector<QString>{
+                  "Programming Device 7, serial 10007 stopped: the device went away.",
+                  "Device 8, serial 10008 is not programmed because an earlier device failed."}));
 }
 
 TEST_F(ProgrammingRun, NonzeroStatusFailsTheRun) {
@@ -374,33 +411,45 @@ TEST_F(ProgrammingRun, NonzeroStatusFailsTheRun) {
     EXPECT_EQ(View.StatusText, "Failure!");
 }
 
-// An exception in a device's step ends the run there without a message: no restart, no
-// closing tone, the status text keeps its value; the directory, the worker and the window
-// are still put right.
-struct TInterruption {
+// Whatever goes wrong in a device's step ends that step with one line in the log: the run has
+// failed, later devices are not programmed, every checked device is still restarted (one that
+// cannot be restarted keeps no other from it), and "Failure!" ends the run. The directory, the
+// worker and the window are put right as after any run.
+struct TStepError {
     const char *Name;
-    const char *ThrowingCall; // library call that throws, if any
-    int ProgramStatus;
-    bool ToneThrows; // the short failure tone throws
+    const char *ThrowingCall; // library call that throws the first time it is made, if any
+    int ProgramStatus;        // of device 7
+    bool ToneThrows;          // the short failure tone throws
+    bool DuneFolderGone;      // device 7's set folder cannot be entered
+    int Programmed;           // programming calls made
+    const char *FirstLine;    // the log's first line
+    bool SecondNamed;         // the log says why device 8 is not programmed
 };
 
-void PrintTo(const TInterruption &c, std::ostream *os) {
+void PrintTo(const TStepError &c, std::ostream *os) {
     *os << c.Name;
 }
 
-class ProgrammingRunInterrupted : public ProgrammingRun,
-                                  public testing::WithParamInterface<TInterruption> {};
+class ProgrammingRunStepError : public ProgrammingRun,
+                                public testing::WithParamInterface<TStepError> {};
 
-TEST_P(ProgrammingRunInterrupted, EndsWithTheDirectoryHomeTheWorkerReleasedAndTheWindowRestored) {
-    const TInterruption &c = GetParam();
+TEST_P(ProgrammingRunStepError, IsLoggedFailsTheRunAndEveryDeviceIsRestarted) {
+    const TStepError &c = GetParam();
     AddRow("7", "qcanl");
+    AddRow("8", "qcanl");
     Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Identities[8] = {2, 0, 0};
     Tamo.Fits("dune\\tamoflash.ini", 1);
+    Tamo.Fits("tamoflash.ini", 2);
     Tamo.ProgramStatus[7] = c.ProgramStatus;
+    if (c.DuneFolderGone)
+        fs::remove(Home / "dune");
     const std::string throwing = c.ThrowingCall;
-    Tamo.OnCall = [this, throwing](const std::string &name) {
+    std::map<std::string, int> made;
+    Tamo.OnCall = [&, throwing](const std::string &name) {
         Library(name);
-        if (name == throwing)
+        // Device 7 comes first in every pass, so the first call of a kind is its own.
+        if (++made[name] == 1 && name == throwing)
             throw std::runtime_error("interrupted");
     };
     if (c.ToneThrows)
@@ -412,21 +461,69 @@ TEST_P(ProgrammingRunInterrupted, EndsWithTheDirectoryHomeTheWorkerReleasedAndTh
     Run.Run();
 
     const TCalls events = Events.Calls();
-    EXPECT_EQ(TCalls(events.end() - 3, events.end()), End);
-    EXPECT_EQ(View.StatusText, "Programming device 7...");
-    EXPECT_EQ(std::find(events.begin(), events.end(), "cleanup_and_reset"), events.end());
+    EXPECT_EQ(TCalls(events.end() - 6, events.end()), Concat({Failure, End}));
+    EXPECT_EQ(View.StatusText, "Failure!");
+    EXPECT_EQ(made["cleanup_and_reset"], 2);
+    EXPECT_EQ(made["DoProgram"], c.Programmed);
+    ASSERT_FALSE(Log.Lines.empty());
+    EXPECT_EQ(Log.Lines.front(), c.FirstLine);
+    const QString secondNotProgrammed =
+        "Device 8, serial 10008 is not programmed because an earlier device failed.";
+    EXPECT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), secondNotProgrammed),
+              c.SecondNamed ? 1 : 0);
     // TearDown checks the directory, the cursor, the list and CurrentProgramThread.
 }
 
-const TInterruption Interruptions[] = {
-    {"SetFilenameInTheSetsFolder", "SetFilename", 0, false},
-    {"ToneAfterTheWorkerFailed", "", 3, true},
+const char *const Interrupted = "Programming Device 7, serial 10007 stopped: interrupted.";
+const TStepError StepErrors[] = {
+    {"IdentificationThrows", "GetEan", 0, false, false, 0, Interrupted, true},
+    {"MatchThrows", "matchIni", 0, false, false, 0, Interrupted, true},
+    {"SetFilenameInTheSetsFolderThrows", "SetFilename", 0, false, false, 0, Interrupted, true},
+    {"ProgrammingCallThrowsOnTheWorker", "DoProgram", 0, false, false, 1, Interrupted, true},
+    {"SetFolderCannotBeEntered", "", 0, false, true, 0,
+     "Programming Device 7, serial 10007 stopped: the firmware folder \"dune\" cannot be "
+     "entered (No such file or directory).",
+     true},
+    // The tone fails again as the error is reported: the pass ends there, the rest still runs.
+    {"ToneAfterTheWorkerFailed", "", 3, true, false, 1,
+     "Programming Device 7, serial 10007 stopped: no tone.", false},
+    {"RestartThrows", "cleanup_and_reset", 0, false, false, 2,
+     "Restarting Device 7, serial 10007 failed: interrupted.", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgrammingRunInterrupted, testing::ValuesIn(Interruptions),
-                         [](const testing::TestParamInfo<TInterruption> &info) {
+INSTANTIATE_TEST_SUITE_P(Cases, ProgrammingRunStepError, testing::ValuesIn(StepErrors),
+                         [](const testing::TestParamInfo<TStepError> &info) {
                              return std::string(info.param.Name);
                          });
+
+TEST_F(ProgrammingRun, RowWithoutACardNumberIsLoggedAndFailsTheRun) {
+    AddRow("", "qcanl");
+
+    Run.Run();
+
+    EXPECT_EQ(View.StatusText, "Failure!");
+    EXPECT_EQ(
+        Log.Lines,
+        (std::vector<QString>{
+            "Programming Device , serial 1000 stopped: its card number \"\" is not a number.",
+            "Restarting Device , serial 1000 failed: its card number \"\" is not a number."}));
+}
+
+// The registration comes before any device's step: nothing is programmed or restarted, and the
+// run still ends with "Failure!".
+TEST_F(ProgrammingRun, ErrorBeforeTheFirstDeviceFailsTheRun) {
+    AddRow("7", "qcanl");
+    Tamo.OnCall = [this](const std::string &name) {
+        Library(name);
+        if (name == "register_printf_callback")
+            throw std::runtime_error("the library is gone");
+    };
+
+    Run.Run();
+
+    EXPECT_EQ(Events.Calls(), Concat({Start, Failure, End}));
+    EXPECT_EQ(Log.Lines, std::vector<QString>{"The run stopped: the library is gone."});
+}
 
 TEST_F(ProgrammingRun, StartPressedAgainWhileTheRunShowsItsOutcomeIsIgnored) {
     AddRow("1", "qcanl");

@@ -58,6 +58,10 @@ void TRecordingView::ShowInformation(const QString &text) {
         OnInformation();
 }
 
+void TRecordingView::ShowError(const QString &text) {
+    Events.Add(WithCursor("ShowError(" + text.toStdString() + ")"));
+}
+
 void TRecordingView::RefreshDeviceList() {
     Events.Add(WithCursor("RefreshDeviceList()"));
     if (OnRefresh)

@@ -22,6 +22,8 @@ public:
         QString Card;
         QString Driver;
         bool Checked = false;
+        QString Caption;
+        QString Serial;
     };
 
     explicit TRecordingView(TCallLog &events) : Events(events) {}
@@ -43,10 +45,13 @@ public:
     void ProcessMessages() override;
     void ShowSuccessNavigation() override;
     void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
     int RowCount() const override { return static_cast<int>(Rows.size()); }
     bool RowChecked(int row) const override { return Rows.at(size_t(row)).Checked; }
     QString RowCardText(int row) const override { return Rows.at(size_t(row)).Card; }
     QString RowDriver(int row) const override { return Rows.at(size_t(row)).Driver; }
+    QString RowCaption(int row) const override { return Rows.at(size_t(row)).Caption; }
+    QString RowSerialText(int row) const override { return Rows.at(size_t(row)).Serial; }
     void RefreshDeviceList() override;
     void CloseWindow() override;
 
