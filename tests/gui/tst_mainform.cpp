@@ -1322,12 +1322,13 @@ private slots:
         QVERIFY(seen.Paints > 0);
         QVERIFY(!seen.TimerFired);
         QVERIFY(seen.ShortestMs >= 20);
-        // The blinking's calls, then the refresh the device change asked for.
-        const QStringList calls = CallsOf(fakes.Can);
-        QCOMPARE(calls.mid(0, 2), (QStringList{"canInitializeLibrary()", "canOpenChannel(1, 0)"}));
-        QCOMPARE(calls.mid(12, 5),
-                 (QStringList{"canClose(101)", "canUnloadLibrary()", "canUnloadLibrary()",
-                              "canInitializeLibrary()", "canGetNumberOfChannels()"}));
+        // The blinking's calls, then the refresh the device change asked for, once the monitor
+        // has seen the burst of changes end.
+        QCOMPARE(CallsOf(fakes.Can).mid(0, 2),
+                 (QStringList{"canInitializeLibrary()", "canOpenChannel(1, 0)"}));
+        QTRY_COMPARE(CallsOf(fakes.Can).mid(12, 5),
+                     (QStringList{"canClose(101)", "canUnloadLibrary()", "canUnloadLibrary()",
+                                  "canInitializeLibrary()", "canGetNumberOfChannels()"}));
         QVERIFY(!form.RowChecked(1));
         QTRY_VERIFY(seen.TimerFired);
     }
