@@ -7,6 +7,44 @@
 
 #include <array>
 
+namespace {
+
+// The code units the text is made of: bytes, or 16-bit units after a UTF-16 byte-order mark.
+enum class TUnits { Bytes, Utf16Le, Utf16Be };
+
+TUnits UnitsOf(const QByteArray &bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return TUnits::Utf16Le;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TUnits::Utf16Be;
+    return TUnits::Bytes;
+}
+
+// Whether the bytes so far settle the kind of units (a lone first 0xFF or 0xFE may still
+// become a UTF-16 byte-order mark).
+bool UnitsSettled(const QByteArray &bytes) {
+    return bytes.size() >= 2 || (bytes.size() == 1 && bytes[0] != '\xFF' && bytes[0] != '\xFE');
+}
+
+// The byte position of the first (or last) unit with an ASCII code, or -1.
+qsizetype FindUnit(const QByteArray &bytes, TUnits units, char code, bool lastOne) {
+    if (units == TUnits::Bytes)
+        return lastOne ? bytes.lastIndexOf(code) : bytes.indexOf(code);
+    qsizetype found = -1;
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const char low = units == TUnits::Utf16Le ? bytes[i] : bytes[i + 1];
+        const char high = units == TUnits::Utf16Le ? bytes[i + 1] : bytes[i];
+        if (low == code && high == 0) {
+            found = i;
+            if (!lastOne)
+                break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 QString MissingReadmeLine(const QString &fileName) {
     return QStringLiteral("No instructions were found - cannot find ") + fileName;
 }
@@ -23,38 +61,48 @@ QStringList ReadReadmeLines(const QString &fileName) {
 }
 
 QStringList ReadReadmeLines(QIODevice &device, const QString &fileName) {
-    QStringList lines;
-    QByteArray line;
-    bool lineStarted = false; // a line with only CRs in it is still a line
+    // The whole text is read before it is decoded: whether it is UTF-8 is a question about all
+    // of it. Reading stops at the end mark.
+    QByteArray bytes;
+    bool failed = false;
+    qsizetype endMark = -1;
     std::array<char, 16384> chunk{};
     for (;;) {
+        if (UnitsSettled(bytes)) {
+            endMark = FindUnit(bytes, UnitsOf(bytes), '\x1A', false);
+            if (endMark >= 0)
+                break;
+        }
         const qint64 count = device.read(chunk.data(), static_cast<qint64>(chunk.size()));
         if (count < 0) {
-            lines.append(MissingReadmeLine(fileName));
-            return lines;
+            failed = true;
+            break;
         }
         if (count == 0)
             break;
-        for (qint64 i = 0; i < count; ++i) {
-            const char byte = chunk[static_cast<std::size_t>(i)];
-            if (byte == '\x1A') {
-                if (lineStarted)
-                    lines.append(AnsiText::Decode(line));
-                return lines;
-            }
-            if (byte == '\n') {
-                lines.append(AnsiText::Decode(line));
-                line.clear();
-                lineStarted = false;
-                continue;
-            }
-            lineStarted = true;
-            // A CR before LF ends the line with it; any other CR is dropped.
-            if (byte != '\r')
-                line.append(byte);
-        }
+        bytes.append(chunk.data(), static_cast<qsizetype>(count));
     }
-    if (lineStarted)
-        lines.append(AnsiText::Decode(line));
+    const TUnits units = UnitsOf(bytes);
+    if (endMark < 0)
+        endMark = FindUnit(bytes, units, '\x1A', false);
+    if (endMark >= 0) {
+        bytes.truncate(endMark);
+        failed = false; // the text ended before the error
+    } else if (failed) {
+        // The line being read when the error came is lost; so is a character it cut short.
+        const qsizetype lastFeed = FindUnit(bytes, units, '\n', true);
+        const qsizetype unit = units == TUnits::Bytes ? 1 : 2;
+        bytes.truncate(lastFeed >= 0 ? lastFeed + unit : (units == TUnits::Bytes ? 0 : 2));
+    }
+
+    QStringList lines = AnsiText::Decode(bytes).split(QLatin1Char('\n'));
+    // The text after the last LF is a line when it holds anything, even only a CR.
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    // A CR before LF ends the line with it; any other CR is dropped.
+    for (QString &line : lines)
+        line.remove(QLatin1Char('\r'));
+    if (failed)
+        lines.append(MissingReadmeLine(fileName));
     return lines;
 }

@@ -5,6 +5,7 @@
 #include "TCustomDrawDelegate.h"
 #include "TDeviceListView.h"
 #include "TPageControl.h"
+#include "TProgressLogBox.h"
 
 #include "AnsiText.h"
 #include "ChannelReader.h"
@@ -42,9 +43,6 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyleOptionViewItem>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QThread>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -91,8 +89,13 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text) {
     return label;
 }
 
-QPlainTextEdit *MakeTextBox(QWidget *parent, const char *name, const QFont &font) {
-    auto *memo = new QPlainTextEdit(parent);
+// Makes memo (a new text box when none is given) a text box of the window under parent.
+QPlainTextEdit *MakeTextBox(QWidget *parent, const char *name, const QFont &font,
+                            QPlainTextEdit *memo = nullptr) {
+    if (memo)
+        memo->setParent(parent);
+    else
+        memo = new QPlainTextEdit(parent);
     memo->setObjectName(QLatin1String(name));
     memo->setFont(font);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -121,10 +124,11 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      iDrvIndex(DeviceRowLayout::DriverSubItem),
+      // The log is made first: the programming run writes into it.
+      Memo1(new TProgressLogBox), iDrvIndex(DeviceRowLayout::DriverSubItem),
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
       ExceptionHandler(services.Messages),
-      Run(*this, *this, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock) {
+      Run(*this, *Memo1, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -282,7 +286,7 @@ QWidget *TMainForm::CreateUpdateSheet() {
     StatusText->setFixedHeight(25);
     StatusText->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    Memo1 = MakeTextBox(UpdateSheet, "Memo1", MakeFont(FixedFamilies, 8));
+    MakeTextBox(UpdateSheet, "Memo1", MakeFont(FixedFamilies, 8), Memo1);
     Memo1->setFixedHeight(237);
     QPalette palette = Memo1->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 128)); // navy
@@ -379,11 +383,6 @@ void TMainForm::WireEvents() {
             PopupMenu1Popup();
             PopupMenu1->popup(ListView->viewport()->mapToGlobal(position));
         });
-    });
-    // What the user types into the log ends the single empty line the log may hold.
-    connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!WritingLog)
-            LogHoldsEmptyLine = false;
     });
     connect(ProgramBtn, &QPushButton::clicked, this, Guarded([this] { ProgramBtnClick(); }));
     connect(FlashLEDs1, &QAction::triggered, this, Guarded([this] { FlashLEDs1Click(); }));
@@ -830,26 +829,23 @@ QLatin1String Latin1(std::string_view text) {
 }
 } // namespace
 
-QString TMainForm::ReleaseNotesPath(const QString &dir) {
-    const QChar separator = QDir::separator();
-    QString path = QFile::decodeName(QByteArray::fromStdString(TCurrentDirectory::Get().string()));
-    // A package at the file system's root already ends in the separator; a doubled one at the
-    // start would name a network host instead of a file.
-    if (!path.endsWith(separator))
-        path += separator;
+std::filesystem::path TMainForm::ReleaseNotesPath(const QString &dir) {
+    // The package folder's own bytes: its name need not be UTF-8.
+    std::filesystem::path path = TCurrentDirectory::Get();
     if (dir != Latin1(PackageLayout::CurrentDir))
-        path += dir + separator;
-    return path + Latin1(PackageLayout::ReleaseNotes);
+        path /= dir.toStdString();
+    return path / std::string(PackageLayout::ReleaseNotes);
 }
 
 void TMainForm::ShowReleaseNotes(const QString &dir) {
-    const QString path = ReleaseNotesPath(dir);
+    const std::filesystem::path path = ReleaseNotesPath(dir);
     if (!Service.Documents.Open(path))
         Service.Messages.ShowError(
             QStringLiteral("The release notes %1 cannot be shown: no program is set up to open "
                            "documents on this desktop. Install xdg-utils, or open the file with "
                            "a text editor.")
-                .arg(QDir::toNativeSeparators(path)));
+                .arg(QDir::toNativeSeparators(
+                    QFile::decodeName(QByteArray::fromStdString(path.native())))));
 }
 
 bool TMainForm::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
@@ -1013,53 +1009,4 @@ QString TMainForm::RowCardText(int index) const {
 void TMainForm::CloseWindow() {
     // After the run's handler has returned (and after any message it raised is shown).
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-// The log keeps carriage returns inside its lines, but the text box would take each for a line
-// break; it shows them as the carriage-return symbol and reads them back as they came.
-namespace {
-constexpr QChar ShownCarriageReturn(0x240D);
-
-QString ToShownLine(QString line) {
-    return line.replace(QChar('\r'), ShownCarriageReturn);
-}
-
-QString FromShownLine(QString line) {
-    return line.replace(ShownCarriageReturn, QChar('\r'));
-}
-} // namespace
-
-bool TMainForm::IsEmpty() const {
-    // A box holding a single empty line looks empty but is not.
-    return Memo1->document()->isEmpty() && !LogHoldsEmptyLine;
-}
-
-QString TMainForm::LastLine() const {
-    return FromShownLine(Memo1->document()->lastBlock().text());
-}
-
-void TMainForm::ReplaceLastLine(const QString &line) {
-    const QScopedValueRollback writing(WritingLog, true);
-    QTextCursor cursor(Memo1->document()->lastBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(ToShownLine(line));
-    LogHoldsEmptyLine = LogHoldsEmptyLine && Memo1->document()->isEmpty();
-    ScrollLogToEnd();
-}
-
-void TMainForm::AppendLine(const QString &line) {
-    const QScopedValueRollback writing(WritingLog, true);
-    const bool empty = IsEmpty();
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!empty)
-        cursor.insertBlock();
-    cursor.insertText(ToShownLine(line));
-    LogHoldsEmptyLine = Memo1->document()->isEmpty();
-    ScrollLogToEnd();
-}
-
-void TMainForm::ScrollLogToEnd() {
-    Memo1->moveCursor(QTextCursor::End);
-    Memo1->ensureCursorVisible();
 }

@@ -6,7 +6,7 @@
 #include "THourglass.h"
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
-#include "TProgressLog.h"
+#include "TProgressLogBox.h"
 
 #include <QIcon>
 #include <QList>
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 class QAction;
@@ -50,9 +51,9 @@ struct TMainFormServices {
     TRunLock *RunLock = nullptr;
 };
 
-// The window is the programming run's view and its log (Memo1); the run itself lives in the
+// The window is the programming run's view; its log is Memo1. The run itself lives in the
 // programming core.
-class TMainForm : public QWidget, public TProgrammingView, public TProgressLog {
+class TMainForm : public QWidget, public TProgrammingView {
     Q_OBJECT
 public:
     enum { ReadmePage = 0, SelectDevicesPage = 1, UpdatePage = 2 };
@@ -79,7 +80,7 @@ public:
     QPushButton *ProgramBtn = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *StatusText = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    TProgressLogBox *Memo1 = nullptr;
     QPushButton *BackBtn = nullptr;
     QPushButton *NextBtn = nullptr;
     QPushButton *CloseBtn = nullptr;
@@ -190,12 +191,6 @@ public:
     QString RowCardText(int index) const override;
     void CloseWindow() override;
 
-    // The progress log, over Memo1.
-    bool IsEmpty() const override;
-    QString LastLine() const override;
-    void ReplaceLastLine(const QString &line) override;
-    void AppendLine(const QString &line) override;
-
     TExceptionHandler &Exceptions() { return ExceptionHandler; }
     const TMainFormServices &Services() const { return Service; }
 
@@ -226,9 +221,8 @@ private:
     // Every control that takes the focus, in the tab order.
     std::array<QWidget *, 10> TabOrder() const;
     void AddDeviceRow(const TDeviceReading &reading);
-    void ScrollLogToEnd();
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
-    static QString ReleaseNotesPath(const QString &dir);
+    static std::filesystem::path ReleaseNotesPath(const QString &dir);
     bool AnyRowChecked() const;
     bool TextBoxHasFocus() const;
     bool IsWindowShortcut(const QKeyEvent *event) const;
@@ -255,10 +249,6 @@ private:
     // The run's hourglass, while it shows.
     std::optional<THourglass> RunHourglass;
     bool Shown = false;
-    // The log holds one empty line, which the text box cannot tell from no line at all.
-    bool LogHoldsEmptyLine = false;
-    // Set while the program itself writes into the log.
-    bool WritingLog = false;
     // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
     bool FocusByUser = false;
     // The control that had the focus last.

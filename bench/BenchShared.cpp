@@ -1,6 +1,7 @@
 #include "BenchShared.h"
 
 #include "ProgressLog.h"
+#include "TProgressLogBox.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -43,6 +44,6 @@ void TBenchWindow::Open(int page) {
 }
 
 void TBenchWindow::ClearLog() {
-    Form->Memo1->clear();
+    Form->Memo1->Clear();
     LineOpen = false;
 }

@@ -6,6 +6,7 @@
 #include "LineJoining.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
+#include "TProgressLogBox.h"
 #include "TTamoThread.h"
 
 #include <QPlainTextEdit>
@@ -24,12 +25,21 @@ constexpr int HandOffLines = HandOffPieces / 100 * 3;
 
 extern "C" void VELMORA_CALL IgnorePiece(const char *) {}
 
+// Carriage-return progress: one line written over 10,000 times.
+std::vector<std::string> MakeCarriageReturnPieces(int count) {
+    std::vector<std::string> pieces;
+    for (int block = 1; block <= count; ++block)
+        pieces.push_back("\rWriting block " + std::to_string(block) + "/" + std::to_string(count));
+    return pieces;
+}
+
 // A stand-in flash library whose programming call prints the pieces through its callback.
 struct TPrintingLibrary {
     TFakeTamoFlash Tamo;
-    std::vector<std::string> Pieces = MakeProgressPieces(HandOffPieces);
+    std::vector<std::string> Pieces;
 
-    TPrintingLibrary() {
+    explicit TPrintingLibrary(std::vector<std::string> pieces = MakeProgressPieces(HandOffPieces))
+        : Pieces(std::move(pieces)) {
         Tamo.OnProgram = [this](int32_t) {
             for (const std::string &piece : Pieces)
                 Tamo.Print(piece.c_str());
@@ -42,7 +52,8 @@ struct THandOffFixture {
     TBenchWindow Window;
     TPrintingLibrary Library;
 
-    THandOffFixture() {
+    explicit THandOffFixture(std::vector<std::string> pieces = MakeProgressPieces(HandOffPieces))
+        : Library(std::move(pieces)) {
         Window.Open(TMainForm::UpdatePage);
         Library.Tamo.register_printf_callback(PrintfCallback);
     }
@@ -55,32 +66,57 @@ struct TNoUiFixture {
     TNoUiFixture() { Library.Tamo.register_printf_callback(IgnorePiece); }
 };
 
-// The real worker, its blocking queued hand-off and the window's log: a device programmed as
-// the programming run programs it, through the same calls.
+// Programs one device whose library prints the fixture's pieces, as the programming run programs
+// it: the real worker, its blocking queued hand-off and the window's log. False when it failed.
+bool ProgramPrintingDevice(benchmark::State &state, THandOffFixture &fixture) {
+    TMainForm &form = *fixture.Window.Form;
+    state.PauseTiming();
+    fixture.Window.ClearLog();
+    fixture.Library.Tamo.Log.Clear();
+    state.ResumeTiming();
+
+    TTamoThread thread(fixture.Library.Tamo, 0);
+    int32_t status = 0;
+    {
+        const TCurrentProgressLogGuard runLog(*form.Memo1);
+        const TCurrentProgramThreadGuard current(thread);
+        status = ProgramNonblocking(thread, form);
+    }
+    if (status != 0)
+        state.SkipWithError("the programming call failed");
+    return status == 0;
+}
+
 void BM_LogHandOffToWindow(benchmark::State &state) {
     auto &fixture = Kept<THandOffFixture>();
-    TMainForm &form = *fixture.Window.Form;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.Window.ClearLog();
-        fixture.Library.Tamo.Log.Clear();
-        state.ResumeTiming();
-
-        TTamoThread thread(fixture.Library.Tamo, 0, form);
-        int32_t status = 0;
-        {
-            const TCurrentProgramThreadGuard current(thread);
-            status = ProgramNonblocking(thread, form);
-        }
-        if (status != 0) {
-            state.SkipWithError("the programming call failed");
+    for (auto _ : state)
+        if (!ProgramPrintingDevice(state, fixture))
             break;
-        }
-    }
-    if (form.Memo1->document()->blockCount() != HandOffLines)
+    if (fixture.Window.Form->Memo1->document()->blockCount() != HandOffLines)
         state.SkipWithError("the log did not receive every piece");
 }
 BENCHMARK(BM_LogHandOffToWindow)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+struct TCarriageReturnFixture : THandOffFixture {
+    TCarriageReturnFixture() : THandOffFixture(MakeCarriageReturnPieces(HandOffPieces)) {}
+};
+
+// The same hand-off, of one line updated 10,000 times with a carriage return.
+void BM_LogHandOffCarriageReturns(benchmark::State &state) {
+    auto &fixture = Kept<TCarriageReturnFixture>();
+    for (auto _ : state)
+        if (!ProgramPrintingDevice(state, fixture))
+            break;
+    const TProgressLogBox &log = *fixture.Window.Form->Memo1;
+    if (log.document()->blockCount() != 1 ||
+        log.toPlainText() != QStringLiteral("Writing block %1/%1").arg(HandOffPieces))
+        state.SkipWithError("the log does not show the last update alone");
+}
+BENCHMARK(BM_LogHandOffCarriageReturns)
     ->Iterations(1)
     ->Repetitions(5)
     ->UseRealTime()
@@ -119,10 +155,12 @@ struct TGrowthWindow {
 
     TGrowthWindow() { Window.Open(TMainForm::UpdatePage); }
 
-    // What the UI thread does with each piece handed to it (thread_display_string).
+    // What the UI thread does with each piece handed to it (thread_display_string), and the
+    // showing of the batch, as at the end of a frame.
     void JoinPieces() {
         for (const QString &piece : Pieces)
-            JoinPieceIntoLog(*Window.Form, piece, LineOpen);
+            JoinPieceIntoLog(*Window.Form->Memo1, piece, LineOpen);
+        Window.Form->Memo1->Flush();
     }
 };
 

@@ -30,6 +30,9 @@ struct TTableRow {
 const TTableRow Rows[] = {
     {"Log hand-off: 10,000 pieces, worker to window", "BM_LogHandOffToWindow", "BM_LogHandOffNoUi",
      TFigure::PerItemTime, 10000, "piece", 50e-6, "< 50 us/piece"},
+    {"Log hand-off: 10,000 carriage-return updates vs. 10,000 line pieces",
+     "BM_LogHandOffCarriageReturns", "BM_LogHandOffToWindow", TFigure::TimeRatio, 0, "", 2.0,
+     "<= 2x"},
     {"Log growth: 1,000 pieces into 200,000 lines vs. empty", "BM_LogAppendAt200kLines",
      "BM_LogAppendToEmptyLog", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
     {"Refresh: 64 devices x 1,000 images vs. bare header reads", "BM_RefreshDeviceList",

@@ -22,3 +22,14 @@ void TConsoleLog::AppendLine(const QString &line) {
     Last = line;
     WritesAfterLast = Output.Writes();
 }
+
+void TConsoleLog::AppendToLastLine(const QString &text) {
+    if (Output.Writes() == WritesAfterLast) {
+        Output.Write(text);
+    } else {
+        Output.StartLine();
+        Output.Write(Last + text);
+    }
+    Last += text;
+    WritesAfterLast = Output.Writes();
+}

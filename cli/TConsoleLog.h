@@ -16,6 +16,8 @@ public:
     // between; otherwise it is written whole on a line of its own.
     void ReplaceLastLine(const QString &line) override;
     void AppendLine(const QString &line) override;
+    // The last line's new end, written as it comes.
+    void AppendToLastLine(const QString &text) override;
 
 private:
     TConsoleOutput &Output;

@@ -1,6 +1,7 @@
 // The instructions text over any bytes, read through a device that hands them out in small
-// pieces and may fail part way: the lines are the text split at LF (CR dropped), up to a 0x1A;
-// a read error keeps the whole lines before it and ends with the missing-instructions line.
+// pieces and may fail part way: the lines are the text (after a byte-order mark, or UTF-8 when
+// valid, or Windows-1252) split at LF (CR dropped), up to a 0x1A; a read error keeps the whole
+// lines before it and ends with the missing-instructions line.
 //
 // The first input byte says how the device reads: the low six bits are the most bytes one read
 // gives (plus one); with the top bit set, reading fails after as many bytes as the second byte
@@ -42,22 +43,53 @@ private:
     qint64 At = 0;
 };
 
+// The text of the bytes: after a UTF-16 byte-order mark their 16-bit units (an odd last byte
+// is a replacement character), otherwise the one decoding of older 8-bit text.
+QString TextOf(const QByteArray &bytes) {
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    if (!littleEndian && !bytes.startsWith("\xFE\xFF"))
+        return AnsiText::Decode(bytes);
+    QString text;
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        text += QChar(littleEndian ? char16_t(a | b << 8) : char16_t(a << 8 | b));
+    }
+    if (bytes.size() % 2)
+        text += QChar::ReplacementCharacter;
+    return text;
+}
+
 // The lines the rules give for the bytes the device hands out before it ends or fails.
 QStringList ExpectedLines(const QByteArray &delivered, bool fails, const QString &fileName) {
-    QByteArray text = delivered;
-    const qsizetype end = text.indexOf('\x1A');
+    const bool utf16 = delivered.startsWith("\xFF\xFE") || delivered.startsWith("\xFE\xFF");
+    QString text;
+    qsizetype end = -1;
+    if (utf16) {
+        text = TextOf(delivered);
+        end = text.indexOf(u'\x1A');
+    } else {
+        // Whether the text is UTF-8 is decided over the text up to its end mark.
+        end = delivered.indexOf('\x1A');
+        text = TextOf(end >= 0 ? delivered.left(end) : delivered);
+        end = end >= 0 ? text.size() : -1;
+    }
     const bool endMark = end >= 0;
     if (endMark)
         text.truncate(end);
+    else if (fails && !utf16)
+        // The cut-off line is lost, and with it the bytes of a character it cut short.
+        text = TextOf(delivered.left(delivered.lastIndexOf('\n') + 1));
+    else if (fails)
+        text.truncate(text.lastIndexOf(u'\n') + 1);
 
-    QList<QByteArray> raw = text.split('\n');
+    QStringList lines = text.split(u'\n');
     // The text after the last LF is a line when it holds anything at all, but not when a read
     // error cut it short.
-    if (raw.back().isEmpty() || (fails && !endMark))
-        raw.removeLast();
-    QStringList lines;
-    for (QByteArray &line : raw)
-        lines.append(AnsiText::Decode(line.replace("\r", "")));
+    if (lines.back().isEmpty() || (fails && !endMark))
+        lines.removeLast();
+    for (QString &line : lines)
+        line.remove(u'\r');
     if (fails && !endMark)
         lines.append(MissingReadmeLine(fileName));
     return lines;

@@ -3,17 +3,23 @@
 // is answered, so that the user hears of it.
 #pragma once
 
-#include <QString>
+#include <QUrl>
+
+#include <filesystem>
 
 class TDocumentOpener {
 public:
     virtual ~TDocumentOpener() = default;
-    // false when the desktop has no program to hand the document to.
-    virtual bool Open(const QString &path) = 0;
+    // The path in the file system's own bytes, which need not be UTF-8 (a package folder named
+    // on another system). false when the desktop has no program to hand the document to.
+    virtual bool Open(const std::filesystem::path &path) = 0;
 };
 
 // Opens through the desktop's services.
 class TDesktopDocumentOpener final : public TDocumentOpener {
 public:
-    bool Open(const QString &path) override;
+    bool Open(const std::filesystem::path &path) override;
 };
+
+// The file URL of an absolute path, its bytes kept as they are (percent-encoded).
+QUrl FileUrl(const std::filesystem::path &path);

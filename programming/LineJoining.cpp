@@ -10,26 +10,23 @@ void ExtendLastLine(TProgressLog &log, const QString &text) {
             log.AppendLine(text);
         return;
     }
-    log.ReplaceLastLine(log.LastLine() + text);
+    log.AppendToLastLine(text);
 }
 
 } // namespace
 
 void JoinPieceIntoLog(TProgressLog &log, const QString &piece, bool &lineOpen) {
-    QString buffer;
-    for (const QChar ch : piece) {
-        if (ch != QLatin1Char('\n')) {
-            buffer += ch;
-            continue;
-        }
+    qsizetype start = 0;
+    for (qsizetype feed; (feed = piece.indexOf(QLatin1Char('\n'), start)) >= 0; start = feed + 1) {
+        const QString buffer = piece.mid(start, feed - start);
         if (lineOpen) {
             ExtendLastLine(log, buffer);
             lineOpen = false;
         } else {
             log.AppendLine(buffer);
         }
-        buffer.clear();
     }
+    const QString buffer = piece.mid(start);
     if (buffer.isEmpty())
         return;
     if (lineOpen)
@@ -37,4 +34,12 @@ void JoinPieceIntoLog(TProgressLog &log, const QString &piece, bool &lineOpen) {
     else
         log.AppendLine(buffer);
     lineOpen = true;
+}
+
+QStringView ShownLine(QStringView line) {
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1] == u'\r')
+        --end;
+    const QStringView text = line.first(end);
+    return text.sliced(text.lastIndexOf(u'\r') + 1);
 }

@@ -3,7 +3,7 @@
 #include "ProgressLog.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <exception>
@@ -12,6 +12,17 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The longest the UI thread goes without processing its messages while a worker runs.
+constexpr std::chrono::milliseconds EventsEvery = 5ms;
+
+// The UI thread joins handed-off pieces from its wait while it lasts.
+struct TServingDirectly {
+    TServingDirectly() { ServeHandOffsDirectly(true); }
+    ~TServingDirectly() { ServeHandOffsDirectly(false); }
+    TServingDirectly(const TServingDirectly &) = delete;
+    TServingDirectly &operator=(const TServingDirectly &) = delete;
+};
 
 QString Describe(const std::exception_ptr &error) {
     if (!error)
@@ -35,17 +46,25 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
     thread.DoneEvent.Wait(); // ready
     thread.SignalStart();
 
-    // The upper bound of each wait. The worker's output (a posted call) and its end (a wake-up
-    // right after its done signal) end the wait at once.
-    QTimer tick;
-    tick.start(10ms);
+    // Between looks at the worker the UI thread waits for its output, which it joins at once,
+    // and processes its messages at least every EventsEvery (the window repaints, the log box
+    // shows a new frame, device changes come in).
+    const TServingDirectly serving;
+    const auto processEvents = [] {
+        // A message may open a nested event loop: meanwhile pieces go through the queue.
+        ServeHandOffsDirectly(false);
+        QCoreApplication::processEvents();
+        ServeHandOffsDirectly(true);
+    };
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (;;) {
         if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled) {
-            QCoreApplication::processEvents();
+            processEvents();
             return thread.Status;
         }
         if (thread.Ended()) {
-            QCoreApplication::processEvents();
+            processEvents();
             // The done signal comes before the end: a worker that finished between the two
             // checks above has its signal waiting now.
             if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled)
@@ -54,7 +73,14 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
                      qUtf8Printable(Describe(thread.Error())));
             return WorkerFailedStatus;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const auto due = EventsEvery - std::chrono::milliseconds(sinceEvents.elapsed());
+        if (due > 0ms)
+            WaitForHandOff(due);
+        ServeHandOff();
+        if (std::chrono::milliseconds(sinceEvents.elapsed()) >= EventsEvery) {
+            processEvents();
+            sinceEvents.restart();
+        }
     }
 }
 
@@ -65,4 +91,10 @@ TCurrentProgramThreadGuard::TCurrentProgramThreadGuard(TProgramThread &thread) :
 TCurrentProgramThreadGuard::~TCurrentProgramThreadGuard() {
     Thread.Finish();
     CurrentProgramThread = nullptr;
+    // The device's output is complete: the log shows all of it now.
+    try {
+        FinishPrintedText();
+    } catch (...) {
+        qWarning("The end of the library output could not be shown in the log");
+    }
 }

@@ -11,15 +11,16 @@
 inline constexpr int32_t WorkerFailedStatus = -1;
 
 // Disables Back and Start, starts the thread, waits (without processing messages) until it is
-// ready, lets its job begin and then processes the UI's messages until the job has ended:
-// each wait wakes for every message posted to the UI thread (so library output shows at once),
-// for the worker's end and at the latest after 10 ms. Returns the job's Status, or
+// ready, lets its job begin and then, until the job has ended, joins the library output handed
+// to it as it comes (without going through its message queue, so that a piece costs little)
+// and processes the UI's messages at least every 5 ms. Returns the job's Status, or
 // WorkerFailedStatus when the worker ended without its done signal. Throws when the thread
 // cannot be started.
 int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view);
 
 // Makes a worker CurrentProgramThread for its lifetime; on every exit it waits for the worker
-// to end before it resets CurrentProgramThread to none.
+// to end before it resets CurrentProgramThread to none, and then finishes the printed text
+// (FinishPrintedText), so that the log shows the device's whole output.
 class TCurrentProgramThreadGuard {
 public:
     explicit TCurrentProgramThreadGuard(TProgramThread &thread);

@@ -1,24 +1,215 @@
 #include "ProgressLog.h"
 
+#include "AnsiText.h"
+#include "LineJoining.h"
 #include "TProgramThread.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QThread>
+
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 
 QString ThreadMessage;
 std::atomic<TProgramThread *> CurrentProgramThread{nullptr};
+std::atomic<TProgressLog *> CurrentProgressLog{nullptr};
 bool LineOpen = false;
+
+namespace {
+
+// One text stream per printing thread. Only threads whose stream holds bytes back keep an entry.
+std::mutex DecodersLock;
+std::map<std::thread::id, TAnsiTextDecoder> Decoders;
+
+QString DecodePiece(const char *text) {
+    const std::lock_guard lock(DecodersLock);
+    const auto id = std::this_thread::get_id();
+    const auto found = Decoders.find(id);
+    if (found == Decoders.end()) {
+        TAnsiTextDecoder decoder;
+        QString piece = decoder.Decode(text);
+        if (decoder.Holding())
+            Decoders.emplace(id, std::move(decoder));
+        return piece;
+    }
+    QString piece = found->second.Decode(text);
+    if (!found->second.Holding())
+        Decoders.erase(found);
+    return piece;
+}
+
+// Serialises the hand-offs of all threads but the UI thread: one piece at a time, in the order
+// the threads come. Held by the printing thread for its whole hand-off.
+std::mutex HandOffLock;
+
+// The hand-off itself, under MessageLock: ThreadMessage and the state below. The printing thread
+// leaves its piece and waits until the UI thread has joined it, which the UI thread does either
+// from its wait in ProgramNonblocking (at once, without going through its event queue) or from
+// its event queue (wherever else it processes events meanwhile), whichever comes first.
+std::mutex MessageLock;
+std::condition_variable UiWake;      // a piece waits, or the UI thread is to look up
+std::condition_variable PieceJoined; // the waiting piece has been joined
+bool PieceWaiting = false;
+bool UiWakeRequested = false;
+// The UI thread is in ProgramNonblocking's wait and joins pieces from there; only otherwise
+// does a piece go through its event queue.
+bool UiServesDirectly = false;
+std::exception_ptr JoinFailure; // what joining the last piece raised
+
+// Asks the UI thread's event queue to join the waiting piece: a signal with a queued
+// connection to the UI thread, made there once, so that the request carries nothing of the
+// asking thread's.
+class TServeRequest : public QObject {
+    Q_OBJECT
+public:
+    TServeRequest() {
+        connect(
+            this, &TServeRequest::Requested, this, [] { ServeHandOff(); }, Qt::QueuedConnection);
+    }
+signals:
+    void Requested();
+};
+
+// Made on the UI thread by the first run, and kept for the whole process.
+std::atomic<TServeRequest *> ServeRequest{nullptr};
+
+bool QueueServing() {
+    TServeRequest *const request = ServeRequest.load();
+    if (request == nullptr)
+        return false;
+    emit request->Requested();
+    return true;
+}
+
+// On a thread other than the UI thread: joins the piece on the UI thread and returns when it is
+// joined; raises here what was raised there, or when the UI thread cannot be reached.
+void HandOff(const QString &piece) {
+    const std::lock_guard handOff(HandOffLock);
+    if (QCoreApplication::instance() == nullptr)
+        throw std::runtime_error("the progress text could not be handed to the window");
+    bool queue = false;
+    {
+        const std::lock_guard lock(MessageLock);
+        // A copy of its own: the piece's text is shared with nothing another thread holds.
+        ThreadMessage = QString(piece.constData(), piece.size());
+        PieceWaiting = true;
+        JoinFailure = nullptr;
+        queue = !UiServesDirectly;
+    }
+    UiWake.notify_all();
+    if (queue && !QueueServing()) {
+        const std::lock_guard lock(MessageLock);
+        PieceWaiting = false;
+        throw std::runtime_error("the progress text could not be handed to the window");
+    }
+    std::unique_lock lock(MessageLock);
+    PieceJoined.wait(lock, [] { return !PieceWaiting; });
+    if (JoinFailure)
+        std::rethrow_exception(std::exchange(JoinFailure, nullptr));
+}
+
+bool OnUiThread() {
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application != nullptr && QThread::currentThread() == application->thread();
+}
+
+} // namespace
 
 extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
     if (text == nullptr)
         return;
-    TProgramThread *const thread = CurrentProgramThread.load();
-    // Only the running worker writes ThreadMessage; output printed elsewhere (set lookups on the
-    // UI thread, for instance) was never part of the log and must not race with the worker's.
-    if (thread == nullptr || QThread::currentThread() != thread)
+    TProgressLog *const log = CurrentProgressLog.load();
+    if (log == nullptr)
         return;
+    TProgramThread *const worker = CurrentProgramThread.load();
     try {
-        thread->HandOff(QString::fromLocal8Bit(text));
+        const QString piece = DecodePiece(text);
+        if (OnUiThread()) {
+            JoinPieceIntoLog(*log, piece, LineOpen);
+            return;
+        }
+        HandOff(piece);
     } catch (...) {
-        thread->KeepHandOffError(std::current_exception());
+        if (worker != nullptr && QThread::currentThread() == worker) {
+            worker->KeepHandOffError(std::current_exception());
+            return;
+        }
+        // A thread that is not the worker has no device to fail; the loss is said at least.
+        qWarning("Library output could not be shown in the log");
     }
 }
+
+bool ServeHandOff() {
+    std::unique_lock lock(MessageLock);
+    if (!PieceWaiting)
+        return false;
+    try {
+        TProgramThread::thread_display_string();
+    } catch (...) {
+        JoinFailure = std::current_exception();
+    }
+    PieceWaiting = false;
+    lock.unlock();
+    PieceJoined.notify_all();
+    return true;
+}
+
+void WaitForHandOff(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(MessageLock);
+    UiWake.wait_for(lock, timeout, [] { return PieceWaiting || UiWakeRequested; });
+    UiWakeRequested = false;
+}
+
+void ServeHandOffsDirectly(bool direct) {
+    const std::lock_guard lock(MessageLock);
+    UiServesDirectly = direct;
+    // A piece left while the UI thread was still serving directly goes to the queue now.
+    if (!direct && PieceWaiting)
+        QueueServing();
+}
+
+void WakeUiThread() {
+    {
+        const std::lock_guard lock(MessageLock);
+        UiWakeRequested = true;
+    }
+    UiWake.notify_all();
+}
+
+void FinishPrintedText() {
+    std::map<std::thread::id, TAnsiTextDecoder> held;
+    {
+        const std::lock_guard lock(DecodersLock);
+        held.swap(Decoders);
+    }
+    TProgressLog *const log = CurrentProgressLog.load();
+    if (log == nullptr)
+        return;
+    for (auto &[thread, decoder] : held)
+        JoinPieceIntoLog(*log, decoder.Finish(), LineOpen);
+    log->Flush();
+}
+
+TCurrentProgressLogGuard::TCurrentProgressLogGuard(TProgressLog &log) {
+    if (ServeRequest.load() == nullptr)
+        ServeRequest = new TServeRequest;
+    CurrentProgressLog = &log;
+}
+
+TCurrentProgressLogGuard::~TCurrentProgressLogGuard() {
+    try {
+        FinishPrintedText();
+    } catch (...) {
+        // The run has ended either way; what could not be shown is lost with the failure.
+        qWarning("The end of the library output could not be shown in the log");
+    }
+    CurrentProgressLog = nullptr;
+}
+
+#include "ProgressLog.moc"

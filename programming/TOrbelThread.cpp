@@ -2,9 +2,8 @@
 
 #include <utility>
 
-TOrbelThread::TOrbelThread(TOrbelFlashLibrary &library, std::string dn, int32_t i,
-                           TProgressLog &log)
-    : TProgramThread(std::move(dn), i, log), Library(library) {}
+TOrbelThread::TOrbelThread(TOrbelFlashLibrary &library, std::string dn, int32_t i)
+    : TProgramThread(std::move(dn), i), Library(library) {}
 
 TOrbelThread::~TOrbelThread() {
     Finish();

@@ -6,7 +6,7 @@
 
 class TOrbelThread final : public TProgramThread {
 public:
-    TOrbelThread(TOrbelFlashLibrary &library, std::string dn, int32_t i, TProgressLog &log);
+    TOrbelThread(TOrbelFlashLibrary &library, std::string dn, int32_t i);
     ~TOrbelThread() override;
 
 protected:

@@ -7,15 +7,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-#include <stdexcept>
 #include <utility>
 
-TProgramThread::TProgramThread(std::string dn, int32_t i, TProgressLog &log)
-    : Index(i), DriverName(std::move(dn)), Log(log),
-      UiDispatcher(QAbstractEventDispatcher::instance()) {
-    connect(this, &TProgramThread::DisplayRequested, this, &TProgramThread::DisplayOnUiThread,
-            Qt::BlockingQueuedConnection);
-}
+TProgramThread::TProgramThread(std::string dn, int32_t i)
+    : Index(i), DriverName(std::move(dn)), UiDispatcher(QAbstractEventDispatcher::instance()) {}
 
 TProgramThread::~TProgramThread() {
     Finish();
@@ -39,32 +34,9 @@ void TProgramThread::Finish() {
 }
 
 void TProgramThread::thread_display_string() {
-    JoinPieceIntoLog(Log, ThreadMessage, LineOpen);
-}
-
-void TProgramThread::HandOff(const QString &piece) {
-    {
-        const std::lock_guard lock(Mutex);
-        ThreadMessage = piece;
-        HandOffRan = false;
-        HandOffOutcome = nullptr;
-    }
-    emit DisplayRequested(QPrivateSignal());
-    const std::lock_guard lock(Mutex);
-    if (HandOffOutcome)
-        std::rethrow_exception(HandOffOutcome);
-    if (!HandOffRan)
-        throw std::runtime_error("the progress text could not be handed to the window");
-}
-
-void TProgramThread::DisplayOnUiThread() {
-    const std::lock_guard lock(Mutex);
-    try {
-        thread_display_string();
-    } catch (...) {
-        HandOffOutcome = std::current_exception();
-    }
-    HandOffRan = true;
+    // The log gets a copy of its own, shared with nothing the printing thread touches.
+    if (TProgressLog *log = CurrentProgressLog.load())
+        JoinPieceIntoLog(*log, QString(ThreadMessage.constData(), ThreadMessage.size()), LineOpen);
 }
 
 std::exception_ptr TProgramThread::Error() const {
@@ -88,6 +60,7 @@ void TProgramThread::run() {
     // after the done signal, or instead of it, the UI thread's wait is woken to end at once.
     const std::lock_guard lock(Mutex);
     WorkerEnded = true;
+    WakeUiThread();
     if (UiDispatcher != nullptr)
         UiDispatcher->wakeUp();
 }

@@ -10,7 +10,6 @@
 #pragma once
 
 #include "TAutoResetEvent.h"
-#include "TProgressLog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QThread>
@@ -22,10 +21,8 @@
 #include <string>
 
 class TProgramThread : public QThread {
-    Q_OBJECT
-
 public:
-    TProgramThread(std::string dn, int32_t i, TProgressLog &log);
+    TProgramThread(std::string dn, int32_t i);
     // Waits for the worker; a worker that was never let start ends without its job.
     ~TProgramThread() override;
     TProgramThread(const TProgramThread &) = delete;
@@ -54,11 +51,9 @@ public:
     // before its own part is gone.
     void Finish();
 
-    // UI thread: appends ThreadMessage to the log.
-    void thread_display_string();
-    // Worker: stores the piece in ThreadMessage, runs thread_display_string on the UI thread
-    // and returns when it has run; an exception raised there is raised again here.
-    void HandOff(const QString &piece);
+    // UI thread, during a hand-off of library output: joins ThreadMessage into the run's log.
+    // Uses no state of a thread object.
+    static void thread_display_string();
     // Worker: keeps the first failed hand-off; the job then counts as failed.
     void KeepHandOffError(std::exception_ptr error);
 
@@ -69,25 +64,16 @@ protected:
     // The blocking library call; sets Status.
     virtual void ProgramBlocking() = 0;
 
-signals:
-    // Emitted by the worker; connected with a blocking queued connection to DisplayOnUiThread.
-    void DisplayRequested(QPrivateSignal);
-
 private:
-    void DisplayOnUiThread();
-
-    TProgressLog &Log;
     bool StartSignalled = false;        // UI thread only
     std::atomic<bool> Abandoned{false}; // UI thread writes before the start signal
     std::exception_ptr HandOffError;    // worker only
-    // Orders what the two threads hand each other besides the events: ThreadMessage and the
-    // outcome of each hand-off, and WorkerError. The blocking hand-off and the end of the thread
-    // already order them; the lock states it in the program itself.
+    // Orders what the two threads hand each other besides the events: WorkerError and the
+    // worker's end. The end of the thread already orders them; the lock states it in the
+    // program itself.
     mutable std::mutex Mutex;
-    bool HandOffRan = false;           // UI writes during a hand-off, worker reads after
-    std::exception_ptr HandOffOutcome; // likewise: what the UI side raised
-    std::exception_ptr WorkerError;    // worker writes before it ends, UI reads after
-    bool WorkerEnded = false;          // worker writes as its last word, UI reads
+    std::exception_ptr WorkerError; // worker writes before it ends, UI reads after
+    bool WorkerEnded = false;       // worker writes as its last word, UI reads
     // The UI thread's event dispatcher, woken by the worker when it ends.
     QAbstractEventDispatcher *const UiDispatcher;
 };

@@ -149,6 +149,8 @@ void TProgrammingRun::RunSteps() {
         Orbel.register_printf_callback_orbel(PrintfCallback);
         Tamo.register_printf_callback(PrintfCallback);
         LineOpen = false;
+        // Shows the libraries' output in the log until the run's steps end.
+        const TCurrentProgressLogGuard runLog(Log);
 
         // Each device's step deals with its own errors; what escapes a pass (a tone that
         // cannot sound while a failure is reported, for instance) still leaves the devices
@@ -234,7 +236,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
         NoFirmwareFits(state, device);
     }
     if (selected) {
-        TOrbelThread thread(Orbel, driver, card, Log);
+        TOrbelThread thread(Orbel, driver, card);
         ProgramIfNoneFailed(state, device, thread);
     }
     ReturnHome(home.Home());
@@ -259,7 +261,7 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device,
         NoFirmwareFits(state, device);
     }
     if (selected) {
-        TTamoThread thread(Tamo, card, Log);
+        TTamoThread thread(Tamo, card);
         ProgramIfNoneFailed(state, device, thread);
     }
     ReturnHome(home.Home());

@@ -4,7 +4,7 @@
 // the outcome with a status text, tones and, where a power cycle is needed, a message box.
 // Runs on the UI thread.
 //
-// In the window: TMainForm implements TProgrammingView and TProgressLog (over Memo1) and owns
+// In the window: TMainForm implements TProgrammingView, its log box Memo1 TProgressLog; it owns
 // one TProgrammingRun; ProgramBtnClick calls Run(); its close event asks QueryClose() and is
 // ignored while that answers false; its CloseWindow() closes the window.
 #pragma once

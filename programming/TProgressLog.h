@@ -14,4 +14,11 @@ public:
     // Replaces the last line; only called while the log is not empty.
     virtual void ReplaceLastLine(const QString &line) = 0;
     virtual void AppendLine(const QString &line) = 0;
+    // Adds text to the end of the last line; only called while the log is not empty. A log
+    // whose last line grows long (carriage-return progress) adds to it in place.
+    virtual void AppendToLastLine(const QString &text) { ReplaceLastLine(LastLine() + text); }
+    // Shows now whatever the log holds that it has not shown yet; called at the end of each
+    // device's programming and of the run. A log that shows every change at once has nothing
+    // to do.
+    virtual void Flush() {}
 };

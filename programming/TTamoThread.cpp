@@ -1,7 +1,7 @@
 #include "TTamoThread.h"
 
-TTamoThread::TTamoThread(TTamoFlashLibrary &library, int32_t i, TProgressLog &log)
-    : TProgramThread(std::string(), i, log), Library(library) {}
+TTamoThread::TTamoThread(TTamoFlashLibrary &library, int32_t i)
+    : TProgramThread(std::string(), i), Library(library) {}
 
 TTamoThread::~TTamoThread() {
     Finish();

@@ -6,7 +6,7 @@
 
 class TTamoThread final : public TProgramThread {
 public:
-    TTamoThread(TTamoFlashLibrary &library, int32_t i, TProgressLog &log);
+    TTamoThread(TTamoFlashLibrary &library, int32_t i);
     ~TTamoThread() override;
 
 protected:

@@ -154,6 +154,8 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
         return bounded(device.Channels, 1, MaxChannelsPerDevice);
     if (key == "program_ms")
         return bounded(device.ProgramMs, 0, INT32_MAX);
+    if (key == "progress_updates")
+        return bounded(device.ProgressUpdates, 0, 1000000);
     if (key == "program_status") {
         uint32_t status = 0;
         if (!integer(status))
@@ -183,9 +185,19 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
 }
 
 bool IsKnownKey(std::string_view key) {
-    static constexpr std::string_view keys[] = {
-        "name", "driver",      "hardware_type", "card",       "serial",     "firmware",
-        "ean",  "hw_revision", "channels",      "fail_items", "program_ms", "program_status"};
+    static constexpr std::string_view keys[] = {"name",
+                                                "driver",
+                                                "hardware_type",
+                                                "card",
+                                                "serial",
+                                                "firmware",
+                                                "ean",
+                                                "hw_revision",
+                                                "channels",
+                                                "fail_items",
+                                                "program_ms",
+                                                "program_status",
+                                                "progress_updates"};
     for (const auto known : keys)
         if (key == known)
             return true;

@@ -34,6 +34,9 @@ struct TBenchDevice {
     int32_t Channels = 1;
     std::set<int32_t> FailItems;
     int32_t ProgramMs = 3000;
+    // Writing progress as carriage-return updates of one line ("\rWriting block k/n"), this
+    // many; 0 prints a percentage a piece.
+    int32_t ProgressUpdates = 0;
     int32_t ProgramStatus = 0;
 
     // Where the section sits in the file (0-based line indexes), to write the firmware back.

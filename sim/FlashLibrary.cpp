@@ -99,10 +99,22 @@ int32_t TFlashLibrary::Program(int32_t card) {
         return device->ProgramStatus;
     }
     Print(" done\n");
-    Print("Writing");
-    for (int percent = 10; percent <= 100; percent += 10) {
-        Pause(step);
-        Print(" " + std::to_string(percent) + "%" + (percent == 100 ? "\n" : ""));
+    if (device->ProgressUpdates > 0) {
+        // As some devices' libraries print it: the same line written over and over.
+        const int32_t updates = device->ProgressUpdates;
+        const std::string total = "/" + std::to_string(updates);
+        for (int32_t block = 1; block <= updates; ++block) {
+            Pause(static_cast<int32_t>(int64_t{step} * (ProgramSteps - 2) * block / updates -
+                                       int64_t{step} * (ProgramSteps - 2) * (block - 1) / updates));
+            Print("\rWriting block " + std::to_string(block) + total);
+        }
+        Print("\r\n");
+    } else {
+        Print("Writing");
+        for (int percent = 10; percent <= 100; percent += 10) {
+            Pause(step);
+            Print(" " + std::to_string(percent) + "%" + (percent == 100 ? "\n" : ""));
+        }
     }
     Print("Verifying...");
     Pause(device->ProgramMs - step * (ProgramSteps - 1));

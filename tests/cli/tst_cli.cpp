@@ -400,6 +400,43 @@ private slots:
         QVERIFY(list.Json().value(QStringLiteral("devices")).toArray().isEmpty());
     }
 
+    // A line a library redraws with carriage returns: raw on a terminal, where it redraws in
+    // place; one line per redraw in a pipe or file.
+    void carriageReturnsOnATerminalAndElsewhere() {
+        QString bench = ReadText(Bench);
+        bench.replace(QStringLiteral("serial=10231\n"),
+                      QStringLiteral("serial=10231\nprogress_updates=3\n"));
+        QFile file(Bench);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bench.toUtf8());
+        file.close();
+        const QString original = bench;
+
+        const TCliResult piped =
+            RunCli({QStringLiteral("update"), QStringLiteral("10231"), QStringLiteral("--yes")});
+        QCOMPARE(piped.ExitCode, 0);
+        QVERIFY2(piped.Stderr.contains(QStringLiteral(
+                     "done\nWriting block 1/3\nWriting block 2/3\nWriting block 3/3\nVerifying")),
+                 qPrintable(piped.Stderr));
+        QVERIFY(!piped.Stderr.contains(QLatin1Char('\r')));
+
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is needed for a terminal");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(original.toUtf8());
+        file.close();
+        const TCliResult terminal =
+            RunCli({QStringLiteral("-qec"), QStringLiteral("'%1' update 10231 --yes").arg(Cli),
+                    QStringLiteral("/dev/null")},
+                   {}, {}, script);
+        QCOMPARE(terminal.ExitCode, 0);
+        // The terminal turns each line feed into CR LF; the redraws come as they were printed.
+        QVERIFY2(
+            terminal.Stdout.contains("\rWriting block 1/3\rWriting block 2/3\rWriting block 3/3\r"),
+            terminal.Stdout.constData());
+    }
+
     // One run per machine: while another run holds the lock, nothing is started, exit 3.
     void aLockedRunStartsNothing() {
         TFileRunLock other;

@@ -253,9 +253,12 @@ private slots:
         QCOMPARE(CallsOf(trace, {QStringLiteral("cleanup_and_reset_orbel")}),
                  (QStringList{"cleanup_and_reset_orbel(\"qcany\", 0) = 0",
                               "cleanup_and_reset_orbel(\"qcanyr\", 1) = 0"}));
-        QVERIFY(form.Memo1->toPlainText().endsWith(QStringLiteral(
-            "\nVelmora Orbel Pro 2xHS, serial 20417 is not programmed because an earlier device "
-            "failed.")));
+        // The restarts' own output (printed on the UI thread) follows in the log.
+        const QString log = form.Memo1->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral(
+                     "\nVelmora Orbel Pro 2xHS, serial 20417 is not programmed because an earlier "
+                     "device failed.\nRestarting card 0\nRestarting card 1")),
+                 qPrintable(log));
     }
 
     // A device that cannot be identified when the run comes to it (gone from the bench) is

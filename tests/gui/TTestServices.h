@@ -10,9 +10,11 @@
 #include "TMessageBox.h"
 #include "TTone.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,11 +29,14 @@ public:
 
 class TRecordingDocuments final : public TDocumentOpener {
 public:
+    // As the file system names them, and as text.
+    std::vector<std::filesystem::path> OpenedPaths;
     QStringList Opened;
     // What Open answers: false plays a desktop without an opener.
     bool Opens = true;
-    bool Open(const QString &path) override {
-        Opened.append(path);
+    bool Open(const std::filesystem::path &path) override {
+        OpenedPaths.push_back(path);
+        Opened.append(QFile::decodeName(QByteArray::fromStdString(path.native())));
         return Opens;
     }
 };

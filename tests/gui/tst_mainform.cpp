@@ -6,6 +6,7 @@
 #include "TApplication.h"
 #include "TDeviceListView.h"
 #include "TPageControl.h"
+#include "TProgressLogBox.h"
 
 #include "ImageHeader.h"
 #include "LineJoining.h"
@@ -649,11 +650,17 @@ private slots:
         QTest::newRow("empty lines kept") << QByteArray("\none\n\ntwo\n") << "\none\n\ntwo";
         QTest::newRow("0x1A ends the text") << QByteArray("one\ntw\x1Ao\nthree\n") << "one\ntw";
         QTest::newRow("0x1A after a line break") << QByteArray("one\n\x1A") << "one";
-        QTest::newRow("byte-order mark shown")
-            << QByteArray("\xEF\xBB\xBFone\n") << QString(QChar(0xFEFF)) + "one";
-        QTest::newRow("8-bit text") << QByteArray("Gr\xC3\xBC\xC3\x9F"
+        QTest::newRow("UTF-8 byte-order mark")
+            << QByteArray("\xEF\xBB\xBFone\xC3\xA9\n") << QString::fromUtf8("oneé");
+        QTest::newRow("UTF-8 text") << QByteArray("Gr\xC3\xBC\xC3\x9F"
                                                   "e\n")
                                     << QString::fromUtf8("Grüße");
+        QTest::newRow("Windows-1252 text, last byte kept")
+            << QByteArray("Men\xFC\r\n\x80 5\r\nCaf\xE9") << QString::fromUtf8("Menü\n€ 5\nCafé");
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEo\0n\0\r\0\n\0\xAC\x20\x1A\0x\0", 16)
+                                   << QString::fromUtf8("on\n€");
+        QTest::newRow("UTF-16 BE")
+            << QByteArray("\xFE\xFF\0o\0n\0\n\x20\xAC", 10) << QString::fromUtf8("on\n€");
     }
     void readme() {
         QFETCH(QByteArray, bytes);
@@ -967,24 +974,25 @@ private slots:
         bool lineOpen = false;
         const auto pieces = [&](std::initializer_list<const char *> texts) {
             for (const char *text : texts)
-                JoinPieceIntoLog(form, QString::fromLatin1(text), lineOpen);
+                JoinPieceIntoLog(*form.Memo1, QString::fromLatin1(text), lineOpen);
+            form.Memo1->Flush();
         };
 
         pieces({"\n", "x\n"});
         QCOMPARE(form.Memo1->document()->blockCount(), 2);
         QCOMPARE(form.Memo1->document()->firstBlock().text(), QString());
-        QCOMPARE(form.LastLine(), QStringLiteral("x"));
+        QCOMPARE(form.Memo1->LastLine(), QStringLiteral("x"));
 
         pieces({"a\r\n", "b\r", "c"});
         QCOMPARE(form.Memo1->document()->blockCount(), 4);
-        QCOMPARE(form.LastLine(), QStringLiteral("b\rc"));
+        QCOMPARE(form.Memo1->LastLine(), QStringLiteral("b\rc"));
         QVERIFY(lineOpen);
 
         // The user empties the box; the open line goes on as the box's only line.
         form.Memo1->setFocus();
         form.Memo1->selectAll();
         QTest::keyClick(form.Memo1, Qt::Key_Delete);
-        QVERIFY(form.IsEmpty());
+        QVERIFY(form.Memo1->IsEmpty());
         pieces({"d"});
         QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("d"));
     }

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -95,22 +96,28 @@ private slots:
     // The document goes to the desktop as a file URL that names exactly the path, whatever
     // characters it holds; nothing is run on the way.
     void documentOpenerHandsTheDesktopAFileUrl_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "/pkg/dune/ReleaseNotes.txt";
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("plain") << QByteArray("/pkg/dune/ReleaseNotes.txt");
         QTest::newRow("spaces and shell characters")
-            << "/my package/$(touch x); `id` & 'q'/ReleaseNotes.txt";
-        QTest::newRow("URL characters") << "/pkg #1/50%?a=b/ReleaseNotes.txt";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("/Paket für Geräte/ReleaseNotes.txt");
+            << QByteArray("/my package/$(touch x); `id` & 'q'/ReleaseNotes.txt");
+        QTest::newRow("URL characters") << QByteArray("/pkg #1/50%?a=b/ReleaseNotes.txt");
+        QTest::newRow("non-ASCII")
+            << QString::fromUtf8("/Paket für Geräte/ReleaseNotes.txt").toUtf8();
+        QTest::newRow("not UTF-8") << QByteArray("/Caf\xE9 Ger\xE4te/ReleaseNotes.txt");
     }
     void documentOpenerHandsTheDesktopAFileUrl() {
-        QFETCH(QString, path);
+        QFETCH(QByteArray, path);
         TUrlRecorder desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
-        QVERIFY(TDesktopDocumentOpener().Open(path));
+        QVERIFY(TDesktopDocumentOpener().Open(std::filesystem::path(path.toStdString())));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(desktop.Urls.size(), 1);
         QCOMPARE(desktop.Urls[0].scheme(), QStringLiteral("file"));
-        QCOMPARE(desktop.Urls[0].toLocalFile(), path);
+        // The URL keeps the path's bytes: percent-decoded, they are the path again.
+        const QByteArray encoded = desktop.Urls[0].toEncoded();
+        QCOMPARE(QByteArray::fromPercentEncoding(encoded.mid(int(sizeof "file://") - 1)), path);
+        if (QString::fromUtf8(path).toUtf8() == path)
+            QCOMPARE(desktop.Urls[0].toLocalFile(), QString::fromUtf8(path));
     }
 
     void deviceChangeMonitorSignalsOnceABurst() {

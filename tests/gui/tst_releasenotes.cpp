@@ -24,6 +24,8 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -375,6 +377,33 @@ private slots:
         failing = false;
         ClickCell(form, Mini, ViewColumn);
         QCOMPARE(window.Fakes.Documents.Opened, QStringList{PackagePath() + "/ReleaseNotes.txt"});
+    }
+
+    // A package folder whose name is not UTF-8 (made on a system with an 8-bit code page): the
+    // desktop gets the notes under the folder's own bytes, and a file URL that keeps them.
+    void folderNamedInAnotherCodePage() {
+        const std::filesystem::path folder =
+            std::filesystem::path(Package->Folder.path().toStdString()) / "Caf\xE9 package";
+        std::filesystem::create_directories(folder / "dune");
+        { std::ofstream(folder / "dune" / "ReleaseNotes.txt") << "notes\n"; }
+        TCurrentDirectory::Set(folder);
+        TWindowFixture window;
+        TMainForm &form = window.Form;
+        QVERIFY(ShowDevicePage(form));
+        ClickCell(form, Leaf, ViewColumn);
+        QCOMPARE(window.Fakes.Documents.OpenedPaths.size(), size_t(1));
+        const std::filesystem::path opened = window.Fakes.Documents.OpenedPaths[0];
+        QVERIFY(opened.native().ends_with("/Caf\xE9 package/dune/ReleaseNotes.txt"));
+        QVERIFY(std::filesystem::exists(opened));
+
+        const QByteArray url = FileUrl(opened).toEncoded();
+        QVERIFY2(url.startsWith("file:///") &&
+                     url.endsWith("/Caf%E9%20package/dune/ReleaseNotes.txt"),
+                 url.constData());
+        // A UTF-8 name gives the URL the desktop's own conversion gives.
+        const std::filesystem::path plain = "/tmp/Caf\xC3\xA9/ReleaseNotes.txt";
+        QCOMPARE(FileUrl(plain),
+                 QUrl::fromLocalFile(QString::fromUtf8("/tmp/Café/ReleaseNotes.txt")));
     }
 };
 

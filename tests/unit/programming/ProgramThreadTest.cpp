@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,8 +32,13 @@ protected:
         Orbel.register_printf_callback_orbel(PrintfCallback);
         Tamo.Log.Clear();
         Orbel.Log.Clear();
+        RunLog.emplace(Log); // as during a programming run
     }
-    void TearDown() override { EXPECT_EQ(CurrentProgramThread.load(), nullptr); }
+    void TearDown() override {
+        RunLog.reset();
+        EXPECT_EQ(CurrentProgramThread.load(), nullptr);
+        EXPECT_EQ(CurrentProgressLog.load(), nullptr);
+    }
 
     // What the programming run does with one worker.
     int32_t Program(TProgramThread &thread) {
@@ -43,17 +49,18 @@ protected:
     TCallLog Events;
     TRecordingView View{Events};
     TVectorLog Log;
+    std::optional<TCurrentProgressLogGuard> RunLog;
     TFakeTamoFlash Tamo;
     TFakeOrbelFlash Orbel;
 };
 
 TEST_F(ProgramThread, JobThatReturnsAtOnceGoesThroughTheHandShake) {
     Tamo.ProgramStatus[7] = 5;
-    TTamoThread tamo(Tamo, 7, Log);
+    TTamoThread tamo(Tamo, 7);
     EXPECT_EQ(Program(tamo), 5);
     EXPECT_EQ(Tamo.Log.Calls(), std::vector<std::string>{"DoProgram(7)"});
 
-    TOrbelThread orbel(Orbel, "qcanyr", 3, Log);
+    TOrbelThread orbel(Orbel, "qcanyr", 3);
     EXPECT_EQ(Program(orbel), 0);
     EXPECT_EQ(Orbel.Log.Calls(), std::vector<std::string>{R"(DoProgramOrbel("qcanyr", 3))"});
 
@@ -65,8 +72,8 @@ TEST_F(ProgramThread, JobThatReturnsAtOnceGoesThroughTheHandShake) {
 // and the end then both lie between the UI side's look at the one and its look at the other.
 class TLateNoticedThread final : public TProgramThread {
 public:
-    TLateNoticedThread(TTamoFlashLibrary &library, TProgressLog &log)
-        : TProgramThread(std::string(), 7, log), Library(library) {}
+    explicit TLateNoticedThread(TTamoFlashLibrary &library)
+        : TProgramThread(std::string(), 7), Library(library) {}
     ~TLateNoticedThread() override { Finish(); }
     bool Ended() const override {
         while (!TProgramThread::Ended())
@@ -86,7 +93,7 @@ TEST_F(ProgramThread, WorkerThatEndsRightAfterItsDoneSignalKeepsItsStatus) {
     // sees the worker's end, the done signal has come too, and the device's status counts.
     Tamo.OnProgram = [](int32_t) { std::this_thread::sleep_for(20ms); };
     Tamo.ProgramStatus[7] = 0;
-    TLateNoticedThread thread(Tamo, Log);
+    TLateNoticedThread thread(Tamo);
     EXPECT_EQ(Program(thread), 0);
 }
 
@@ -113,7 +120,7 @@ TEST_F(ProgramThread, LongJobLetsTheUiThreadProcessItsEventsAndShowsEveryLineAtO
     });
     timer.start(1ms);
 
-    TTamoThread thread(Tamo, 7, Log);
+    TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), 0);
     EXPECT_FALSE(stalled);
     ASSERT_EQ(Log.Lines.size(), size_t(Lines));
@@ -134,7 +141,7 @@ TEST_F(ProgramThread, HandingOffOnePieceCostsFarLessThanTheTenMillisecondTick) {
     auto best = std::chrono::steady_clock::duration::max();
     for (int attempt = 0; attempt < 3 && best >= TickBound / 10; ++attempt) {
         Log.Lines.clear();
-        TTamoThread thread(Tamo, 7, Log);
+        TTamoThread thread(Tamo, 7);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Program(thread), 0);
         best = std::min(best, std::chrono::steady_clock::now() - start);
@@ -150,7 +157,7 @@ TEST_F(ProgramThread, WorkerThatThrowsInTheLibraryCallCountsAsFailed) {
         Tamo.Print("Erasing...\n");
         throw std::runtime_error("the device went away");
     };
-    TTamoThread thread(Tamo, 7, Log);
+    TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), WorkerFailedStatus);
     EXPECT_EQ(Log.Lines, std::vector<QString>{"Erasing..."});
 }
@@ -161,28 +168,83 @@ TEST_F(ProgramThread, FailedHandOffCountsAsFailedEvenWhenTheLibraryReportsSucces
         Tamo.Print("first\n");
         Tamo.Print("second\n");
     };
-    TTamoThread thread(Tamo, 7, Log);
+    TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), WorkerFailedStatus);
     EXPECT_EQ(Tamo.Log.Calls(), std::vector<std::string>{"DoProgram(7)"});
 }
 
-TEST_F(ProgramThread, OnlyTheRunningWorkersOutputIsShown) {
-    PrintfCallback("before any worker\n");
+TEST_F(ProgramThread, EveryThreadsOutputDuringARunIsShownInTheOrderPrinted) {
+    // Library threads besides the worker print too; on the UI thread a piece is joined at once.
     PrintfCallback(nullptr);
+    PrintfCallback("on the UI thread\n");
     Tamo.OnProgram = [&](int32_t) {
-        std::thread other([&] { Tamo.Print("from another thread\n"); });
+        Tamo.Print("from the worker, ");
+        std::thread other([&] { Tamo.Print("from another thread, "); });
         other.join();
-        Tamo.Print("from the worker\n");
+        Tamo.Print("from the worker again\n");
     };
-    TTamoThread thread(Tamo, 7, Log);
+    TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), 0);
     PrintfCallback("after the worker\n");
-    EXPECT_EQ(Log.Lines, std::vector<QString>{"from the worker"});
+    EXPECT_EQ(Log.Lines,
+              (std::vector<QString>{"on the UI thread",
+                                    "from the worker, from another thread, from the worker again",
+                                    "after the worker"}));
+}
+
+TEST_F(ProgramThread, ThreadsPrintingAtOnceHandOffWholePiecesEachInItsOwnOrder) {
+    // Several library threads print at the same time: every piece arrives whole, and each
+    // thread's pieces keep their order.
+    constexpr int Threads = 4;
+    constexpr int Pieces = 200;
+    Tamo.OnProgram = [&](int32_t) {
+        std::vector<std::thread> printers;
+        for (int t = 0; t < Threads; ++t)
+            printers.emplace_back([&, t] {
+                for (int i = 0; i < Pieces; ++i)
+                    Tamo.Print(("t" + std::to_string(t) + " " + std::to_string(i) + "\n").c_str());
+            });
+        for (std::thread &printer : printers)
+            printer.join();
+    };
+    TTamoThread thread(Tamo, 7);
+    EXPECT_EQ(Program(thread), 0);
+    ASSERT_EQ(Log.Lines.size(), size_t(Threads * Pieces));
+    std::vector<int> next(Threads, 0);
+    for (const QString &line : Log.Lines) {
+        const QStringList parts = line.mid(1).split(u' ');
+        ASSERT_EQ(parts.size(), 2) << line.toStdString();
+        const int t = parts[0].toInt();
+        ASSERT_EQ(parts[1].toInt(), next[size_t(t)]++) << line.toStdString();
+    }
+}
+
+TEST_F(ProgramThread, OutsideARunNothingIsShown) {
+    RunLog.reset();
+    PrintfCallback("before the run\n");
+    Tamo.OnProgram = [&](int32_t) { Tamo.Print("no run\n"); };
+    TTamoThread thread(Tamo, 7);
+    EXPECT_EQ(Program(thread), 0);
+    EXPECT_TRUE(Log.Lines.empty());
+}
+
+TEST_F(ProgramThread, CharacterSplitAcrossPiecesJoinsAndNothingIsLostAtTheEnd) {
+    Tamo.OnProgram = [&](int32_t) {
+        Tamo.Print("Gr\xC3"); // UTF-8 "Grüße", split inside the ü
+        Tamo.Print("\xBC\xC3\x9F"
+                   "e\n");
+        Tamo.Print("Men\xFC\n"); // Windows-1252
+        Tamo.Print("Caf\xE9");   // the device's last piece ends in Windows-1252 é
+    };
+    TTamoThread thread(Tamo, 7);
+    EXPECT_EQ(Program(thread), 0);
+    EXPECT_EQ(Log.Lines, (std::vector<QString>{QStringLiteral("Grüße"), QStringLiteral("Menü"),
+                                               QStringLiteral("Café")}));
 }
 
 TEST_F(ProgramThread, WorkerNeverLetStartEndsWithoutItsJobWhenReleased) {
     {
-        TTamoThread thread(Tamo, 7, Log);
+        TTamoThread thread(Tamo, 7);
         thread.start();
         EXPECT_EQ(thread.DoneEvent.Wait(10s), TAutoResetEvent::TWaitResult::Signaled); // ready
     }
@@ -197,7 +259,7 @@ TEST_F(ProgramThread, WorkerReleasedWhileItPrintsHasItsOutputShownUntilItEnds) {
             Tamo.Print(line);
     };
     {
-        TTamoThread thread(Tamo, 7, Log);
+        TTamoThread thread(Tamo, 7);
         const TCurrentProgramThreadGuard current(thread);
         thread.start();
         thread.DoneEvent.Wait(); // ready
