@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -127,8 +128,9 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
       // The log is made first: the programming run writes into it.
       Memo1(new TProgressLogBox), iDrvIndex(DeviceRowLayout::DriverSubItem),
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
-      ExceptionHandler(services.Messages),
-      Run(*this, *Memo1, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock) {
+      ExceptionHandler(services.Messages), Reporter(*this, *Memo1),
+      Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
+          &Reporter) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -343,6 +345,9 @@ void TMainForm::CreateActions() {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    SaveLogAsAction = new QAction(QStringLiteral("Save Log &As..."), this);
+    SaveLogAsAction->setObjectName(QStringLiteral("SaveLogAsAction"));
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     RefreshBtn->setText(RefreshAction->text());
     SelectAllBtn->setText(SelectAllAction->text());
     SelectNoneBtn->setText(SelectNoneAction->text());
@@ -384,6 +389,10 @@ void TMainForm::WireEvents() {
             PopupMenu1->popup(ListView->viewport()->mapToGlobal(position));
         });
     });
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        ExceptionHandler.Run([&] { Memo1ContextPopup(position); });
+    });
+    connect(SaveLogAsAction, &QAction::triggered, this, Guarded([this] { SaveLogAsClick(); }));
     connect(ProgramBtn, &QPushButton::clicked, this, Guarded([this] { ProgramBtnClick(); }));
     connect(FlashLEDs1, &QAction::triggered, this, Guarded([this] { FlashLEDs1Click(); }));
 
@@ -683,17 +692,24 @@ void TMainForm::AddDeviceRow(const TDeviceReading &reading) {
     iRelNotesIndex = AddSubItem(row, DeviceRowLayout::ReleaseNotesText);
     iDrvIndex = AddSubItem(row, reading.Driver);
 
-    row->setText(newVersionIndex + 1,
-                 NewFirmwareVersionFor(row, reading.ProductLow, reading.ProductHigh));
+    const TOfferedVersion offered =
+        NewFirmwareVersionFor(row, reading.ProductLow, reading.ProductHigh);
+    row->setText(newVersionIndex + 1, QString::fromStdString(offered.Text));
+    // The version as numbers, from where the text came from, for the run's verification.
+    if (offered.Number)
+        row->setData(newVersionIndex + 1, Qt::UserRole,
+                     QVariant::fromValue(QList<qlonglong>{
+                         offered.Number->Major, offered.Number->Minor, offered.Number->Build}));
     row->setIcon(0, ImageListDevList.value(reading.ImageIndex));
     row->setData(0, Qt::UserRole, reading.Channel);
 }
 
-QString TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high) {
+TOfferedVersion TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low,
+                                                 uint32_t high) {
     const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
-    return QString::fromStdString(OfferedFirmware(Service.TamoFlash, Service.OrbelFlash,
-                                                  SubItem(row, iDrvIndex), card, low, high)
-                                      .Version);
+    return OfferedFirmware(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card,
+                           low, high)
+        .Version;
 }
 
 QString TMainForm::GetFirmwareDirectory(const QTreeWidgetItem *row) {
@@ -938,6 +954,20 @@ int32_t TMainForm::RowChannel(int index) const {
     return Row(index)->data(0, Qt::UserRole).toInt();
 }
 
+QString TMainForm::RowFirmwareVersion(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::FirmwareVersionSubItem);
+}
+
+TOfferedVersion TMainForm::RowNewFirmwareVersion(int index) const {
+    const QTreeWidgetItem *row = Row(index);
+    constexpr int column = DeviceRowLayout::NewFirmwareVersionSubItem + 1;
+    TOfferedVersion offered{row->text(column).toStdString(), std::nullopt};
+    const QList<qlonglong> number = row->data(column, Qt::UserRole).value<QList<qlonglong>>();
+    if (number.size() == 3)
+        offered.Number = TVersionNumber{number[0], number[1], number[2]};
+    return offered;
+}
+
 bool TMainForm::AnyRowChecked() const {
     for (int index = 0; index < RowCount(); ++index)
         if (RowChecked(index))
@@ -1009,4 +1039,34 @@ QString TMainForm::RowCardText(int index) const {
 void TMainForm::CloseWindow() {
     // After the run's handler has returned (and after any message it raised is shown).
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+QStringList TMainForm::LogLines() const {
+    return Memo1->Lines();
+}
+
+void TMainForm::Memo1ContextPopup(const QPoint &position) {
+    QMenu *menu = Memo1->createStandardContextMenu(position);
+    menu->setObjectName(QStringLiteral("Memo1Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(SaveLogAsAction);
+    menu->popup(Memo1->viewport()->mapToGlobal(position));
+}
+
+void TMainForm::SaveLogAsClick() {
+    QFileDialog dialog(this, QStringLiteral("Save Log As"));
+    dialog.setObjectName(QStringLiteral("SaveLogDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDirectory(QDir::homePath());
+    dialog.selectFile(QStringLiteral("velmora-firmware-update-log.txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString error = SaveLogText(LogLines(), path);
+    if (!error.isEmpty())
+        Service.Messages.ShowError(QStringLiteral("The log could not be saved: %1").arg(error));
 }

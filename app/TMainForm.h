@@ -7,6 +7,7 @@
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
 #include "TProgressLogBox.h"
+#include "TRunReporter.h"
 
 #include <QIcon>
 #include <QList>
@@ -90,6 +91,8 @@ public:
     QAction *RefreshAction = nullptr;
     QAction *SelectAllAction = nullptr;
     QAction *SelectNoneAction = nullptr;
+    // In the log box's context menu.
+    QAction *SaveLogAsAction = nullptr;
     // Icons 0 to 9 of the device rows.
     QList<QIcon> ImageListDevList;
 
@@ -147,9 +150,11 @@ public:
     static QString SubItem(const QTreeWidgetItem *row, int subItem);
     int32_t RowCard(int index) const;
     QString RowDriver(int index) const override;
+    int32_t RowChannel(int index) const override;
     QString RowCaption(int index) const override;
     QString RowSerialText(int index) const override;
-    int32_t RowChannel(int index) const;
+    QString RowFirmwareVersion(int index) const override;
+    TOfferedVersion RowNewFirmwareVersion(int index) const override;
 
     // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
     // the version that set holds for a product number (empty when none is known).
@@ -177,6 +182,15 @@ public:
     // Firmware update.
     void ProgramBtnClick();
     bool Programming() const { return Run.IsRunning(); }
+    // The record and report of the last run.
+    const TRunReporter &RunReport() const { return Reporter; }
+
+    // The log box's context menu: the box's own commands and "Save Log As...".
+    void Memo1ContextPopup(const QPoint &position);
+    // Asks for a file and saves the whole log in it as plain text.
+    void SaveLogAsClick();
+    // Every line of the log box as the log holds it, carriage returns included.
+    QStringList LogLines() const;
 
     // The programming run's view.
     void SetDoNotUpdateList(bool value) override;
@@ -198,7 +212,8 @@ protected:
     // The "New firmware version" of a row being built, from the product number's halves read
     // for its channel. An exception out of it ends the refresh: the row keeps its caption and
     // sub-items but gets no new version, icon or channel.
-    virtual QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high);
+    virtual TOfferedVersion NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low,
+                                                  uint32_t high);
     // Waits between LED steps; the window keeps drawing itself meanwhile, while input, timers
     // and device changes wait.
     virtual void Pause(int milliseconds);
@@ -245,6 +260,8 @@ private:
 
     TMainFormServices Service;
     TExceptionHandler ExceptionHandler;
+    // Between the run and the log box: keeps each run's record and saves its report.
+    TRunReporter Reporter;
     TProgrammingRun Run;
     // The run's hourglass, while it shows.
     std::optional<THourglass> RunHourglass;

@@ -7,11 +7,13 @@
 #include "TConsoleView.h"
 
 #include "ImportedLibraries.h"
+#include "RunReport.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
 #include "TRunLock.h"
+#include "TRunReporter.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 
@@ -69,10 +71,6 @@ struct TLibraries {
 
     std::vector<TDeviceListEntry> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
 };
-
-QString DeviceName(const TDeviceReading &reading) {
-    return QStringLiteral("%1 (serial %2)").arg(reading.Caption, reading.SerialText());
-}
 
 int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const std::vector<TDeviceListEntry> devices = libraries.List();
@@ -176,15 +174,29 @@ private:
     struct sigaction PreviousPipe {};
 };
 
-// The device of the list before the run, found again in the list after it: same serial, name
-// and card.
-const TDeviceListEntry *FoundAgain(const TDeviceReading &before,
-                                   const std::vector<TDeviceListEntry> &after) {
-    for (const TDeviceListEntry &device : after)
-        if (device.Reading.Serial == before.Serial && device.Reading.Caption == before.Caption &&
-            device.Reading.Card == before.Card)
-            return &device;
-    return nullptr;
+// 0 when the run showed "Success!" and every device it took was updated, or runs its new
+// firmware after a power cycle; 1 otherwise. A device programmed without a readable version, or
+// now on another new version than the one offered, took an update: it does not fail the run.
+int RunExitCode(const TRunRecord &record, bool listedAfter) {
+    if (!listedAfter || !record.OutcomeShown || !record.Success)
+        return CliExit::DeviceFailed;
+    for (const TDeviceRecord &device : record.Devices) {
+        switch (device.Result) {
+        case TDeviceResult::Updated:
+        case TDeviceResult::UpdatedOther:
+        case TDeviceResult::AfterPowerCycle:
+        case TDeviceResult::VersionUnreadable:
+            break;
+        case TDeviceResult::DidNotTake:
+        case TDeviceResult::NotProgrammed:
+        case TDeviceResult::NoFirmware:
+        case TDeviceResult::Failed:
+        case TDeviceResult::NotFound:
+        case TDeviceResult::NotVerified:
+            return CliExit::DeviceFailed;
+        }
+    }
+    return CliExit::Success;
 }
 
 int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
@@ -238,7 +250,9 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     view.SetDevices(before);
     view.Checked = checked;
     TSilentTone tone;
-    TProgrammingRun run(view, log, libraries.Tamo, libraries.Orbel, tone, &lock);
+    // The run's record, verification, summary and saved report, as in the window.
+    TRunReporter reporter(view, log);
+    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter);
 
     bool listedAfter = true;
     {
@@ -254,33 +268,10 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         }
     }
     output.StartLine();
-    const bool success = view.StatusText == QLatin1String("Success!");
-
-    QJsonArray devicesJson;
-    for (std::size_t row = 0; row < before.size(); ++row) {
-        if (!checked[row])
-            continue;
-        const TDeviceListEntry &device = before[row];
-        const TDeviceListEntry *now =
-            listedAfter ? FoundAgain(device.Reading, view.Devices) : nullptr;
-        const QString after = now != nullptr ? now->Reading.FirmwareVersion : QString();
-        std::fprintf(stderr, "%s: %s -> %s\n", qUtf8Printable(DeviceName(device.Reading)),
-                     qUtf8Printable(device.Reading.FirmwareVersion),
-                     now != nullptr ? qUtf8Printable(after) : "not found after the run");
-        QJsonObject json = DeviceJson(device);
-        json.insert(QStringLiteral("before"), device.Reading.FirmwareVersion);
-        json.insert(QStringLiteral("after"), now != nullptr ? QJsonValue(after) : QJsonValue());
-        devicesJson.append(json);
-    }
-    if (arguments.Json) {
-        const QJsonObject json{{QStringLiteral("package"), PackageFolder()},
-                               {QStringLiteral("outcome"),
-                                success ? QStringLiteral("success") : QStringLiteral("failure")},
-                               {QStringLiteral("power_cycle_required"), !view.Notices.isEmpty()},
-                               {QStringLiteral("devices"), devicesJson}};
-        PrintStdout(QJsonDocument(json).toJson(QJsonDocument::Indented));
-    }
-    return success && listedAfter ? CliExit::Success : CliExit::DeviceFailed;
+    const TRunRecord &record = reporter.LastRun();
+    if (arguments.Json)
+        PrintStdout(ReportJson(record));
+    return RunExitCode(record, listedAfter);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibr
 
 QJsonObject DeviceJson(const TDeviceListEntry &device) {
     const TDeviceReading &reading = device.Reading;
-    const QString offered = QString::fromStdString(device.Offer.Version);
+    const QString offered = QString::fromStdString(device.Offer.Version.Text);
     // The names and types of the run report's device fields, where the two share a field.
     return QJsonObject{
         {QStringLiteral("name"), reading.Caption},
@@ -54,7 +54,7 @@ QString DeviceTable(const std::vector<TDeviceListEntry> &devices) {
                      QStringLiteral("Set folder")});
     for (const TDeviceListEntry &device : devices) {
         const TDeviceReading &r = device.Reading;
-        const QString offered = QString::fromStdString(device.Offer.Version);
+        const QString offered = QString::fromStdString(device.Offer.Version.Text);
         lines.push_back({r.Caption, r.SerialText(), r.CardText(), QString::number(r.Channel),
                          r.Driver, r.FirmwareVersion,
                          offered.isEmpty() ? QStringLiteral("-") : offered,

@@ -38,6 +38,18 @@ QString TConsoleView::RowSerialText(int row) const {
     return Devices.at(std::size_t(row)).Reading.SerialText();
 }
 
+int32_t TConsoleView::RowChannel(int row) const {
+    return Devices.at(std::size_t(row)).Reading.Channel;
+}
+
+QString TConsoleView::RowFirmwareVersion(int row) const {
+    return Devices.at(std::size_t(row)).Reading.FirmwareVersion;
+}
+
+TOfferedVersion TConsoleView::RowNewFirmwareVersion(int row) const {
+    return Devices.at(std::size_t(row)).Offer.Version;
+}
+
 QString TConsoleView::RowCardText(int row) const {
     return Devices.at(std::size_t(row)).Reading.CardText();
 }

@@ -43,6 +43,9 @@ public:
     QString RowDriver(int row) const override;
     QString RowCaption(int row) const override;
     QString RowSerialText(int row) const override;
+    int32_t RowChannel(int row) const override;
+    QString RowFirmwareVersion(int row) const override;
+    TOfferedVersion RowNewFirmwareVersion(int row) const override;
     void RefreshDeviceList() override;
     void CloseWindow() override {}
 

@@ -4,7 +4,7 @@
 #include "TCurrentDirectory.h"
 #include "TIniFile.h"
 
-#include <cstdio>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -37,12 +37,15 @@ std::string_view FallbackIni(std::string_view dir) {
 
 } // namespace
 
-std::string FindImageVersion(const fs::path &folder, uint32_t low, uint32_t high,
-                             const TImageHeaderReader &reader) {
+namespace {
+
+// The header of the first image in folder that names the product, if any.
+std::optional<TImageHeader> FindImageHeader(const fs::path &folder, uint32_t low, uint32_t high,
+                                            const TImageHeaderReader &reader) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error)
-        return {}; // a missing folder holds no images
+        return std::nullopt; // a missing folder holds no images
 
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         const fs::directory_entry &entry = *entries;
@@ -58,9 +61,28 @@ std::string FindImageVersion(const fs::path &folder, uint32_t low, uint32_t high
 
         const TImageHeader header = reader.Read(entry.path());
         if (header.Matches(low, high))
-            return header.VersionText();
+            return header;
     }
-    return {}; // the listing ended, or broke off
+    return std::nullopt; // the listing ended, or broke off
+}
+
+// The [default] section's three version keys; none when any of them reads as -1.
+std::optional<TVersionNumber> ReadIniVersionNumber(const fs::path &iniFile) {
+    const TIniFile ini(iniFile);
+    const int32_t major = ini.ReadInteger("default", "MajorVersion", -1);
+    const int32_t minor = ini.ReadInteger("default", "MinorVersion", -1);
+    const int32_t build = ini.ReadInteger("default", "BuildNumber", -1);
+    if (major == -1 || minor == -1 || build == -1)
+        return std::nullopt;
+    return TVersionNumber{major, minor, build};
+}
+
+} // namespace
+
+std::string FindImageVersion(const fs::path &folder, uint32_t low, uint32_t high,
+                             const TImageHeaderReader &reader) {
+    const std::optional<TImageHeader> header = FindImageHeader(folder, low, high, reader);
+    return header ? header->VersionText() : std::string();
 }
 
 std::string FindImageVersion(const fs::path &folder, uint32_t low, uint32_t high) {
@@ -68,28 +90,33 @@ std::string FindImageVersion(const fs::path &folder, uint32_t low, uint32_t high
 }
 
 std::string ReadIniVersion(const fs::path &iniFile) {
-    const TIniFile ini(iniFile);
-    const int32_t major = ini.ReadInteger("default", "MajorVersion", -1);
-    const int32_t minor = ini.ReadInteger("default", "MinorVersion", -1);
-    const int32_t build = ini.ReadInteger("default", "BuildNumber", -1);
-    if (major == -1 || minor == -1 || build == -1)
-        return {};
-    char text[48];
-    std::snprintf(text, sizeof text, "%d.%d.%d", major, minor, build);
-    return text;
+    const std::optional<TVersionNumber> version = ReadIniVersionNumber(iniFile);
+    return version ? version->DecimalText() : std::string();
+}
+
+TOfferedVersion GetOfferedFirmwareVersion(const fs::path &packageRoot, std::string_view dir,
+                                          uint32_t low, uint32_t high,
+                                          const TImageHeaderReader &reader) {
+    const fs::path folder =
+        dir == PackageLayout::CurrentDir ? packageRoot : packageRoot / fs::path(dir);
+    if (const auto header = FindImageHeader(folder, low, high, reader))
+        return {header->VersionText(),
+                TVersionNumber{header->Major(), header->Minor(), header->Build()}};
+    const std::string_view ini = FallbackIni(dir);
+    if (!ini.empty())
+        if (const auto version = ReadIniVersionNumber(folder / fs::path(ini)))
+            return {version->DecimalText(), version};
+    return {};
+}
+
+TOfferedVersion GetOfferedFirmwareVersion(std::string_view dir, uint32_t low, uint32_t high) {
+    return GetOfferedFirmwareVersion(TCurrentDirectory::Get(), dir, low, high,
+                                     TImageHeaderReader{});
 }
 
 std::string GetNewFirmwareVersion(const fs::path &packageRoot, std::string_view dir, uint32_t low,
                                   uint32_t high, const TImageHeaderReader &reader) {
-    const fs::path folder =
-        dir == PackageLayout::CurrentDir ? packageRoot : packageRoot / fs::path(dir);
-    std::string version = FindImageVersion(folder, low, high, reader);
-    if (version.empty()) {
-        const std::string_view ini = FallbackIni(dir);
-        if (!ini.empty())
-            version = ReadIniVersion(folder / fs::path(ini));
-    }
-    return version;
+    return GetOfferedFirmwareVersion(packageRoot, dir, low, high, reader).Text;
 }
 
 std::string GetNewFirmwareVersion(const fs::path &packageRoot, std::string_view dir, uint32_t low,

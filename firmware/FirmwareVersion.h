@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TImageHeaderReader.h"
+#include "VersionNumber.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,3 +38,11 @@ std::string GetNewFirmwareVersion(const std::filesystem::path &packageRoot, std:
                                   uint32_t low, uint32_t high);
 // The same for the package that is the current directory.
 std::string GetNewFirmwareVersion(std::string_view dir, uint32_t low, uint32_t high);
+
+// The same lookup, with the version also as numbers: from the image header's fields, or from the
+// ini's keys, so that it compares with a device's decimal version whichever way its text is
+// written. Throws TImageReadError.
+TOfferedVersion GetOfferedFirmwareVersion(const std::filesystem::path &packageRoot,
+                                          std::string_view dir, uint32_t low, uint32_t high,
+                                          const TImageHeaderReader &reader);
+TOfferedVersion GetOfferedFirmwareVersion(std::string_view dir, uint32_t low, uint32_t high);

@@ -9,6 +9,6 @@ TOfferedFirmware OfferedFirmware(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &or
     TOfferedFirmware offer;
     offer.SetFolder =
         GetFirmwareDirectory(tamo, orbel, AnsiText::Encode(driver).toStdString(), card);
-    offer.Version = GetNewFirmwareVersion(offer.SetFolder, low, high);
+    offer.Version = GetOfferedFirmwareVersion(offer.SetFolder, low, high);
     return offer;
 }

@@ -5,6 +5,7 @@
 
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
+#include "VersionNumber.h"
 
 #include <QString>
 
@@ -14,8 +15,9 @@
 struct TOfferedFirmware {
     // A FirmwareDirectory token: "currentdir", "morbel", "pcie", "dune", "dunev2" or "unknown".
     std::string SetFolder;
-    // The "New firmware version" text; empty when the set holds no version for the device.
-    std::string Version;
+    // The "New firmware version" text (empty when the set holds no version for the device), and
+    // the same as numbers.
+    TOfferedVersion Version;
 };
 
 // driver is the row's driver token, handed to the libraries as 8-bit text; card its card

@@ -31,7 +31,7 @@ bool SameSettings(const Sim::TBenchDevice &a, const Sim::TBenchDevice &b) {
            a.HardwareType == b.HardwareType && a.Card == b.Card && a.Serial == b.Serial &&
            a.EanLow == b.EanLow && a.EanHigh == b.EanHigh && a.HwRevision == b.HwRevision &&
            a.Channels == b.Channels && a.FailItems == b.FailItems && a.ProgramMs == b.ProgramMs &&
-           a.ProgramStatus == b.ProgramStatus;
+           a.ProgramStatus == b.ProgramStatus && a.KeepsFirmware == b.KeepsFirmware;
 }
 
 bool SameFirmware(const Sim::TFirmwareVersion &a, const Sim::TFirmwareVersion &b) {

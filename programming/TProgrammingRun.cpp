@@ -67,8 +67,10 @@ QString Describe(const std::exception_ptr &error) {
 } // namespace
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                                 TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock)
-    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock) {}
+                                 TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock,
+                                 TRunObserver *observer)
+    : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock),
+      Observer(observer != nullptr ? *observer : NoObserver) {}
 
 bool TProgrammingRun::QueryClose() {
     if (!Running)
@@ -139,6 +141,7 @@ bool TProgrammingRun::AnyRowChecked() const {
 void TProgrammingRun::RunSteps() {
     bool hourglass = false;
     TRunState state;
+    Observer.RunStarted();
     try {
         View.SetDoNotUpdateList(true);
         View.SetCloseBtnEnabled(false);
@@ -181,7 +184,17 @@ void TProgrammingRun::RunSteps() {
         View.SetHourglass(false);
     View.SetDoNotUpdateList(false);
     View.SetCloseBtnEnabled(true);
-    View.RefreshDeviceList();
+    RefreshAtEnd();
+}
+
+void TProgrammingRun::RefreshAtEnd() {
+    try {
+        View.RefreshDeviceList();
+    } catch (...) {
+        Observer.RunFinished(false);
+        throw;
+    }
+    Observer.RunFinished(true);
 }
 
 void TProgrammingRun::ProgramPass(TRunState &state) {
@@ -190,11 +203,13 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
         if (!View.RowChecked(row))
             continue;
         const QString device = DeviceName(row);
+        Observer.DeviceStarted(row);
         try {
             ProgramDevice(state, row, device);
         } catch (...) {
-            WriteLine(QStringLiteral("Programming %1 stopped: %2.")
-                          .arg(device, Describe(std::current_exception())));
+            const QString error = Describe(std::current_exception());
+            Observer.DeviceError(error);
+            WriteLine(QStringLiteral("Programming %1 stopped: %2.").arg(device, error));
             Failed(state);
         }
     }
@@ -224,13 +239,16 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
     bool selected = true;
     if (Orbel.matchIniOrbel(RootOrbelMatch, state.a, state.b) == 0) {
         Orbel.SetFilenameOrbel(ini.c_str());
+        Observer.SetSelected(CurrentDir);
     } else if (Orbel.matchIniOrbel(MorbelMatch, state.a, state.b) == 0 && driver != "qcanf") {
         EnterSubdirectory(Morbel);
         Orbel.SetFilenameOrbel(ini.c_str());
+        Observer.SetSelected(Morbel);
     } else if (Orbel.matchIniOrbel(PcieMatch, state.a, state.b) == 0) {
         EnterSubdirectory(Pcie);
         Orbel.SetFilenameOrbel(ini.c_str());
         state.needsPowerCycle = true;
+        Observer.SetSelected(Pcie);
     } else {
         selected = false;
         NoFirmwareFits(state, device);
@@ -250,12 +268,15 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device,
     bool selected = true;
     if (Tamo.matchIni(RootTamoMatch, state.a, state.b, state.c) == 0) {
         Tamo.SetFilename(ini.c_str());
+        Observer.SetSelected(CurrentDir);
     } else if (Tamo.matchIni(DuneMatch, state.a, state.b, state.c) == 0) {
         EnterSubdirectory(Dune);
         Tamo.SetFilename(ini.c_str());
+        Observer.SetSelected(Dune);
     } else if (Tamo.matchIni(DuneV2Match, state.a, state.b, state.c) == 0) {
         EnterSubdirectory(DuneV2);
         Tamo.SetFilename(ini.c_str());
+        Observer.SetSelected(DuneV2);
     } else {
         selected = false;
         NoFirmwareFits(state, device);
@@ -270,34 +291,40 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device,
 void TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &device,
                                           TProgramThread &thread) {
     if (!state.ok) {
+        Observer.NotProgrammed();
         WriteLine(
             QStringLiteral("%1 is not programmed because an earlier device failed.").arg(device));
         return;
     }
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
     const int32_t status = ProgramNonblocking(thread, View);
+    // A worker that ended without a result says why; a library's nonzero status comes with
+    // the library's own output.
+    const bool workerError = status == WorkerFailedStatus && thread.Ended() && thread.Error();
+    const QString error = workerError ? Describe(thread.Error()) : QString();
+    Observer.Programmed(status, error);
     if (status == 0) {
         ++state.programmed;
         return;
     }
-    // A worker that ended without a result says why; a library's nonzero status comes with
-    // the library's own output.
-    if (status == WorkerFailedStatus && thread.Ended() && thread.Error())
-        WriteLine(
-            QStringLiteral("Programming %1 stopped: %2.").arg(device, Describe(thread.Error())));
+    if (workerError)
+        WriteLine(QStringLiteral("Programming %1 stopped: %2.").arg(device, error));
     Failed(state);
 }
 
 void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {
     // The libraries print nothing here, so the log says why the run fails.
     WriteLine(QStringLiteral("No firmware in this package fits %1.").arg(device));
+    Observer.NoFirmware();
     Failed(state);
 }
 
 void TProgrammingRun::NoLibraryServes(TRunState &state, const QString &device,
                                       const std::string &driver) {
-    WriteLine(QStringLiteral("%1 is not programmed: no flash library serves its driver \"%2\".")
-                  .arg(device, QString::fromLocal8Bit(driver)));
+    const QString error = QStringLiteral("no flash library serves its driver \"%1\"")
+                              .arg(QString::fromLocal8Bit(driver));
+    Observer.DeviceError(error);
+    WriteLine(QStringLiteral("%1 is not programmed: %2.").arg(device, error));
     Failed(state);
 }
 
@@ -334,6 +361,7 @@ void TProgrammingRun::RestartPass(TRunState &state) {
                 Tamo.cleanup_and_reset(card);
             else
                 Orbel.cleanup_and_reset_orbel(driver.c_str(), card);
+            Observer.Restarted(row);
         } catch (...) {
             state.ok = false;
             WriteLine(QStringLiteral("Restarting %1 failed: %2.")
@@ -349,6 +377,7 @@ void TProgrammingRun::ReportOutcome(TRunState &state) {
         WriteLine(QStringLiteral("No device was programmed."));
     }
     state.reported = true;
+    Observer.OutcomeShown(state.ok, state.needsPowerCycle);
     if (!state.ok) {
         View.SetStatusText(QStringLiteral("Failure!"));
         View.ProcessMessages();

@@ -12,6 +12,7 @@
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingView.h"
 #include "TProgressLog.h"
+#include "TRunObserver.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 
@@ -26,9 +27,11 @@ class TRunLock;
 
 class TProgrammingRun {
 public:
-    // runLock, when given, keeps runs to one per machine; it must outlive the run.
+    // runLock, when given, keeps runs to one per machine; observer, when given, is told each
+    // step (the run report keeps its record through it). Both must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
-                    TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr);
+                    TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr,
+                    TRunObserver *observer = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
     // made while a run is going on returns at once, and one with no checked row only says so in
@@ -84,6 +87,8 @@ private:
     void ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
     void RestartPass(TRunState &state);
     void ReportOutcome(TRunState &state);
+    // The closing refresh; the observer hears of it either way.
+    void RefreshAtEnd();
     // No set of the package fits the device: says so in the log and fails the run.
     void NoFirmwareFits(TRunState &state, const QString &device);
     void NoLibraryServes(TRunState &state, const QString &device, const std::string &driver);
@@ -101,6 +106,8 @@ private:
     TOrbelFlashLibrary &Orbel;
     TTone &Tone;
     TRunLock *RunLock;
+    TRunObserver NoObserver;
+    TRunObserver &Observer;
     bool Running = false;
     bool CloseRequested = false;
 };

@@ -2,7 +2,12 @@
 // Every call comes on the UI thread.
 #pragma once
 
+#include "VersionNumber.h"
+
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 class TProgrammingView {
 public:
@@ -37,6 +42,13 @@ public:
     // number. The run names devices by these in the log, never by the hidden card number.
     virtual QString RowCaption(int row) const = 0;
     virtual QString RowSerialText(int row) const = 0;
+    // The channel the row was read from.
+    virtual int32_t RowChannel(int row) const = 0;
+    // Sub-item 2: the firmware the device reported when the list was read ("%d.%d.%d").
+    virtual QString RowFirmwareVersion(int row) const = 0;
+    // Sub-item 3 and where it came from: the version the package offers the device, as text and
+    // as numbers (no number when the cell is empty).
+    virtual TOfferedVersion RowNewFirmwareVersion(int row) const = 0;
 
     virtual void RefreshDeviceList() = 0;
     // The user closed the window while the run went on; the run has now ended (also when its

@@ -163,6 +163,13 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
         device.ProgramStatus = static_cast<int32_t>(status);
         return true;
     }
+    if (key == "keeps_firmware") {
+        int32_t keeps = 0;
+        if (!bounded(keeps, 0, 1))
+            return false;
+        device.KeepsFirmware = keeps == 1;
+        return true;
+    }
     if (key == "fail_items") {
         std::set<int32_t> items;
         if (!value.empty()) {
@@ -197,7 +204,8 @@ bool IsKnownKey(std::string_view key) {
                                                 "fail_items",
                                                 "program_ms",
                                                 "program_status",
-                                                "progress_updates"};
+                                                "progress_updates",
+                                                "keeps_firmware"};
     for (const auto known : keys)
         if (key == known)
             return true;

@@ -38,6 +38,8 @@ struct TBenchDevice {
     // many; 0 prints a percentage a piece.
     int32_t ProgressUpdates = 0;
     int32_t ProgramStatus = 0;
+    // Programming reports success but the device keeps its firmware: an update that does not take.
+    bool KeepsFirmware = false;
 
     // Where the section sits in the file (0-based line indexes), to write the firmware back.
     size_t SectionLine = 0;

@@ -120,9 +120,12 @@ int32_t TFlashLibrary::Program(int32_t card) {
     Pause(device->ProgramMs - step * (ProgramSteps - 1));
     Print(" ok\n");
 
+    // A device that keeps its firmware says nothing of it: the library believes it took.
     const std::string fault =
-        WriteBenchFirmware(PathFromEnvironment(BenchVariable), Platform == TFlashPlatform::Tamo,
-                           device->Card, image->Version);
+        device->KeepsFirmware
+            ? std::string()
+            : WriteBenchFirmware(PathFromEnvironment(BenchVariable),
+                                 Platform == TFlashPlatform::Tamo, device->Card, image->Version);
     if (!fault.empty()) {
         Print("The new firmware of " + cardText + " was not recorded: " + fault + "\n");
         return StatusBenchNotUpdated;

@@ -51,6 +51,8 @@ const TDemoDevice DemoDevices[] = {
     {52310, "Velmora Leaf Dune 2xHS v2", "6.0.2C", "dunev2", true},
     {20933, "Velmora Orbel Pro Logger", "4.2.28", "morbel", false},
     {60042, "Velmora Leaf SemiPro HS", "", "unknown", false},
+    // Programmed, reports success and keeps its firmware.
+    {10877, "Velmora Orbel USB HS rev B", "3.6.2", "currentdir", false},
 };
 
 QStringList ProgrammableSerials() {
@@ -221,7 +223,7 @@ private slots:
             QCOMPARE(device.value(QStringLiteral("name")).toString(), QLatin1String(demo.Name));
             QCOMPARE(device.value(QStringLiteral("serial")).toString(),
                      QString::number(demo.Serial));
-            QCOMPARE(device.value(QStringLiteral("card")).toInt(), int(i));
+            QCOMPARE(device.value(QStringLiteral("card")).toInt(), i < 9 ? int(i) : 10);
             const QJsonValue offered = device.value(QStringLiteral("new_firmware"));
             if (*demo.NewVersion == '\0')
                 QVERIFY(offered.isNull());
@@ -302,7 +304,7 @@ private slots:
             QStringLiteral("When updating PCIe or Mini PCIe devices, a complete shutdown of the "
                            "computer is required in order to power cycle the device.")));
         QVERIFY(result.Stderr.contains(
-            QStringLiteral("Velmora Orbel USB HS (serial 10231): 3.4.12 -> 3.5.31")));
+            QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated")));
 
         const QJsonObject json = result.Json();
         QCOMPARE(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
@@ -329,8 +331,8 @@ private slots:
                  qsizetype(std::size(DemoDevices)));
         QVERIFY(result.Stderr.contains(QStringLiteral("Failure!")));
 
-        // Without the two failing devices, --all succeeds.
-        WriteBench({20933, 60042});
+        // Without the three devices that fail, --all succeeds.
+        WriteBench({20933, 60042, 10877});
         const TCliResult good =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
         QCOMPARE(good.ExitCode, 0);
@@ -389,7 +391,7 @@ private slots:
     }
 
     void noAttachedDeviceIsAUsageError() {
-        WriteBench({10231, 20417, 30112, 30588, 41009, 52001, 52310, 20933, 60042});
+        WriteBench({10231, 20417, 30112, 30588, 41009, 52001, 52310, 20933, 60042, 10877});
         const TCliResult update =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
         QCOMPARE(update.ExitCode, 2);

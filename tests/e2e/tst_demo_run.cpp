@@ -9,8 +9,15 @@
 #include "TTamoFlashLibrary.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,8 +26,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
-#include <filesystem>
-
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -38,13 +44,25 @@ const TDemoRow DemoRows[] = {
     {"Velmora Orbel PCIe 4xHS", "2.7.10B", true},  {"Velmora Orbel Mini PCIe HS", "", true},
     {"Velmora Leaf Light HS", "2.4.A0", true},     {"Velmora Leaf Dune 2xHS", "5.2.3A", true},
     {"Velmora Leaf Dune 2xHS v2", "6.0.2C", true}, {"Velmora Orbel Pro Logger", "4.2.28", false},
-    {"Velmora Leaf SemiPro HS", "", false}};
+    {"Velmora Leaf SemiPro HS", "", false},        {"Velmora Orbel USB HS rev B", "3.6.2", false}};
 
 QStringList ReadLines(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The log box's lines as the log holds them, carriage returns included.
+QStringList LogLines(const TMainForm &form) {
+    return form.Memo1->Lines();
+}
+
+QJsonObject ReadJson(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 // Lines of the trace that name one of the given functions.
@@ -114,6 +132,8 @@ class TDemoRunTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(Work.isValid());
+        // The run reports go into the test's own folder, not the user's.
+        qputenv("XDG_STATE_HOME", Work.filePath(QStringLiteral("state")).toLocal8Bit());
         Bench = Work.filePath(QStringLiteral("bench.ini"));
         Trace = Work.filePath(QStringLiteral("trace.log"));
         qputenv("VELMORA_BENCH", Bench.toLocal8Bit());
@@ -259,6 +279,9 @@ private slots:
                      "\nVelmora Orbel Pro 2xHS, serial 20417 is not programmed because an earlier "
                      "device failed.\nRestarting card 0\nRestarting card 1")),
                  qPrintable(log));
+        QVERIFY(LogLines(form).contains(QStringLiteral(
+            "Velmora Orbel Pro 2xHS, serial 20417: 4.1.9 \u2192 4.1.9, not programmed because an "
+            "earlier device failed")));
     }
 
     // A device that cannot be identified when the run comes to it (gone from the bench) is
@@ -378,8 +401,133 @@ private slots:
         QVERIFY(!form.NextBtn->isVisible() && !form.BackBtn->isVisible());
         QVERIFY(form.CloseBtn->isEnabled());
         QCOMPARE(form.Row(3)->text(3), QStringLiteral("2.7.267"));
+
+        // The log ends with one summary line per checked device and the report's path.
+        const QStringList log = LogLines(form);
+        const qsizetype checked =
+            std::count_if(std::begin(DemoRows), std::end(DemoRows),
+                          [](const TDemoRow &row) { return row.Programmable; });
+        QVERIFY(log.size() > checked + 2);
+        QCOMPARE(log[log.size() - checked - 2], QStringLiteral("Summary:"));
+        QCOMPARE(
+            log[log.size() - checked - 1],
+            QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
+        QCOMPARE(log[log.size() - checked + 2],
+                 QStringLiteral("Velmora Orbel Mini PCIe HS, serial 30588: 2.6.250 \u2192 2.7.267, "
+                                "updated"));
+        QCOMPARE(log[log.size() - checked + 3],
+                 QStringLiteral("Velmora Leaf Light HS, serial 41009: 0.0.0 \u2192 0.0.0, "
+                                "programmed, but its firmware version cannot be read"));
+        const TReportFiles &files = form.RunReport().LastReport();
+        QVERIFY(files.Json.startsWith(
+            Work.filePath(QStringLiteral("state/velmora-firmware-update/runs/"))));
+        QCOMPARE(log.last(), QStringLiteral("Run report saved: %1 (and %2)")
+                                 .arg(files.Text, QFileInfo(files.Json).fileName()));
+        // The report holds what the log showed.
+        const QJsonObject report = ReadJson(files.Json);
+        QCOMPARE(report[QStringLiteral("outcome")].toString(), QStringLiteral("success"));
+        QVERIFY(report[QStringLiteral("power_cycle_required")].toBool());
+        QCOMPARE(report[QStringLiteral("devices")].toArray().size(), checked);
+        QStringList reportLog;
+        for (const QJsonValue &line : report[QStringLiteral("log")].toArray())
+            reportLog.append(line.toString());
+        QCOMPARE(reportLog, log);
+
         QTest::keyClick(&form, Qt::Key_Return);
         QTRY_VERIFY(!form.isVisible());
+    }
+
+    // The device that keeps its firmware: the library reports success, so the status says
+    // "Success!" as always, but the summary says the update did not take.
+    void anUpdateThatDoesNotTakeIsNamedInTheSummary() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        const int stuck = int(std::size(DemoRows)) - 1;
+        QCOMPARE(form.Row(stuck)->text(0), QStringLiteral("Velmora Orbel USB HS rev B"));
+        ClickCheckBox(form, stuck);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+        QVERIFY(ReadLines(Trace).contains(QStringLiteral("DoProgramOrbel(\"qcany\", 10) = 0")));
+        QCOMPARE(form.Row(stuck)->text(3), QStringLiteral("3.5.20"));
+        const QStringList log = LogLines(form);
+        QVERIFY(log.size() > 3);
+        QCOMPARE(log[log.size() - 3], QStringLiteral("Summary:"));
+        QCOMPARE(log[log.size() - 2],
+                 QStringLiteral("Velmora Orbel USB HS rev B, serial 10877: 3.5.20 \u2192 3.5.20, "
+                                "did not take (3.6.2 offered)"));
+        const QJsonObject device =
+            ReadJson(form.RunReport().LastReport().Json)[QStringLiteral("devices")]
+                .toArray()
+                .first()
+                .toObject();
+        QCOMPARE(device[QStringLiteral("result")].toString(), QStringLiteral("did_not_take"));
+    }
+
+    // "Save Log As..." in the log box's context menu saves the whole log as plain text.
+    void theLogCanBeSavedFromItsContextMenu() {
+        TMainForm form(Services());
+        QVERIFY(Start(form));
+        ClickCheckBox(form, 0);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+
+        const QString saved = Work.filePath(QStringLiteral("saved-log.txt"));
+        QFile::remove(saved);
+        // The file dialog is answered as a person would: the name typed, then Enter (again, while
+        // the name's completion list takes the first). A dialog still open after 5 s is closed,
+        // so that the test fails instead of waiting for ever.
+        int ticks = 0;
+        bool typed = false;
+        bool answered = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &form, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (++ticks > 250) {
+                dialog->reject();
+                return;
+            }
+            // The headless platform activates no dialog; its own focus widget takes the keys.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus == nullptr || !dialog->isAncestorOf(focus))
+                focus = dialog->focusWidget();
+            if (focus == nullptr)
+                return;
+            if (!typed) {
+                typed = true;
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus, saved);
+            }
+            if (QWidget *popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            else
+                QTest::keyClick(focus, Qt::Key_Return);
+            answered = true;
+        });
+        answer.start(20);
+
+        const QPoint at = form.Memo1->viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                form.Memo1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form.Memo1->viewport(), &event);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+        QVERIFY(menu->actions().contains(form.SaveLogAsAction));
+        QCOMPARE(form.SaveLogAsAction->text(), QStringLiteral("Save Log &As..."));
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(form.SaveLogAsAction).center());
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(QFile::exists(saved));
+        answer.stop();
+        QVERIFY(Messages.Errors.isEmpty());
+
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), LogLines(form).join(QLatin1Char('\n')) + '\n');
     }
 
     // Closing the window while a device is being programmed lets the run finish (programming,

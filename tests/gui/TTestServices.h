@@ -64,14 +64,18 @@ struct TFakeServices {
 class TTestForm : public TMainForm {
 public:
     using TMainForm::TMainForm;
-    // Replaces the new-firmware-version lookup of a row; may throw.
+    // Replaces the new-firmware-version lookup of a row; may throw. The text is taken as a
+    // decimal version for the run's verification.
     std::function<QString(QTreeWidgetItem *row, uint32_t low, uint32_t high)> NewVersion;
     QList<int> Pauses;
 
 protected:
-    QString NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low, uint32_t high) override {
-        return NewVersion ? NewVersion(row, low, high)
-                          : TMainForm::NewFirmwareVersionFor(row, low, high);
+    TOfferedVersion NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low,
+                                          uint32_t high) override {
+        if (!NewVersion)
+            return TMainForm::NewFirmwareVersionFor(row, low, high);
+        const std::string text = NewVersion(row, low, high).toStdString();
+        return {text, ParseDecimalVersion(text)};
     }
     void Pause(int milliseconds) override { Pauses.append(milliseconds); }
 };

@@ -137,16 +137,17 @@ struct TExpected {
 };
 
 const std::vector<TExpected> Expected = {
-    {"Orbel USB HS", "currentdir", "3.5.1F"},  // qcany, root set, image
-    {"Orbel Pro 2xHS", "morbel", "4.2.1C"},    // qcanyr, morbel, image
-    {"Orbel PCIe 4xHS", "pcie", "2.7.10B"},    // qcanf, pcie, image
-    {"Orbel Mini PCIe HS", "unknown", ""},     // qcany whose set is only in pcie
-    {"Leaf Light HS", "currentdir", "2.4.A0"}, // qcanl, root set, image
-    {"Leaf Dune rev 2", "dune", "5.2.3A"},     // qcanl, dune by hardware revision
-    {"Leaf Dune rev 3", "dunev2", "6.0.2C"},   // qcanl, dunev2 by hardware revision
-    {"Orbel Pro Logger", "morbel", "4.2.28"},  // no image: the set's ini, in decimal
-    {"Leaf SemiPro HS", "unknown", ""},        // no set fits
-    {"Orbel Virtual", "excluded", ""},         // never listed
+    {"Orbel USB HS", "currentdir", "3.5.1F"},      // qcany, root set, image
+    {"Orbel Pro 2xHS", "morbel", "4.2.1C"},        // qcanyr, morbel, image
+    {"Orbel PCIe 4xHS", "pcie", "2.7.10B"},        // qcanf, pcie, image
+    {"Orbel Mini PCIe HS", "unknown", ""},         // qcany whose set is only in pcie
+    {"Leaf Light HS", "currentdir", "2.4.A0"},     // qcanl, root set, image
+    {"Leaf Dune rev 2", "dune", "5.2.3A"},         // qcanl, dune by hardware revision
+    {"Leaf Dune rev 3", "dunev2", "6.0.2C"},       // qcanl, dunev2 by hardware revision
+    {"Orbel Pro Logger", "morbel", "4.2.28"},      // no image: the set's ini, in decimal
+    {"Leaf SemiPro HS", "unknown", ""},            // no set fits
+    {"Orbel Virtual", "excluded", ""},             // never listed
+    {"Orbel USB HS rev B", "currentdir", "3.6.2"}, // root set, the variant's image; keeps firmware
 };
 
 bool IsExcluded(const TBenchDevice &device) {

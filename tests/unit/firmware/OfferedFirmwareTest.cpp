@@ -31,7 +31,7 @@ TEST_F(OfferedFirmwareTest, TheMatchedSetsFolderAndTheVersionOfItsImage) {
     const TOfferedFirmware offer =
         OfferedFirmware(Tamo, Orbel, QStringLiteral("qcanl"), Card, Low, High);
     EXPECT_EQ(offer.SetFolder, "dune");
-    EXPECT_EQ(offer.Version, "5.2.3A");
+    EXPECT_EQ(offer.Version.Text, "5.2.3A");
     EXPECT_EQ(Tamo.Log.Calls().front(), "GetEan(4)");
     EXPECT_TRUE(Orbel.Log.Calls().empty());
 }
@@ -43,7 +43,7 @@ TEST_F(OfferedFirmwareTest, TheDriverTokenReachesTheLibraryAsText) {
     const TOfferedFirmware offer =
         OfferedFirmware(Tamo, Orbel, QStringLiteral("qcanyr"), Card, Low, High);
     EXPECT_EQ(offer.SetFolder, "morbel");
-    EXPECT_EQ(offer.Version, "4.2.28"); // no image: the ini's version, in decimal
+    EXPECT_EQ(offer.Version.Text, "4.2.28"); // no image: the ini's version, in decimal
     EXPECT_EQ(Orbel.Log.Calls().front(), R"(GetEanOrbel("qcanyr", 4))");
 }
 
@@ -51,7 +51,7 @@ TEST_F(OfferedFirmwareTest, NoSetFitsNoVersion) {
     const TOfferedFirmware offer =
         OfferedFirmware(Tamo, Orbel, QStringLiteral("qcanf"), Card, Low, High);
     EXPECT_EQ(offer.SetFolder, "unknown");
-    EXPECT_EQ(offer.Version, "");
+    EXPECT_EQ(offer.Version.Text, "");
 }
 
 } // namespace

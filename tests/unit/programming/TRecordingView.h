@@ -22,8 +22,11 @@ public:
         QString Card;
         QString Driver;
         bool Checked = false;
-        QString Caption;
-        QString Serial;
+        QString Caption = QStringLiteral("Velmora Device");
+        QString Serial = QStringLiteral("1000");
+        int32_t Channel = 0;
+        QString Firmware = QStringLiteral("1.0.0");
+        TOfferedVersion NewFirmware{};
     };
 
     explicit TRecordingView(TCallLog &events) : Events(events) {}
@@ -52,6 +55,11 @@ public:
     QString RowDriver(int row) const override { return Rows.at(size_t(row)).Driver; }
     QString RowCaption(int row) const override { return Rows.at(size_t(row)).Caption; }
     QString RowSerialText(int row) const override { return Rows.at(size_t(row)).Serial; }
+    int32_t RowChannel(int row) const override { return Rows.at(size_t(row)).Channel; }
+    QString RowFirmwareVersion(int row) const override { return Rows.at(size_t(row)).Firmware; }
+    TOfferedVersion RowNewFirmwareVersion(int row) const override {
+        return Rows.at(size_t(row)).NewFirmware;
+    }
     void RefreshDeviceList() override;
     void CloseWindow() override;
 

@@ -1,0 +1,38 @@
+// What a programming run tells whoever keeps its record (the run report), step by step. Every
+// call comes on the UI thread, in the order the run takes its steps; the device calls between
+// DeviceStarted and the next device are about that device. The bodies here do nothing, so an
+// observer takes only the steps it needs. An observer must not throw: the record never changes
+// what the run does.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+class TRunObserver {
+public:
+    virtual ~TRunObserver() = default;
+
+    // Before anything else of the run.
+    virtual void RunStarted() {}
+    // The programming pass takes the checked row (an index into the view's rows).
+    virtual void DeviceStarted(int /*row*/) {}
+    // Its set was selected from the folder named by the FirmwareDirectory token.
+    virtual void SetSelected(std::string_view /*folder*/) {}
+    // No set of the package fits it.
+    virtual void NoFirmware() {}
+    // It is not programmed: an earlier device (or its own set selection) failed the run.
+    virtual void NotProgrammed() {}
+    // Its programming call returned (status 0 = success); error says why a worker failed
+    // without a status of the library's own, if it did.
+    virtual void Programmed(int32_t /*status*/, const QString & /*error*/) {}
+    // An error ended its step.
+    virtual void DeviceError(const QString & /*error*/) {}
+    // The restart pass restarted the checked row.
+    virtual void Restarted(int /*row*/) {}
+    // The outcome the status text is about to show.
+    virtual void OutcomeShown(bool /*success*/, bool /*needsPowerCycle*/) {}
+    // After the closing refresh of the device list; listRead is false when it raised.
+    virtual void RunFinished(bool /*listRead*/) {}
+};

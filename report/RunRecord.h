@@ -1,0 +1,79 @@
+// The record of one programming run: each checked device, what the run did with it, what the
+// closing refresh found, and the run's log. The run report (RunReport.h) writes it out and the
+// summary (RunSummary.h) puts it into the log.
+#pragma once
+
+#include "VersionNumber.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Where a checked device ended, as the closing refresh shows it.
+enum class TDeviceResult {
+    Updated,           // programmed; now runs the version the package offered
+    UpdatedOther,      // programmed; runs a new version, but not the one offered
+    DidNotTake,        // programmed, reported success, still runs the old version
+    AfterPowerCycle,   // programmed from a "pcie" set, still the old version until power-off
+    VersionUnreadable, // programmed; its firmware version cannot be read (the list shows 0.0.0)
+    NotProgrammed,     // not programmed: an earlier device failed the run
+    NoFirmware,        // no set of the package fits it
+    Failed,            // its programming failed (the library's status) or an error ended it
+    NotFound,          // not in the list after the restart
+    NotVerified,       // the list could not be read after the run
+};
+
+struct TDeviceRecord {
+    // As the list showed it when the run took it.
+    int Row = -1;
+    QString Name;
+    QString Serial;
+    int32_t Card = 0;
+    int32_t Channel = 0;
+    QString Driver;
+    QString Before;
+    TOfferedVersion Offered;
+
+    // What the run did.
+    QString SetFolder; // the FirmwareDirectory token of the selected set; empty: none selected
+    bool NoFirmware = false;
+    bool SkippedAfterFailure = false;
+    bool Programmed = false; // a programming call was made and returned
+    int32_t Status = 0;      // its status, once Programmed
+    QString Error;           // why its step ended in an error, or why its worker failed
+    bool Restarted = false;
+
+    // What the closing refresh found.
+    bool Found = false;
+    QString After;
+    TDeviceResult Result = TDeviceResult::NotVerified;
+};
+
+struct TRunRecord {
+    QDateTime Started;
+    QDateTime Ended;
+    // The package folder: the current directory when the run started.
+    QString Package;
+    // The outcome the status text showed; none when an error ended the run before it.
+    bool OutcomeShown = false;
+    bool Success = false;
+    bool NeedsPowerCycle = false;
+    // The closing refresh read the device list.
+    bool ListRead = false;
+    std::vector<TDeviceRecord> Devices;
+    // Every line the run wrote into the log, as the log held it, carriage returns included.
+    QStringList Log;
+};
+
+// A device of the list the closing refresh read.
+struct TListedDevice {
+    QString Name;
+    QString Serial;
+    int32_t Card = 0;
+    int32_t Channel = 0;
+    QString Firmware;
+};

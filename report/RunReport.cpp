@@ -1,0 +1,178 @@
+#include "RunReport.h"
+
+#include "RunSummary.h"
+#include "Verification.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+const QString StateSubfolder = QStringLiteral("velmora-firmware-update/runs");
+
+// Local time with its offset from UTC, so that the moment is plain wherever the report is read.
+QString TimeText(const QDateTime &time) {
+    if (!time.isValid())
+        return {};
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QJsonValue TextOrNull(const QString &text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QString OutcomeKey(const TRunRecord &record) {
+    return record.OutcomeShown && record.Success ? QStringLiteral("success")
+                                                 : QStringLiteral("failure");
+}
+
+QString StatusText(const TRunRecord &record) {
+    if (!record.OutcomeShown)
+        return {};
+    return record.Success ? QStringLiteral("Success!") : QStringLiteral("Failure!");
+}
+
+QJsonObject DeviceJson(const TDeviceRecord &device) {
+    QJsonObject object;
+    object.insert(QStringLiteral("name"), device.Name);
+    object.insert(QStringLiteral("serial"), device.Serial);
+    object.insert(QStringLiteral("card"), device.Card);
+    object.insert(QStringLiteral("channel"), device.Channel);
+    object.insert(QStringLiteral("driver"), device.Driver);
+    object.insert(QStringLiteral("set_folder"), TextOrNull(device.SetFolder));
+    object.insert(QStringLiteral("before"), device.Before);
+    object.insert(QStringLiteral("offered"),
+                  TextOrNull(QString::fromStdString(device.Offered.Text)));
+    object.insert(QStringLiteral("after"),
+                  device.Found ? QJsonValue(device.After) : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("programmed"), device.Programmed);
+    object.insert(QStringLiteral("library_status"),
+                  device.Programmed ? QJsonValue(device.Status) : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("restarted"), device.Restarted);
+    object.insert(QStringLiteral("error"), TextOrNull(device.Error));
+    object.insert(QStringLiteral("result"), ResultKey(device.Result));
+    object.insert(QStringLiteral("result_text"), ResultWords(device));
+    return object;
+}
+
+// Writes one file so that it appears whole or not at all.
+QString WriteAtomically(const QString &path, const QByteArray &content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (file.write(content) != content.size()) {
+        const QString error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
+}
+
+} // namespace
+
+QByteArray ReportJson(const TRunRecord &record) {
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), 1);
+    root.insert(QStringLiteral("program"), QStringLiteral("velmora-firmware-update"));
+    root.insert(QStringLiteral("started"), TimeText(record.Started));
+    root.insert(QStringLiteral("ended"), TimeText(record.Ended));
+    root.insert(QStringLiteral("package"), record.Package);
+    root.insert(QStringLiteral("outcome"), OutcomeKey(record));
+    root.insert(QStringLiteral("status_text"), TextOrNull(StatusText(record)));
+    root.insert(QStringLiteral("power_cycle_required"), record.NeedsPowerCycle);
+    root.insert(QStringLiteral("list_read_after_run"), record.ListRead);
+    QJsonArray devices;
+    for (const TDeviceRecord &device : record.Devices)
+        devices.append(DeviceJson(device));
+    root.insert(QStringLiteral("devices"), devices);
+    root.insert(QStringLiteral("log"), QJsonArray::fromStringList(record.Log));
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QByteArray ReportText(const TRunRecord &record) {
+    QStringList lines;
+    lines << QStringLiteral("Velmora firmware update: run report");
+    lines << QStringLiteral("Started:  %1").arg(TimeText(record.Started));
+    lines << QStringLiteral("Ended:    %1").arg(TimeText(record.Ended));
+    lines << QStringLiteral("Package:  %1").arg(record.Package);
+    QString outcome = record.OutcomeShown
+                          ? StatusText(record)
+                          : QStringLiteral("Failure (an error ended the run before its outcome)");
+    if (record.NeedsPowerCycle)
+        outcome += QStringLiteral(" A complete shutdown of the computer is required.");
+    lines << QStringLiteral("Outcome:  %1").arg(outcome);
+    lines << QString() << QStringLiteral("Devices:");
+    if (record.Devices.empty())
+        lines << QStringLiteral("  none checked");
+    for (const TDeviceRecord &device : record.Devices) {
+        lines << QStringLiteral("  ") + SummaryLine(device);
+        lines << QStringLiteral("    card %1, channel %2, driver %3, set folder %4, offered %5, "
+                                "library status %6")
+                     .arg(device.Card)
+                     .arg(device.Channel)
+                     .arg(device.Driver,
+                          device.SetFolder.isEmpty() ? QStringLiteral("none") : device.SetFolder,
+                          device.Offered.Text.empty() ? QStringLiteral("none")
+                                                      : QString::fromStdString(device.Offered.Text),
+                          device.Programmed ? QString::number(device.Status)
+                                            : QStringLiteral("none (not programmed)"));
+    }
+    lines << QString() << QStringLiteral("Log:");
+    lines << record.Log;
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+QString ReportFolder(const QString &stateHome, const QString &home) {
+    const QString base = !stateHome.isEmpty() && QDir::isAbsolutePath(stateHome)
+                             ? stateHome
+                             : QDir(home).filePath(QStringLiteral(".local/state"));
+    return QDir(base).filePath(StateSubfolder);
+}
+
+QString ReportFolder() {
+    return ReportFolder(qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+}
+
+QString ReportBaseName(const QDateTime &started) {
+    return started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+QString PrepareReportFiles(const QString &folder, const QDateTime &started, TReportFiles &files) {
+    files = {};
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 cannot be made").arg(folder);
+    const QDir dir(folder);
+    const QString base = ReportBaseName(started);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(dir.filePath(name + QStringLiteral(".json"))) ||
+                    QFileInfo::exists(dir.filePath(name + QStringLiteral(".txt")));
+         ++n)
+        name = QStringLiteral("%1_%2").arg(base).arg(n);
+    files = {dir.filePath(name + QStringLiteral(".json")),
+             dir.filePath(name + QStringLiteral(".txt"))};
+    return {};
+}
+
+QString WriteRunReport(const TRunRecord &record, const TReportFiles &files) {
+    if (QString error = WriteAtomically(files.Json, ReportJson(record)); !error.isEmpty())
+        return error;
+    if (QString error = WriteAtomically(files.Text, ReportText(record)); !error.isEmpty()) {
+        QFile::remove(files.Json); // both or neither
+        return error;
+    }
+    return {};
+}
+
+QString SaveLogText(const QStringList &lines, const QString &path) {
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!lines.isEmpty())
+        text += QLatin1Char('\n');
+    return WriteAtomically(path, text.toUtf8());
+}

@@ -1,0 +1,200 @@
+#include "TRunReporter.h"
+
+#include "LineJoining.h"
+#include "ProgressLog.h"
+#include "RunSummary.h"
+#include "Verification.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+TRunReporter::TRunReporter(TProgrammingView &view, TProgressLog &log, TReportSettings settings)
+    : View(view), Log(log), Settings(std::move(settings)) {}
+
+QDateTime TRunReporter::Now() const {
+    return Settings.Clock ? Settings.Clock() : QDateTime::currentDateTime();
+}
+
+void TRunReporter::RunStarted() {
+    Record = {};
+    Files = {};
+    Record.Started = Now();
+    std::error_code error; // a folder that is gone has no name, and the run goes on
+    const std::filesystem::path package = std::filesystem::current_path(error);
+    Record.Package = QFile::decodeName(QByteArray::fromStdString(package.string()));
+    Recording = true;
+}
+
+TDeviceRecord TRunReporter::ReadRow(int row) const {
+    TDeviceRecord device;
+    device.Row = row;
+    device.Name = View.RowCaption(row);
+    device.Serial = View.RowSerialText(row);
+    device.Card = View.RowCardText(row).toInt();
+    device.Channel = View.RowChannel(row);
+    device.Driver = View.RowDriver(row);
+    device.Before = View.RowFirmwareVersion(row);
+    device.Offered = View.RowNewFirmwareVersion(row);
+    return device;
+}
+
+void TRunReporter::DeviceStarted(int row) {
+    Record.Devices.push_back(ReadRow(row));
+}
+
+TDeviceRecord *TRunReporter::Current() {
+    return Record.Devices.empty() ? nullptr : &Record.Devices.back();
+}
+
+void TRunReporter::SetSelected(std::string_view folder) {
+    if (TDeviceRecord *device = Current())
+        device->SetFolder = QString::fromUtf8(folder.data(), qsizetype(folder.size()));
+}
+
+void TRunReporter::NoFirmware() {
+    if (TDeviceRecord *device = Current())
+        device->NoFirmware = true;
+}
+
+void TRunReporter::NotProgrammed() {
+    if (TDeviceRecord *device = Current())
+        device->SkippedAfterFailure = true;
+}
+
+void TRunReporter::Programmed(int32_t status, const QString &error) {
+    if (TDeviceRecord *device = Current()) {
+        device->Programmed = true;
+        device->Status = status;
+        if (!error.isEmpty())
+            device->Error = error;
+    }
+}
+
+void TRunReporter::DeviceError(const QString &error) {
+    if (TDeviceRecord *device = Current())
+        device->Error = error.isEmpty() ? QStringLiteral("an unknown error") : error;
+}
+
+void TRunReporter::Restarted(int row) {
+    const auto device = std::find_if(Record.Devices.begin(), Record.Devices.end(),
+                                     [row](const TDeviceRecord &d) { return d.Row == row; });
+    if (device != Record.Devices.end()) {
+        device->Restarted = true;
+        return;
+    }
+    // A row checked while the run went on, after the programming pass had passed it: restarted,
+    // never programmed.
+    TDeviceRecord late = ReadRow(row);
+    late.Restarted = true;
+    Record.Devices.push_back(std::move(late));
+}
+
+void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
+    Record.OutcomeShown = true;
+    Record.Success = success;
+    Record.NeedsPowerCycle = needsPowerCycle;
+}
+
+std::vector<TListedDevice> TRunReporter::ReadList() const {
+    std::vector<TListedDevice> list;
+    const int count = View.RowCount();
+    for (int row = 0; row < count; ++row)
+        list.push_back({View.RowCaption(row), View.RowSerialText(row),
+                        View.RowCardText(row).toInt(), View.RowChannel(row),
+                        View.RowFirmwareVersion(row)});
+    return list;
+}
+
+void TRunReporter::RunFinished(bool listRead) {
+    if (!Recording)
+        return;
+    // Whatever goes wrong here stays here: the run is over and keeps its outcome.
+    try {
+        std::vector<TListedDevice> list;
+        if (listRead)
+            list = ReadList();
+        VerifyRun(Record, list, listRead);
+        WriteLines(SummaryLines(Record));
+        SaveReport();
+    } catch (const std::exception &error) {
+        try {
+            WriteLines({QStringLiteral("The run report could not be made: %1")
+                            .arg(QString::fromLocal8Bit(error.what()))});
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    Recording = false;
+}
+
+void TRunReporter::WriteLines(const QStringList &lines) {
+    QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (LineOpen)
+        text.prepend(QLatin1Char('\n'));
+    JoinPieceIntoLog(*this, text, LineOpen);
+}
+
+void TRunReporter::SaveReport() {
+    Record.Ended = Now();
+    const QString folder = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
+    TReportFiles files;
+    QString error = PrepareReportFiles(folder, Record.Started, files);
+    if (error.isEmpty()) {
+        // The report holds the log as it will end, with the line that names the report.
+        const QString saved = QStringLiteral("Run report saved: %1 (and %2)")
+                                  .arg(files.Text, QFileInfo(files.Json).fileName());
+        Record.Log.append(saved);
+        error = WriteRunReport(Record, files);
+        Record.Log.removeLast();
+        if (error.isEmpty()) {
+            Files = files;
+            WriteLines({saved});
+            return;
+        }
+    }
+    WriteLines({QStringLiteral("The run report could not be saved: %1").arg(error)});
+}
+
+bool TRunReporter::IsEmpty() const {
+    return Log.IsEmpty();
+}
+
+QString TRunReporter::LastLine() const {
+    return Log.LastLine();
+}
+
+void TRunReporter::ReplaceLastLine(const QString &line) {
+    Log.ReplaceLastLine(line);
+    if (!Recording)
+        return;
+    // Only the run's own last line is ever extended: the run never continues an earlier one.
+    if (Record.Log.isEmpty())
+        Record.Log.append(line);
+    else
+        Record.Log.last() = line;
+}
+
+void TRunReporter::AppendLine(const QString &line) {
+    Log.AppendLine(line);
+    if (Recording)
+        Record.Log.append(line);
+}
+
+void TRunReporter::AppendToLastLine(const QString &text) {
+    Log.AppendToLastLine(text);
+    if (!Recording)
+        return;
+    if (Record.Log.isEmpty())
+        Record.Log.append(Log.LastLine());
+    else
+        Record.Log.last() += text;
+}
+
+void TRunReporter::Flush() {
+    Log.Flush();
+}

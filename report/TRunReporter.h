@@ -1,0 +1,73 @@
+// Keeps the record of each programming run and, once the closing refresh has read the list
+// again, verifies every checked device, appends the summary to the log, saves the report and
+// names it in the log's last line. A failure to save is one log line, never a failed run.
+//
+// It stands between the run and the front-end's log: hand it to TProgrammingRun both as the
+// log and as the observer. Every line the run writes passes through to the front-end's log
+// unchanged and is kept for the report, as the log holds it.
+//   TRunReporter reporter(view, log);
+//   TProgrammingRun run(view, reporter, tamo, orbel, tone, runLock, &reporter);
+#pragma once
+
+#include "RunRecord.h"
+#include "RunReport.h"
+#include "TProgrammingView.h"
+#include "TProgressLog.h"
+#include "TRunObserver.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+struct TReportSettings {
+    // Where the reports go; empty: ReportFolder(), asked when a run ends.
+    QString Folder;
+    // The time; the local time now when not given.
+    std::function<QDateTime()> Clock;
+};
+
+class TRunReporter : public TRunObserver, public TProgressLog {
+public:
+    TRunReporter(TProgrammingView &view, TProgressLog &log, TReportSettings settings = {});
+
+    // The last run's record, complete once it has ended.
+    const TRunRecord &LastRun() const { return Record; }
+    // The last run's report files; empty when it could not be saved.
+    const TReportFiles &LastReport() const { return Files; }
+
+    // The observer.
+    void RunStarted() override;
+    void DeviceStarted(int row) override;
+    void SetSelected(std::string_view folder) override;
+    void NoFirmware() override;
+    void NotProgrammed() override;
+    void Programmed(int32_t status, const QString &error) override;
+    void DeviceError(const QString &error) override;
+    void Restarted(int row) override;
+    void OutcomeShown(bool success, bool needsPowerCycle) override;
+    void RunFinished(bool listRead) override;
+
+    // The log, passed through and kept.
+    bool IsEmpty() const override;
+    QString LastLine() const override;
+    void ReplaceLastLine(const QString &line) override;
+    void AppendLine(const QString &line) override;
+    void AppendToLastLine(const QString &text) override;
+    void Flush() override;
+
+private:
+    TDeviceRecord *Current();
+    TDeviceRecord ReadRow(int row) const;
+    std::vector<TListedDevice> ReadList() const;
+    QDateTime Now() const;
+    // Writes whole lines into the log, after closing a line the libraries left open.
+    void WriteLines(const QStringList &lines);
+    void SaveReport();
+
+    TProgrammingView &View;
+    TProgressLog &Log;
+    TReportSettings Settings;
+    TRunRecord Record;
+    TReportFiles Files;
+    bool Recording = false;
+};

@@ -1,0 +1,128 @@
+#include "Verification.h"
+
+#include "PackageLayout.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<TVersionNumber> Parse(const QString &text) {
+    return ParseDecimalVersion(text.toStdString());
+}
+
+// How well a listed device matches a checked one that has its serial and name.
+int Closeness(const TDeviceRecord &device, const TListedDevice &listed) {
+    return (listed.Card == device.Card ? 2 : 0) + (listed.Channel == device.Channel ? 1 : 0);
+}
+
+QString Quoted(const QString &text) {
+    return text.isEmpty() ? QStringLiteral("none") : text;
+}
+
+} // namespace
+
+void VerifyRun(TRunRecord &record, const std::vector<TListedDevice> &list, bool listRead) {
+    record.ListRead = listRead;
+    std::vector<bool> taken(list.size(), false);
+    for (TDeviceRecord &device : record.Devices) {
+        std::optional<size_t> best;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (taken[i] || list[i].Serial != device.Serial || list[i].Name != device.Name)
+                continue;
+            if (!best || Closeness(device, list[i]) > Closeness(device, list[*best]))
+                best = i;
+        }
+        device.Found = best.has_value();
+        device.After = best ? list[*best].Firmware : QString();
+        if (best)
+            taken[*best] = true;
+        device.Result = DecideResult(device, listRead);
+    }
+}
+
+TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead) {
+    if (!device.Error.isEmpty())
+        return TDeviceResult::Failed;
+    if (device.NoFirmware)
+        return TDeviceResult::NoFirmware;
+    if (!device.Programmed)
+        return TDeviceResult::NotProgrammed;
+    if (device.Status != 0)
+        return TDeviceResult::Failed;
+    if (!listRead)
+        return TDeviceResult::NotVerified;
+    if (!device.Found)
+        return TDeviceResult::NotFound;
+
+    const std::optional<TVersionNumber> after = Parse(device.After);
+    const std::optional<TVersionNumber> before = Parse(device.Before);
+    const std::optional<TVersionNumber> &offered = device.Offered.Number;
+    if (after && offered && *after == *offered)
+        return TDeviceResult::Updated;
+    // The list shows 0.0.0 for a device whose firmware version cannot be read.
+    if (!after || *after == TVersionNumber{})
+        return TDeviceResult::VersionUnreadable;
+    if (before && *after == *before)
+        return device.SetFolder == QLatin1String(PackageLayout::Pcie.data(),
+                                                 qsizetype(PackageLayout::Pcie.size()))
+                   ? TDeviceResult::AfterPowerCycle
+                   : TDeviceResult::DidNotTake;
+    return offered ? TDeviceResult::UpdatedOther : TDeviceResult::Updated;
+}
+
+QString ResultWords(const TDeviceRecord &device) {
+    const QString offered = Quoted(QString::fromStdString(device.Offered.Text));
+    switch (device.Result) {
+    case TDeviceResult::Updated:
+        return QStringLiteral("updated");
+    case TDeviceResult::UpdatedOther:
+        return QStringLiteral("updated, but not to the version offered (%1)").arg(offered);
+    case TDeviceResult::DidNotTake:
+        return QStringLiteral("did not take (%1 offered)").arg(offered);
+    case TDeviceResult::AfterPowerCycle:
+        return QStringLiteral("takes effect after a power cycle");
+    case TDeviceResult::VersionUnreadable:
+        return QStringLiteral("programmed, but its firmware version cannot be read");
+    case TDeviceResult::NotProgrammed:
+        return device.SkippedAfterFailure
+                   ? QStringLiteral("not programmed because an earlier device failed")
+                   : QStringLiteral("not programmed");
+    case TDeviceResult::NoFirmware:
+        return QStringLiteral("no firmware in this package");
+    case TDeviceResult::Failed:
+        if (!device.Error.isEmpty())
+            return QStringLiteral("failed: %1").arg(device.Error);
+        return QStringLiteral("failed (status %1)").arg(device.Status);
+    case TDeviceResult::NotFound:
+        return QStringLiteral("not found after the restart");
+    case TDeviceResult::NotVerified:
+        return QStringLiteral("not verified: the device list could not be read after the run");
+    }
+    return {};
+}
+
+QString ResultKey(TDeviceResult result) {
+    switch (result) {
+    case TDeviceResult::Updated:
+        return QStringLiteral("updated");
+    case TDeviceResult::UpdatedOther:
+        return QStringLiteral("updated_other_version");
+    case TDeviceResult::DidNotTake:
+        return QStringLiteral("did_not_take");
+    case TDeviceResult::AfterPowerCycle:
+        return QStringLiteral("after_power_cycle");
+    case TDeviceResult::VersionUnreadable:
+        return QStringLiteral("version_unreadable");
+    case TDeviceResult::NotProgrammed:
+        return QStringLiteral("not_programmed");
+    case TDeviceResult::NoFirmware:
+        return QStringLiteral("no_firmware");
+    case TDeviceResult::Failed:
+        return QStringLiteral("failed");
+    case TDeviceResult::NotFound:
+        return QStringLiteral("not_found");
+    case TDeviceResult::NotVerified:
+        return QStringLiteral("not_verified");
+    }
+    return {};
+}

@@ -1,0 +1,243 @@
+// The saved report: its folder, its two files, their fields, the atomic write and a folder that
+// cannot be written.
+#include "QStringPrinter.h"
+#include "RunReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TRunRecord SampleRun() {
+    TRunRecord record;
+    const QTimeZone zone(3600);
+    record.Started = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5), zone);
+    record.Ended = QDateTime(QDate(2026, 12, 15), QTime(10, 31, 9), zone);
+    record.Package = QStringLiteral("/srv/firmware/package");
+    record.OutcomeShown = true;
+    record.Success = false;
+    record.NeedsPowerCycle = true;
+    record.ListRead = true;
+
+    TDeviceRecord taken;
+    taken.Name = QStringLiteral("Velmora Orbel PCIe 4xHS");
+    taken.Serial = QStringLiteral("30112");
+    taken.Card = 2;
+    taken.Channel = 3;
+    taken.Driver = QStringLiteral("qcanf");
+    taken.SetFolder = QStringLiteral("pcie");
+    taken.Before = QStringLiteral("2.6.250");
+    taken.Offered = {"2.7.10B", TVersionNumber{2, 7, 0x10B}};
+    taken.Programmed = true;
+    taken.Restarted = true;
+    taken.Found = true;
+    taken.After = QStringLiteral("2.6.250");
+    taken.Result = TDeviceResult::AfterPowerCycle;
+
+    TDeviceRecord none;
+    none.Name = QStringLiteral("Velmora Leaf SemiPro HS");
+    none.Serial = QStringLiteral("60042");
+    none.Card = 8;
+    none.Channel = 11;
+    none.Driver = QStringLiteral("qcanl");
+    none.Before = QStringLiteral("1.9.3");
+    none.NoFirmware = true;
+    none.Result = TDeviceResult::NoFirmware;
+
+    record.Devices = {taken, none};
+    record.Log = {QStringLiteral("Programming card 2 from orbel_pcie_4xhs.img"),
+                  QStringLiteral("\rWriting 10%\rWriting 20%\r"), QStringLiteral("Caf\u00e9 ok")};
+    return record;
+}
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ReportFolder, FollowsTheStateHomeOrItsDefault) {
+    const struct {
+        const char *StateHome;
+        const char *Expected;
+    } cases[] = {
+        {"/var/state", "/var/state/velmora-firmware-update/runs"},
+        {"/var/state/", "/var/state/velmora-firmware-update/runs"},
+        {"", "/home/ana/.local/state/velmora-firmware-update/runs"},
+        // Not absolute: ignored, as the base directory rules say.
+        {"state", "/home/ana/.local/state/velmora-firmware-update/runs"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.StateHome);
+        EXPECT_EQ(ReportFolder(QString::fromLatin1(c.StateHome), QStringLiteral("/home/ana")),
+                  QString::fromLatin1(c.Expected));
+    }
+}
+
+TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
+    const TRunRecord record = SampleRun();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(ReportJson(record), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject root = document.object();
+    EXPECT_EQ(root[QStringLiteral("format")].toInt(), 1);
+    EXPECT_EQ(root[QStringLiteral("started")].toString(),
+              QStringLiteral("2026-12-15T10:30:05+01:00"));
+    EXPECT_EQ(root[QStringLiteral("ended")].toString(),
+              QStringLiteral("2026-12-15T10:31:09+01:00"));
+    EXPECT_EQ(root[QStringLiteral("package")].toString(), record.Package);
+    EXPECT_EQ(root[QStringLiteral("outcome")].toString(), QStringLiteral("failure"));
+    EXPECT_EQ(root[QStringLiteral("status_text")].toString(), QStringLiteral("Failure!"));
+    EXPECT_TRUE(root[QStringLiteral("power_cycle_required")].toBool());
+    EXPECT_TRUE(root[QStringLiteral("list_read_after_run")].toBool());
+
+    const QJsonArray devices = root[QStringLiteral("devices")].toArray();
+    ASSERT_EQ(devices.size(), 2);
+    const QJsonObject pcie = devices[0].toObject();
+    EXPECT_EQ(pcie[QStringLiteral("name")].toString(), QStringLiteral("Velmora Orbel PCIe 4xHS"));
+    EXPECT_EQ(pcie[QStringLiteral("serial")].toString(), QStringLiteral("30112"));
+    EXPECT_EQ(pcie[QStringLiteral("card")].toInt(), 2);
+    EXPECT_EQ(pcie[QStringLiteral("channel")].toInt(), 3);
+    EXPECT_EQ(pcie[QStringLiteral("driver")].toString(), QStringLiteral("qcanf"));
+    EXPECT_EQ(pcie[QStringLiteral("set_folder")].toString(), QStringLiteral("pcie"));
+    EXPECT_EQ(pcie[QStringLiteral("before")].toString(), QStringLiteral("2.6.250"));
+    EXPECT_EQ(pcie[QStringLiteral("offered")].toString(), QStringLiteral("2.7.10B"));
+    EXPECT_EQ(pcie[QStringLiteral("after")].toString(), QStringLiteral("2.6.250"));
+    EXPECT_TRUE(pcie[QStringLiteral("programmed")].toBool());
+    EXPECT_EQ(pcie[QStringLiteral("library_status")].toInt(-1), 0);
+    EXPECT_TRUE(pcie[QStringLiteral("restarted")].toBool());
+    EXPECT_TRUE(pcie[QStringLiteral("error")].isNull());
+    EXPECT_EQ(pcie[QStringLiteral("result")].toString(), QStringLiteral("after_power_cycle"));
+    EXPECT_EQ(pcie[QStringLiteral("result_text")].toString(),
+              QStringLiteral("takes effect after a power cycle"));
+
+    const QJsonObject none = devices[1].toObject();
+    EXPECT_TRUE(none[QStringLiteral("set_folder")].isNull());
+    EXPECT_TRUE(none[QStringLiteral("offered")].isNull());
+    EXPECT_TRUE(none[QStringLiteral("after")].isNull());
+    EXPECT_FALSE(none[QStringLiteral("programmed")].toBool());
+    EXPECT_TRUE(none[QStringLiteral("library_status")].isNull());
+    EXPECT_EQ(none[QStringLiteral("result")].toString(), QStringLiteral("no_firmware"));
+
+    // Every character of the log, carriage returns included.
+    QStringList log;
+    for (const QJsonValue &line : root[QStringLiteral("log")].toArray())
+        log.append(line.toString());
+    EXPECT_EQ(log, record.Log);
+}
+
+TEST(ReportJson, AnInterruptedRunIsAFailureWithoutStatusText) {
+    TRunRecord record = SampleRun();
+    record.OutcomeShown = false;
+    record.Success = true; // never shown, so never reported
+    const QJsonObject root = QJsonDocument::fromJson(ReportJson(record)).object();
+    EXPECT_EQ(root[QStringLiteral("outcome")].toString(), QStringLiteral("failure"));
+    EXPECT_TRUE(root[QStringLiteral("status_text")].isNull());
+}
+
+TEST(ReportText, ShowsTheRunTheDevicesAndTheLogAsItCame) {
+    const QString text = QString::fromUtf8(ReportText(SampleRun()));
+    for (const QString &expected :
+         {QStringLiteral("Started:  2026-12-15T10:30:05+01:00\n"),
+          QStringLiteral("Package:  /srv/firmware/package\n"),
+          QStringLiteral("Outcome:  Failure! A complete shutdown of the computer is required.\n"),
+          QStringLiteral("  Velmora Orbel PCIe 4xHS, serial 30112: 2.6.250 \u2192 2.6.250, takes "
+                         "effect after a power cycle\n"),
+          QStringLiteral("    card 2, channel 3, driver qcanf, set folder pcie, offered 2.7.10B, "
+                         "library status 0\n"),
+          QStringLiteral("    card 8, channel 11, driver qcanl, set folder none, offered none, "
+                         "library status none (not programmed)\n"),
+          QStringLiteral(
+              "Log:\nProgramming card 2 from orbel_pcie_4xhs.img\n\rWriting 10%\rWriting "
+              "20%\r\nCaf\u00e9 ok\n")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n--- in ---\n"
+                                             << text.toStdString();
+}
+
+TEST(ReportFiles, AreWrittenWholeUnderTheStartTimeAndNeverOverwritten) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QString folder = state.filePath(QStringLiteral("velmora-firmware-update/runs"));
+    const TRunRecord record = SampleRun();
+    const QString base =
+        record.Started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+
+    TReportFiles first;
+    ASSERT_EQ(PrepareReportFiles(folder, record.Started, first), QString());
+    EXPECT_EQ(first.Json, QDir(folder).filePath(base + QStringLiteral(".json")));
+    EXPECT_EQ(first.Text, QDir(folder).filePath(base + QStringLiteral(".txt")));
+    ASSERT_EQ(WriteRunReport(record, first), QString());
+    EXPECT_EQ(ReadAll(first.Json), ReportJson(record));
+    EXPECT_EQ(ReadAll(first.Text), ReportText(record));
+
+    // A second run within the same second keeps the first report.
+    TReportFiles second;
+    ASSERT_EQ(PrepareReportFiles(folder, record.Started, second), QString());
+    EXPECT_EQ(second.Json, QDir(folder).filePath(base + QStringLiteral("_2.json")));
+    ASSERT_EQ(WriteRunReport(record, second), QString());
+    // Nothing but the four files: no temporary file stays behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{base + QStringLiteral(".json"), base + QStringLiteral(".txt"),
+                           base + QStringLiteral("_2.json"), base + QStringLiteral("_2.txt")}));
+}
+
+TEST(ReportFiles, AreBothOrNeither) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    // The text file's place is taken by a folder: the JSON, written first, goes again.
+    const TReportFiles files{state.filePath(QStringLiteral("run.json")),
+                             state.filePath(QStringLiteral("run.txt"))};
+    ASSERT_TRUE(QDir(state.path()).mkdir(QStringLiteral("run.txt")));
+    EXPECT_NE(WriteRunReport(SampleRun(), files), QString());
+    EXPECT_FALSE(QFile::exists(files.Json));
+    EXPECT_EQ(QDir(state.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(ReportFiles, AnExistingReportIsReplacedWholeOrKept) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const TReportFiles files{state.filePath(QStringLiteral("run.json")),
+                             state.filePath(QStringLiteral("run.txt"))};
+    ASSERT_EQ(WriteRunReport(SampleRun(), files), QString());
+    TRunRecord other = SampleRun();
+    other.Devices.clear();
+    ASSERT_EQ(WriteRunReport(other, files), QString());
+    EXPECT_EQ(ReadAll(files.Json), ReportJson(other));
+}
+
+TEST(ReportFiles, AStateFolderThatCannotBeMadeIsOneClearError) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    // A plain file where the state folder should be: not even root can make folders under it.
+    const QString blocked = state.filePath(QStringLiteral("state"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = blocked + QStringLiteral("/velmora-firmware-update/runs");
+    TReportFiles files;
+    const QString error = PrepareReportFiles(folder, SampleRun().Started, files);
+    EXPECT_EQ(error, QStringLiteral("the folder %1 cannot be made").arg(folder));
+    EXPECT_TRUE(files.Json.isEmpty());
+}
+
+TEST(SaveLogText, KeepsEveryCharacterOneLineEach) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("log.txt"));
+    ASSERT_EQ(SaveLogText({QStringLiteral("a\rb"), QString(), QStringLiteral("Caf\u00e9")}, path),
+              QString());
+    EXPECT_EQ(ReadAll(path), QByteArray("a\rb\n\nCaf\xC3\xA9\n"));
+    ASSERT_EQ(SaveLogText({}, path), QString());
+    EXPECT_EQ(ReadAll(path), QByteArray());
+    EXPECT_NE(
+        SaveLogText({QStringLiteral("x")}, folder.filePath(QStringLiteral("no/such/log.txt"))),
+        QString());
+}

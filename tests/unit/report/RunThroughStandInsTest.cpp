@@ -1,0 +1,325 @@
+// The run report of real runs: the programming run over the stand-in libraries and the demo
+// package, with a bench holding a device for every road a device can take, and a view without
+// widgets (TBenchView) that reads its rows as the window does.
+#include "ProgressLog.h"
+#include "QStringPrinter.h"
+#include "RunSummary.h"
+#include "TBenchView.h"
+#include "TCurrentDirectory.h"
+#include "TProgrammingRun.h"
+#include "TRunReporter.h"
+#include "TTone.h"
+#include "Verification.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TSilentTone : public TTone {
+public:
+    void Beep(int, int) override {}
+};
+
+class TLinesLog : public TProgressLog {
+public:
+    QStringList Lines;
+    bool IsEmpty() const override { return Lines.isEmpty(); }
+    QString LastLine() const override { return Lines.last(); }
+    void ReplaceLastLine(const QString &line) override { Lines.last() = line; }
+    void AppendLine(const QString &line) override { Lines.append(line); }
+};
+
+struct TBenchDevice {
+    const char *Name;
+    const char *Driver;
+    int Card;
+    int Serial;
+    const char *Firmware;
+    const char *Ean;
+    int HwRevision;
+    const char *Extra; // further keys, one per line
+};
+
+std::string Section(const TBenchDevice &d) {
+    return "[" + std::string(d.Name) + " " + std::to_string(d.Card) + "]\nname=" + d.Name +
+           "\ndriver=" + d.Driver + "\nhardware_type=48\ncard=" + std::to_string(d.Card) +
+           "\nserial=" + std::to_string(d.Serial) + "\nfirmware=" + d.Firmware + "\nean=" + d.Ean +
+           "\nhw_revision=" + std::to_string(d.HwRevision) + "\nprogram_ms=0\n" + d.Extra + "\n";
+}
+
+// One device for every road, in attach order; the demo package's sets decide what each is
+// offered. The failing device fails the run, so the two after it are never programmed.
+const std::vector<TBenchDevice> Roads = {
+    {"Velmora Orbel USB HS", "qcany", 0, 10231, "3.4.12", "0x30004417:0x73", 1, ""},
+    {"Velmora Orbel USB HS rev B", "qcany", 1, 10877, "3.5.20", "0x30004417:0x74", 1,
+     "keeps_firmware=1"},
+    {"Velmora Orbel PCIe 4xHS", "qcanf", 2, 30112, "2.6.250", "0x30009012:0x73", 2,
+     "keeps_firmware=1"},
+    {"Velmora Leaf Dune 2xHS", "qcanl", 3, 52001, "5.1.40", "0x30006420:0x73", 2, ""},
+    // Twins: the same name and serial, told apart by their cards.
+    {"Velmora Orbel Twin", "qcany", 8, 777, "3.4.0", "0x30004417:0x73", 1, "keeps_firmware=1"},
+    {"Velmora Orbel Twin", "qcany", 9, 777, "3.4.0", "0x30004417:0x73", 1, ""},
+    {"Velmora Leaf Light HS", "qcanl", 10, 41009, "2.3.7", "0x30007125:0x73", 1, "fail_items=9"},
+    {"Velmora Leaf Light Broken", "qcanl", 5, 41010, "2.3.7", "0x30007125:0x73", 1,
+     "program_status=-42"},
+    {"Velmora Orbel USB HS", "qcany", 6, 10232, "3.4.12", "0x30004417:0x73", 1, ""},
+    {"Velmora Leaf SemiPro HS", "qcanl", 7, 60042, "1.9.3", "0x30007777:0x73", 1, ""},
+};
+
+// The dune device is unplugged before the closing refresh: it does not come back.
+constexpr size_t Unplugged = 3;
+
+struct TExpectedRoad {
+    int Card;
+    TDeviceResult Result;
+    const char *SetFolder;
+    const char *After; // "" when not found
+    const char *Line;
+};
+
+const std::vector<TExpectedRoad> Expected = {
+    {0, TDeviceResult::Updated, "currentdir", "3.5.31",
+     "Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"},
+    {1, TDeviceResult::DidNotTake, "currentdir", "3.5.20",
+     "Velmora Orbel USB HS rev B, serial 10877: 3.5.20 \u2192 3.5.20, did not take (3.6.2 "
+     "offered)"},
+    {2, TDeviceResult::AfterPowerCycle, "pcie", "2.6.250",
+     "Velmora Orbel PCIe 4xHS, serial 30112: 2.6.250 \u2192 2.6.250, takes effect after a power "
+     "cycle"},
+    {3, TDeviceResult::NotFound, "dune", "",
+     "Velmora Leaf Dune 2xHS, serial 52001: 5.1.40 \u2192 ?, not found after the restart"},
+    {8, TDeviceResult::DidNotTake, "currentdir", "3.4.0",
+     "Velmora Orbel Twin, serial 777: 3.4.0 \u2192 3.4.0, did not take (3.5.1F offered)"},
+    {9, TDeviceResult::Updated, "currentdir", "3.5.31",
+     "Velmora Orbel Twin, serial 777: 3.4.0 \u2192 3.5.31, updated"},
+    {10, TDeviceResult::VersionUnreadable, "currentdir", "0.0.0",
+     "Velmora Leaf Light HS, serial 41009: 0.0.0 \u2192 0.0.0, programmed, but its firmware "
+     "version cannot be read"},
+    {5, TDeviceResult::Failed, "currentdir", "2.3.7",
+     "Velmora Leaf Light Broken, serial 41010: 2.3.7 \u2192 2.3.7, failed (status -42)"},
+    {6, TDeviceResult::NotProgrammed, "currentdir", "3.4.12",
+     "Velmora Orbel USB HS, serial 10232: 3.4.12 \u2192 3.4.12, not programmed because an "
+     "earlier device failed"},
+    {7, TDeviceResult::NoFirmware, "", "1.9.3",
+     "Velmora Leaf SemiPro HS, serial 60042: 1.9.3 \u2192 1.9.3, no firmware in this package"},
+};
+
+class RunReportThroughStandIns : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Work.isValid());
+        Bench = Work.filePath(QStringLiteral("bench.ini")).toStdString();
+        qputenv("VELMORA_BENCH", QByteArray::fromStdString(Bench));
+        TCurrentDirectory::Set(std::filesystem::path(VELMORA_DEMO_PACKAGE));
+        Settings.Folder = Work.filePath(QStringLiteral("state/velmora-firmware-update/runs"));
+    }
+    void TearDown() override {
+        TCurrentDirectory::Set(Home);
+        qunsetenv("VELMORA_BENCH");
+    }
+
+    void WriteBench(const std::vector<TBenchDevice> &devices) {
+        std::string text;
+        for (const TBenchDevice &device : devices)
+            text += Section(device);
+        QFile file(QString::fromStdString(Bench));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(text));
+    }
+
+    // Unplugs a device: its section leaves the bench, the others keep what programming wrote.
+    void Unplug(const TBenchDevice &device) {
+        QFile file(QString::fromStdString(Bench));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        std::string text = file.readAll().toStdString();
+        const std::string header =
+            "[" + std::string(device.Name) + " " + std::to_string(device.Card) + "]";
+        const size_t start = text.find(header);
+        ASSERT_NE(start, std::string::npos);
+        const size_t end = text.find('[', start + 1);
+        text.erase(start, end == std::string::npos ? std::string::npos : end - start);
+        ASSERT_TRUE(file.resize(0));
+        file.write(QByteArray::fromStdString(text));
+    }
+
+    QTemporaryDir Work;
+    std::string Bench;
+    std::filesystem::path Home = TCurrentDirectory::Get();
+    TImportedCanLibrary Can;
+    TImportedTamoFlashLibrary Tamo;
+    TImportedOrbelFlashLibrary Orbel;
+    TSilentTone Tone;
+    TLinesLog Log;
+    TReportSettings Settings;
+};
+
+QJsonObject ReadJson(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+TEST_F(RunReportThroughStandIns, EveryRoadEndsInItsResultSummaryLineAndReport) {
+    WriteBench(Roads);
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    ASSERT_EQ(view.RowCount(), int(Roads.size()));
+    view.CheckAll();
+    view.BeforeRefresh = [&] { Unplug(Roads[Unplugged]); };
+
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    EXPECT_EQ(view.StatusText, QStringLiteral("Failure!"));
+    const TRunRecord &record = reporter.LastRun();
+    EXPECT_TRUE(record.OutcomeShown);
+    EXPECT_FALSE(record.Success);
+    EXPECT_TRUE(record.NeedsPowerCycle);
+    EXPECT_TRUE(record.ListRead);
+    ASSERT_EQ(record.Devices.size(), Expected.size());
+    for (size_t i = 0; i < Expected.size(); ++i) {
+        const TDeviceRecord &device = record.Devices[i];
+        const TExpectedRoad &expected = Expected[i];
+        SCOPED_TRACE(expected.Line);
+        EXPECT_EQ(device.Card, expected.Card);
+        EXPECT_EQ(device.Result, expected.Result);
+        EXPECT_EQ(device.SetFolder, QString::fromLatin1(expected.SetFolder));
+        EXPECT_EQ(device.Found, *expected.After != '\0');
+        EXPECT_EQ(device.After, QString::fromLatin1(expected.After));
+        EXPECT_TRUE(device.Restarted);
+        EXPECT_EQ(SummaryLine(device), QString::fromUtf8(expected.Line));
+    }
+
+    // The log ends with the summary and the line naming the report.
+    const TReportFiles &files = reporter.LastReport();
+    ASSERT_FALSE(files.Json.isEmpty());
+    ASSERT_GE(Log.Lines.size(), qsizetype(Expected.size() + 2));
+    const QStringList tail = Log.Lines.mid(Log.Lines.size() - qsizetype(Expected.size()) - 2);
+    EXPECT_EQ(tail.first(), QStringLiteral("Summary:"));
+    for (size_t i = 0; i < Expected.size(); ++i)
+        EXPECT_EQ(tail[qsizetype(i) + 1], QString::fromUtf8(Expected[i].Line));
+    EXPECT_EQ(tail.last(), QStringLiteral("Run report saved: %1 (and %2)")
+                               .arg(files.Text, QFileInfo(files.Json).fileName()));
+    EXPECT_TRUE(files.Text.startsWith(Settings.Folder + QLatin1Char('/')));
+
+    // The report holds what the log showed, every line of it, and each device's fields.
+    const QJsonObject report = ReadJson(files.Json);
+    QStringList reportLog;
+    for (const QJsonValue &line : report[QStringLiteral("log")].toArray())
+        reportLog.append(line.toString());
+    EXPECT_EQ(reportLog, Log.Lines);
+    EXPECT_TRUE(Log.Lines.contains(QStringLiteral("Erasing flash... done")));
+    EXPECT_EQ(report[QStringLiteral("outcome")].toString(), QStringLiteral("failure"));
+    EXPECT_EQ(report[QStringLiteral("package")].toString(), QStringLiteral(VELMORA_DEMO_PACKAGE));
+    const QJsonArray devices = report[QStringLiteral("devices")].toArray();
+    ASSERT_EQ(devices.size(), qsizetype(Expected.size()));
+    const QJsonObject stuck = devices[1].toObject();
+    EXPECT_EQ(stuck[QStringLiteral("name")].toString(),
+              QStringLiteral("Velmora Orbel USB HS rev B"));
+    EXPECT_EQ(stuck[QStringLiteral("serial")].toString(), QStringLiteral("10877"));
+    EXPECT_EQ(stuck[QStringLiteral("card")].toInt(), 1);
+    EXPECT_EQ(stuck[QStringLiteral("driver")].toString(), QStringLiteral("qcany"));
+    EXPECT_EQ(stuck[QStringLiteral("set_folder")].toString(), QStringLiteral("currentdir"));
+    EXPECT_EQ(stuck[QStringLiteral("before")].toString(), QStringLiteral("3.5.20"));
+    EXPECT_EQ(stuck[QStringLiteral("offered")].toString(), QStringLiteral("3.6.2"));
+    EXPECT_EQ(stuck[QStringLiteral("after")].toString(), QStringLiteral("3.5.20"));
+    EXPECT_EQ(stuck[QStringLiteral("library_status")].toInt(-1), 0);
+    EXPECT_EQ(stuck[QStringLiteral("result")].toString(), QStringLiteral("did_not_take"));
+    EXPECT_EQ(devices[7].toObject()[QStringLiteral("library_status")].toInt(), -42);
+    EXPECT_TRUE(devices[8].toObject()[QStringLiteral("library_status")].isNull());
+    EXPECT_TRUE(QFile::exists(files.Text));
+}
+
+TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunStillSucceeds) {
+    WriteBench({Roads[0]});
+    // A plain file where the state folder would be made.
+    QFile blocker(Work.filePath(QStringLiteral("state")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    EXPECT_EQ(view.StatusText, QStringLiteral("Success!"));
+    EXPECT_TRUE(reporter.LastReport().Json.isEmpty());
+    ASSERT_GE(Log.Lines.size(), 3);
+    EXPECT_EQ(Log.Lines[Log.Lines.size() - 2],
+              QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
+    EXPECT_EQ(Log.Lines.last(),
+              QStringLiteral("The run report could not be saved: the folder %1 cannot be made")
+                  .arg(Settings.Folder));
+}
+
+TEST_F(RunReportThroughStandIns, ReportsGoToTheStateHomeUnlessTold) {
+    WriteBench({Roads[0]});
+    const QString stateHome = Work.filePath(QStringLiteral("xdg-state"));
+    qputenv("XDG_STATE_HOME", stateHome.toUtf8());
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TRunReporter reporter(view, Log);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+    qunsetenv("XDG_STATE_HOME");
+
+    const QString folder = stateHome + QStringLiteral("/velmora-firmware-update/runs");
+    ASSERT_TRUE(reporter.LastReport().Json.startsWith(folder + QLatin1Char('/')))
+        << reporter.LastReport().Json.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(RunReportThroughStandIns, AListThatCannotBeReadLeavesTheDevicesUnverified) {
+    WriteBench({Roads[0]});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    view.BeforeRefresh = [] { throw std::runtime_error("an image cannot be read"); };
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    // The refresh's error still reaches the caller, as it always has.
+    EXPECT_THROW(run.Run(), std::runtime_error);
+
+    const TRunRecord &record = reporter.LastRun();
+    EXPECT_FALSE(record.ListRead);
+    ASSERT_EQ(record.Devices.size(), 1u);
+    EXPECT_EQ(record.Devices[0].Result, TDeviceResult::NotVerified);
+    EXPECT_FALSE(reporter.LastReport().Json.isEmpty());
+    EXPECT_EQ(ReadJson(reporter.LastReport().Json)[QStringLiteral("list_read_after_run")],
+              QJsonValue(false));
+}
+
+TEST_F(RunReportThroughStandIns, ARunContinuesNoLineOfTheLogBeforeIt) {
+    WriteBench({Roads[9]}); // no firmware: the run itself writes the only line
+    Log.Lines = {QStringLiteral("typed by the user")};
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    const QStringList &report = reporter.LastRun().Log;
+    EXPECT_FALSE(report.contains(QStringLiteral("typed by the user")));
+    EXPECT_EQ(Log.Lines.mid(1), report);
+    EXPECT_TRUE(report.first().startsWith(QStringLiteral("No firmware in this package fits ")))
+        << report.first().toStdString();
+}
