@@ -14,6 +14,7 @@
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "LedFlashing.h"
+#include "OfferedFirmware.h"
 #include "PackageLayout.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
@@ -660,9 +661,8 @@ void TMainForm::RefreshDeviceList() {
         // Rows made by the program are no change of the user's.
         const QSignalBlocker noItemEvents(ListView);
         NoDevicesText->hide();
-        for (int32_t channel = 0; channel < count; ++channel)
-            if (const auto reading = ReadDeviceChannel(Service.Can, channel))
-                AddDeviceRow(*reading);
+        ReadDeviceChannels(Service.Can, count,
+                           [this](const TDeviceReading &reading) { AddDeviceRow(reading); });
     }
     const QString reason = EmptyListReason(count, RowCount());
     NoDevicesText->setText(reason);
@@ -706,7 +706,10 @@ void TMainForm::AddDeviceRow(const TDeviceReading &reading) {
 
 TOfferedVersion TMainForm::NewFirmwareVersionFor(QTreeWidgetItem *row, uint32_t low,
                                                  uint32_t high) {
-    return GetOfferedFirmwareVersion(GetFirmwareDirectory(row).toStdString(), low, high);
+    const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
+    return OfferedFirmware(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card,
+                           low, high)
+        .Version;
 }
 
 QString TMainForm::GetFirmwareDirectory(const QTreeWidgetItem *row) {
@@ -998,6 +1001,13 @@ void TMainForm::DisableBackAndProgram() {
     WorkerRan = true;
     BackBtn->setEnabled(false);
     ProgramBtn->setEnabled(false);
+}
+
+void TMainForm::SetHourglass(bool shown) {
+    if (shown)
+        RunHourglass.emplace();
+    else
+        RunHourglass.reset();
 }
 
 void TMainForm::SetStatusText(const QString &text) {

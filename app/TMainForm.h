@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TExceptionHandler.h"
+#include "THourglass.h"
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
 #include "TProgressLogBox.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -193,6 +195,7 @@ public:
     // The programming run's view.
     void SetDoNotUpdateList(bool value) override;
     void SetCloseBtnEnabled(bool enabled) override;
+    void SetHourglass(bool shown) override;
     void DisableBackAndProgram() override;
     void SetStatusText(const QString &text) override;
     void ProcessMessages() override;
@@ -260,6 +263,8 @@ private:
     // Between the run and the log box: keeps each run's record and saves its report.
     TRunReporter Reporter;
     TProgrammingRun Run;
+    // The run's hourglass, while it shows.
+    std::optional<THourglass> RunHourglass;
     bool Shown = false;
     // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
     bool FocusByUser = false;

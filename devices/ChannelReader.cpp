@@ -102,3 +102,10 @@ std::optional<TDeviceReading> ReadDeviceChannel(TCanLibrary &can, int32_t channe
     row.ImageIndex = row.HardwareTypeRead ? HardwareTypeToImageIndex(row.HardwareType) : 0;
     return row;
 }
+
+void ReadDeviceChannels(TCanLibrary &can, int32_t count,
+                        const std::function<void(const TDeviceReading &)> &addRow) {
+    for (int32_t channel = 0; channel < count; ++channel)
+        if (const auto reading = ReadDeviceChannel(can, channel))
+            addRow(*reading);
+}

@@ -4,6 +4,7 @@
 #include "DeviceRow.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TCanLibrary;
@@ -19,3 +20,8 @@ bool IsExcludedProduct(uint32_t productLow);
 // first channel, it is an excluded product, its driver has no token, or its card or serial
 // number cannot be read. A name or firmware revision that cannot be read gets its default.
 std::optional<TDeviceReading> ReadDeviceChannel(TCanLibrary &can, int32_t channel);
+
+// Reads channels 0 to count - 1 in order and hands each device's reading to addRow as soon as
+// it is read, before the next channel is read: the device list, in channel order.
+void ReadDeviceChannels(TCanLibrary &can, int32_t count,
+                        const std::function<void(const TDeviceReading &)> &addRow);

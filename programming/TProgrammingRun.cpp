@@ -6,14 +6,12 @@
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
 #include "TCurrentDirectory.h"
-#include "THourglass.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
 #include "TTamoThread.h"
 
 #include <exception>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -141,13 +139,14 @@ bool TProgrammingRun::AnyRowChecked() const {
 }
 
 void TProgrammingRun::RunSteps() {
-    std::optional<THourglass> hourglass;
+    bool hourglass = false;
     TRunState state;
     Observer.RunStarted();
     try {
         View.SetDoNotUpdateList(true);
         View.SetCloseBtnEnabled(false);
-        hourglass.emplace();
+        View.SetHourglass(true);
+        hourglass = true;
         View.SetStatusText(QStringLiteral("Programming..."));
 
         Orbel.register_printf_callback_orbel(PrintfCallback);
@@ -181,7 +180,8 @@ void TProgrammingRun::RunSteps() {
             // The log or the tone itself fails; the window is put right below all the same.
         }
     }
-    hourglass.reset();
+    if (hourglass)
+        View.SetHourglass(false);
     View.SetDoNotUpdateList(false);
     View.SetCloseBtnEnabled(true);
     RefreshAtEnd();

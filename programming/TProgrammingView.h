@@ -16,6 +16,8 @@ public:
     // While set, device-list refreshes do nothing, so the list the run walks by index stays.
     virtual void SetDoNotUpdateList(bool value) = 0;
     virtual void SetCloseBtnEnabled(bool enabled) = 0;
+    // The hourglass cursor while a run works; the window's, where there is one.
+    virtual void SetHourglass(bool shown) = 0;
     // A worker is about to start: disables BackBtn and ProgramBtn, for good.
     virtual void DisableBackAndProgram() = 0;
     virtual void SetStatusText(const QString &text) = 0;

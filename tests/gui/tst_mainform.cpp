@@ -820,6 +820,30 @@ private slots:
         QCOMPARE(form.RowCount(), 0);
     }
 
+    // The run shows the hourglass while it works, and the normal cursor once it has ended.
+    void theHourglassShowsDuringARun() {
+        TWindowFixture window;
+        AddThreeDevices(window.Fakes.Can);
+        window.Fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
+        window.Fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
+        QStringList cursors;
+        window.Fakes.OrbelFlash.OnCall = [&](const std::string &call) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            if (call == "SetFilenameOrbel" || call == "cleanup_and_reset_orbel")
+                cursors.append(QString::fromStdString(call) +
+                               (cursor && cursor->shape() == Qt::WaitCursor ? " wait" : ""));
+        };
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.NextBtnClick();
+        ClickRow(form, 1);
+        form.NextBtnClick();
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+        QCOMPARE(cursors, (QStringList{"SetFilenameOrbel wait", "cleanup_and_reset_orbel wait"}));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void deviceChangesRefreshTheList() {
         auto source = std::make_unique<TPipeEvents>();
         const int writeEnd = source->Ends[1];

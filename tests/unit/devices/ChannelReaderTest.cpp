@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -197,4 +198,38 @@ TEST_F(ChannelReaderTest, ReloadingUnloadsInitialisesAndCounts) {
                                                      "canGetNumberOfChannels()"}));
     Can.CountOverride = -3;
     EXPECT_EQ(ReloadAndCountChannels(Can), -3);
+}
+
+// The list in channel order, each row handed on before the next channel is read, so that a
+// row's set lookup happens between its channel's reads and the next channel's.
+TEST(ReadDeviceChannels, HandsEachRowOnBeforeTheNextChannelIsRead) {
+    TFakeCanLibrary can;
+    can.AddDevice("A", "qcanl", 1, 100);
+    TFakeCanLibrary::SetInt(can.AddChannel(), ItemChannelOnCard, 1); // no row
+    can.AddDevice("B", "qcany", 2, 200);
+    std::vector<std::string> seen;
+    ReadDeviceChannels(can, 3, [&](const TDeviceReading &reading) {
+        seen.push_back(reading.Caption.toStdString() + "@" + std::to_string(reading.Channel));
+        can.Log.Add("row " + reading.Caption.toStdString());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"A@0", "B@2"}));
+    // The first row came before any read of channel 1.
+    const std::vector<std::string> calls = can.Calls();
+    const auto firstRow = std::find(calls.begin(), calls.end(), "row A");
+    const auto channelOne = std::find(calls.begin(), calls.end(), "canGetChannelData(1, 6, 4)");
+    ASSERT_NE(firstRow, calls.end());
+    ASSERT_NE(channelOne, calls.end());
+    EXPECT_LT(firstRow, channelOne);
+    EXPECT_EQ(calls.back(), "row B");
+}
+
+TEST(ReadDeviceChannels, ACountOfZeroOrLessReadsNothing) {
+    TFakeCanLibrary can;
+    can.AddDevice("A", "qcanl", 1, 100);
+    for (const int32_t count : {0, -1}) {
+        int rows = 0;
+        ReadDeviceChannels(can, count, [&](const TDeviceReading &) { ++rows; });
+        EXPECT_EQ(rows, 0);
+    }
+    EXPECT_TRUE(can.Calls().empty());
 }

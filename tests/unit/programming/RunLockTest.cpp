@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Package.isValid());
         TCurrentDirectory::Set(Package.path().toStdString());
-        View.Rows.push_back({"7", "qcanl", true});
+        View.Rows.push_back({"7", "qcanl", true, {}, {}});
         View.StatusText = QStringLiteral("Ready to start programming...");
         Tamo.Identities[7] = {11, 12, 13};
         Tamo.Fits("tamoflash.ini", 11);

@@ -24,6 +24,13 @@ void TRecordingView::SetCloseBtnEnabled(bool enabled) {
     Events.Add(WithCursor("SetCloseBtnEnabled(" + Flag(enabled) + ")"));
 }
 
+void TRecordingView::SetHourglass(bool shown) {
+    if (shown)
+        Hourglass.emplace();
+    else
+        Hourglass.reset();
+}
+
 void TRecordingView::DisableBackAndProgram() {
     Events.Add(WithCursor("DisableBackAndProgram()"));
 }

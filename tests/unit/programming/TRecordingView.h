@@ -3,12 +3,14 @@
 #pragma once
 
 #include "TCallLog.h"
+#include "THourglass.h"
 #include "TProgrammingView.h"
 #include "TTone.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
 
     void SetDoNotUpdateList(bool value) override;
     void SetCloseBtnEnabled(bool enabled) override;
+    // Shows the application's wait cursor, as the window does.
+    void SetHourglass(bool shown) override;
     void DisableBackAndProgram() override;
     void SetStatusText(const QString &text) override;
     void ProcessMessages() override;
@@ -61,6 +65,7 @@ public:
 
 private:
     TCallLog &Events;
+    std::optional<THourglass> Hourglass;
 };
 
 class TRecordingTone : public TTone {

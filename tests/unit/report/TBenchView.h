@@ -38,6 +38,7 @@ public:
 
     void SetDoNotUpdateList(bool value) override { DoNotUpdateList = value; }
     void SetCloseBtnEnabled(bool) override {}
+    void SetHourglass(bool) override {}
     void DisableBackAndProgram() override {}
     void SetStatusText(const QString &text) override { StatusText = text; }
     void ProcessMessages() override {}

@@ -1,0 +1,44 @@
+// The command line of velmora-firmware-cli, read into what to do. Plain rules, no I/O.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The exit codes, as the manual page gives them.
+namespace CliExit {
+inline constexpr int Success = 0;      // every device updated, or needs a power cycle
+inline constexpr int DeviceFailed = 1; // a device failed, did not take or was not programmed
+inline constexpr int Usage = 2;        // a usage error, no device matched, nothing confirmed
+inline constexpr int Locked = 3;       // another run holds the lock
+} // namespace CliExit
+
+struct TCliArguments {
+    enum class TCommand { Help, Version, List, Update };
+    TCommand Command = TCommand::Help;
+    // The firmware package folder; empty: the current directory.
+    QString Package;
+    bool Json = false;
+    // update: every listed device, or the devices with these serial numbers (in the order given,
+    // each once).
+    bool All = false;
+    std::vector<int32_t> Serials;
+    // update: no question asked.
+    bool Yes = false;
+};
+
+struct TCliParseResult {
+    std::optional<TCliArguments> Arguments;
+    // Why the command line was refused, naming the argument; empty when it was read.
+    QString Error;
+};
+
+// Reads the arguments after the program's name. Options may come before or after the command;
+// "--" ends the options. --help and --version answer whatever else is given.
+TCliParseResult ParseCliArguments(const QStringList &arguments);
+
+// The text of --help.
+QString CliUsage();

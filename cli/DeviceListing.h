@@ -1,0 +1,39 @@
+// The attached devices as the wizard's device list shows them, read through the same rules:
+// which channels make a row (devices/) and what the package offers each (firmware/), with the
+// same library calls in the same order as a refresh of the window's list.
+#pragma once
+
+#include "DeviceRow.h"
+#include "OfferedFirmware.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <vector>
+
+class TCanLibrary;
+class TOrbelFlashLibrary;
+class TTamoFlashLibrary;
+
+struct TDeviceListEntry {
+    TDeviceReading Reading;
+    TOfferedFirmware Offer;
+};
+
+// Reloads the CAN library and reads every channel; the package is the current directory.
+// Throws TImageReadError when an image of the package cannot be read.
+std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
+                                                TOrbelFlashLibrary &orbel);
+
+// One device as JSON: name, serial (as text), card, channel, driver, firmware, new_firmware (null
+// when the package holds none for it), set_folder (a FirmwareDirectory token).
+QJsonObject DeviceJson(const TDeviceListEntry &device);
+QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices);
+
+// The devices as a table with a header line, columns aligned; an empty new version shows "-".
+QString DeviceTable(const std::vector<TDeviceListEntry> &devices);
+
+// True when the folder holds at least one firmware set's ini file where the package layout
+// puts them.
+bool HoldsFirmwareSet(const QString &folder);

@@ -1,0 +1,127 @@
+// The command line as a table: what each good one means, and which bad ones are refused with
+// which reason.
+#include "CliArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TCommand = TCliArguments::TCommand;
+
+QStringList Split(const std::string &line) {
+    return QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+struct TGood {
+    std::string Line;
+    TCommand Command;
+    std::string Package;
+    bool Json;
+    bool All;
+    std::vector<int32_t> Serials;
+    bool Yes;
+};
+
+std::ostream &operator<<(std::ostream &out, const TGood &good) {
+    return out << '"' << good.Line << '"';
+}
+
+const TGood Goods[] = {
+    {"list", TCommand::List, "", false, false, {}, false},
+    {"list --json", TCommand::List, "", true, false, {}, false},
+    {"--json list", TCommand::List, "", true, false, {}, false},
+    {"--package /opt/fw list", TCommand::List, "/opt/fw", false, false, {}, false},
+    {"list --package=/opt/fw --json", TCommand::List, "/opt/fw", true, false, {}, false},
+    {"update --all", TCommand::Update, "", false, true, {}, false},
+    {"update --all --yes --json", TCommand::Update, "", true, true, {}, true},
+    {"update -y 10231", TCommand::Update, "", false, false, {10231}, true},
+    {"update 10231 20417 10231", TCommand::Update, "", false, false, {10231, 20417}, false},
+    // A serial number with its top bit set shows with a minus sign, and is no option.
+    {"update -2147483648 --yes", TCommand::Update, "", false, false, {-2147483648}, true},
+    {"update -- -5 7", TCommand::Update, "", false, false, {-5, 7}, false},
+    {"--package dir update --all --yes", TCommand::Update, "dir", false, true, {}, true},
+    // --help and --version answer whatever else is given, even a bad rest.
+    {"--help", TCommand::Help, "", false, false, {}, false},
+    {"-h", TCommand::Help, "", false, false, {}, false},
+    {"update --all --help", TCommand::Help, "", false, true, {}, false},
+    {"list nonsense --help", TCommand::Help, "", false, false, {}, false},
+    {"--version", TCommand::Version, "", false, false, {}, false},
+    {"list --version", TCommand::Version, "", false, false, {}, false},
+};
+
+class CliArgumentsGood : public testing::TestWithParam<TGood> {};
+
+TEST_P(CliArgumentsGood, AreRead) {
+    const TGood &good = GetParam();
+    const TCliParseResult result = ParseCliArguments(Split(good.Line));
+    ASSERT_TRUE(result.Arguments) << good.Line << ": " << result.Error.toStdString();
+    EXPECT_TRUE(result.Error.isEmpty());
+    const TCliArguments &a = *result.Arguments;
+    EXPECT_EQ(a.Command, good.Command) << good.Line;
+    if (good.Command == TCommand::Help || good.Command == TCommand::Version)
+        return;
+    EXPECT_EQ(a.Package.toStdString(), good.Package) << good.Line;
+    EXPECT_EQ(a.Json, good.Json) << good.Line;
+    EXPECT_EQ(a.All, good.All) << good.Line;
+    EXPECT_EQ(a.Serials, good.Serials) << good.Line;
+    EXPECT_EQ(a.Yes, good.Yes) << good.Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsGood, testing::ValuesIn(Goods));
+
+struct TBad {
+    std::string Line;
+    // A part of the reason, which names what was wrong.
+    std::string Reason;
+};
+
+std::ostream &operator<<(std::ostream &out, const TBad &bad) {
+    return out << '"' << bad.Line << '"';
+}
+
+const TBad Bads[] = {
+    {"", "no command given"},
+    {"--json", "no command given"},
+    {"remove 10231", "unknown command remove"},
+    {"List", "unknown command List"},
+    {"list --frobnicate", "unknown option --frobnicate"},
+    {"list -x", "unknown option -x"},
+    {"list 10231", "list takes no devices: 10231"},
+    {"list --all", "--all belongs to update"},
+    {"list --yes", "--yes belongs to update"},
+    {"update", "update needs --all or the serial numbers"},
+    {"update --yes --json", "update needs --all or the serial numbers"},
+    {"update --all 10231", "either --all or serial numbers"},
+    {"update 12ab", "12ab is not a serial number"},
+    {"update 0x10", "0x10 is not a serial number"},
+    {"update 2147483648", "2147483648 is not a serial number"},
+    {"update -2147483649", "unknown option -2147483649"},
+    {"update --all --package", "--package needs a folder"},
+    {"update --all --package=", "--package needs a folder"},
+    {"--package a --package b list", "--package is given twice"},
+};
+
+class CliArgumentsBad : public testing::TestWithParam<TBad> {};
+
+TEST_P(CliArgumentsBad, AreRefusedWithTheReason) {
+    const TBad &bad = GetParam();
+    const TCliParseResult result = ParseCliArguments(Split(bad.Line));
+    EXPECT_FALSE(result.Arguments) << bad.Line;
+    EXPECT_NE(result.Error.toStdString().find(bad.Reason), std::string::npos)
+        << bad.Line << ": " << result.Error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsBad, testing::ValuesIn(Bads));
+
+TEST(CliUsage, NamesEveryCommandAndOption) {
+    const QString usage = CliUsage();
+    for (const char *word : {"list", "update", "--package", "--all", "--yes", "--json", "--help",
+                             "--version", "SERIAL"})
+        EXPECT_TRUE(usage.contains(QLatin1String(word))) << word;
+}
+
+} // namespace
