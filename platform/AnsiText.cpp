@@ -96,8 +96,10 @@ TBom FindBom(QByteArrayView bytes, bool more) {
     if (bytes.size() >= 3 && std::memcmp(bytes.data(), Utf8Bom.data(), 3) == 0)
         return TBom::Utf8;
     if (more) {
-        const bool utf8Prefix = bytes.size() < 3 && std::memcmp(bytes.data(), Utf8Bom.data(),
-                                                                size_t(bytes.size())) == 0;
+        // An empty view may hold no pointer at all, which memcmp must not get.
+        const bool utf8Prefix =
+            bytes.size() < 3 && (bytes.isEmpty() || std::memcmp(bytes.data(), Utf8Bom.data(),
+                                                                size_t(bytes.size())) == 0);
         const bool utf16Prefix = bytes.size() == 1 && (bytes[0] == '\xFF' || bytes[0] == '\xFE');
         if (utf8Prefix || utf16Prefix)
             return TBom::Undecided;

@@ -273,8 +273,14 @@ private slots:
                  update.arg(10000, 5).arg(10000 * 4096, 8, 16, QLatin1Char('0')).mid(1));
         QCOMPARE(log.Box.document()->availableUndoSteps(), 0);
         QCOMPARE(log.Box.Lines().at(1).count(QLatin1Char('\r')), 10001);
+        // Under AddressSanitizer freed memory is held in quarantine, so the peak says nothing
+        // about the box; the ordinary build checks the bound.
+#if !defined(__SANITIZE_ADDRESS__)
         const long grown = PeakResidentKiB() - before;
         QVERIFY2(grown < 10 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+#else
+        Q_UNUSED(before);
+#endif
     }
 
     // In the window, during a device's programming: Ctrl+Z in the log leaves the output alone,
