@@ -33,7 +33,6 @@ bool TakeDot(std::string_view &text) {
 } // namespace
 
 std::optional<TVersionNumber> ParseDecimalVersion(std::string_view text) {
-    TVersionNumber version;
     const auto major = TakeInteger(text);
     if (!major || !TakeDot(text))
         return std::nullopt;
