@@ -1,5 +1,5 @@
 // The programming run's own cost per device: 64 devices whose programming returns at once,
-// against the same run with no device checked.
+// against the same run with one of them checked.
 #include "BenchShared.h"
 
 #include "PackageLayout.h"
@@ -45,12 +45,12 @@ struct TRunFixture {
         Window.Open(TMainForm::UpdatePage);
     }
 
-    // What the user leaves before pressing Start: the devices to program checked (the run's
-    // closing refresh unchecks them all), an empty log, no recorded calls.
-    void Prepare(bool checkAll) {
+    // What the user leaves before pressing Start: the first devices checked, as many as are to be
+    // programmed (the run's closing refresh unchecks them all), an empty log, no recorded calls.
+    void Prepare(int checkedCount) {
         TMainForm &form = *Window.Form;
         for (int row = 0; row < form.RowCount(); ++row)
-            form.Row(row)->setCheckState(0, checkAll ? Qt::Checked : Qt::Unchecked);
+            form.Row(row)->setCheckState(0, row < checkedCount ? Qt::Checked : Qt::Unchecked);
         Window.ClearLog();
         TFakeServices &fakes = Window.Fakes;
         fakes.Can.Log.Clear();
@@ -60,12 +60,12 @@ struct TRunFixture {
         fakes.Messages.Informations.clear();
     }
 
-    void RunProgramming(benchmark::State &state, bool checkAll) {
+    void RunProgramming(benchmark::State &state, int checkedCount) {
         const TCurrentDirectoryGuard home;
         TCurrentDirectory::Set(Package.path().toStdString());
         for (auto _ : state) {
             state.PauseTiming();
-            Prepare(checkAll);
+            Prepare(checkedCount);
             state.ResumeTiming();
             Window.Form->ProgramBtnClick();
         }
@@ -80,7 +80,7 @@ struct TRunFixture {
         };
         const int calls = programmed(Window.Fakes.TamoFlash.Log.Calls()) +
                           programmed(Window.Fakes.OrbelFlash.Log.Calls());
-        if (calls != (checkAll ? Devices : 0))
+        if (calls != checkedCount)
             state.SkipWithError("the run did not program the checked devices");
     }
 };
@@ -88,7 +88,7 @@ struct TRunFixture {
 // The whole run of "Start Upgrade" (ProgramBtnClick) over 64 checked devices: identification,
 // set selection, one worker each, restarts, the outcome with its tones, the closing refresh.
 void BM_ProgrammingRun64Devices(benchmark::State &state) {
-    Kept<TRunFixture>().RunProgramming(state, true);
+    Kept<TRunFixture>().RunProgramming(state, Devices);
 }
 BENCHMARK(BM_ProgrammingRun64Devices)
     ->Iterations(5)
@@ -96,11 +96,11 @@ BENCHMARK(BM_ProgrammingRun64Devices)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same run with the same list but no device checked.
-void BM_ProgrammingRunNoDevice(benchmark::State &state) {
-    Kept<TRunFixture>().RunProgramming(state, false);
+// The same run with the same list but one device checked: a run with none checked does nothing.
+void BM_ProgrammingRunOneDevice(benchmark::State &state) {
+    Kept<TRunFixture>().RunProgramming(state, 1);
 }
-BENCHMARK(BM_ProgrammingRunNoDevice)
+BENCHMARK(BM_ProgrammingRunOneDevice)
     ->Iterations(5)
     ->Repetitions(9)
     ->UseRealTime()
