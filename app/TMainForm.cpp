@@ -6,6 +6,7 @@
 #include "TDeviceListView.h"
 #include "TPageControl.h"
 #include "TProgressLogBox.h"
+#include "TSteadyBox.h"
 
 #include "AnsiText.h"
 #include "ChannelReader.h"
@@ -300,7 +301,8 @@ QWidget *TMainForm::CreateUpdateSheet() {
     top->addWidget(ProgramBtn);
     top->addSpacing(16);
     top->addWidget(Label3);
-    top->addWidget(StatusText, 1);
+    // The status text changes while the page is laid out already: nothing else moves for it.
+    top->addWidget(new TSteadyBox(StatusText, UpdateSheet), 1);
 
     auto *layout = new QVBoxLayout(UpdateSheet);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -38,6 +38,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -194,6 +195,44 @@ private slots:
             for (int second = first + 1; second < 10; ++second)
                 QVERIFY(IconImage(form.ImageListDevList[first]) !=
                         IconImage(form.ImageListDevList[second]));
+    }
+
+    void statusTextRepaintsItselfAlone() {
+        // The status text changes once a device during a run; the rest of the page stays as it
+        // was drawn, however long or short the text.
+        class TPaintCounter : public QObject {
+        public:
+            std::map<QObject *, int> Paints;
+            bool eventFilter(QObject *watched, QEvent *event) override {
+                Paints[watched] += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        TWindowFixture window;
+        TMainForm &form = window.Form;
+        QVERIFY(Show(form));
+        form.PageControl->setCurrentWidget(form.UpdateSheet);
+        const QRect box = form.StatusText->geometry();
+        QVERIFY(box.width() > 500);
+        QTest::qWait(50);
+        for (QWidget *widget : {static_cast<QWidget *>(form.StatusText),
+                                static_cast<QWidget *>(form.Memo1->viewport()),
+                                static_cast<QWidget *>(form.ProgramBtn)})
+            widget->installEventFilter(&counter);
+
+        int shown = 0;
+        for (const QString &text :
+             {QStringLiteral("Programming device 7..."), QStringLiteral("P"),
+              QStringLiteral("Programming device 1234567890..."), QString()}) {
+            form.SetStatusText(text);
+            QTRY_VERIFY(counter.Paints[form.StatusText] > shown);
+            shown = counter.Paints[form.StatusText];
+            QTest::qWait(10);
+        }
+
+        QCOMPARE(counter.Paints[form.Memo1->viewport()], 0);
+        QCOMPARE(counter.Paints[form.ProgramBtn], 0);
+        QCOMPARE(form.StatusText->geometry(), box);
     }
 
     void tabOrder() {
