@@ -27,28 +27,6 @@ namespace {
 
 const QString Cli = QStringLiteral(VELMORA_CLI);
 
-// The demo devices in list order: serial, name, new version shown, set folder.
-struct TDemoDevice {
-    int Serial;
-    const char *Name;
-    const char *NewVersion;
-    const char *SetFolder;
-    bool Programmable;
-};
-const TDemoDevice DemoDevices[] = {
-    {10231, "Velmora Orbel USB HS", "3.5.1F", "currentdir", true},
-    {20417, "Velmora Orbel Pro 2xHS", "4.2.1C", "morbel", true},
-    {30112, "Velmora Orbel PCIe 4xHS", "2.7.10B", "pcie", true},
-    {30588, "Velmora Orbel Mini PCIe HS", "", "unknown", true},
-    {41009, "Velmora Leaf Light HS", "2.4.A0", "currentdir", true},
-    {52001, "Velmora Leaf Dune 2xHS", "5.2.3A", "dune", true},
-    {52310, "Velmora Leaf Dune 2xHS v2", "6.0.2C", "dunev2", true},
-    {20933, "Velmora Orbel Pro Logger", "4.2.28", "morbel", false},
-    {60042, "Velmora Leaf SemiPro HS", "", "unknown", false},
-    // Programmed, reports success and keeps its firmware.
-    {10877, "Velmora Orbel USB HS rev B", "3.6.2", "currentdir", false},
-};
-
 QStringList ProgrammableSerials() {
     QStringList serials;
     for (const TDemoDevice &device : DemoDevices)

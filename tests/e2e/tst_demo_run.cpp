@@ -28,19 +28,6 @@
 
 namespace {
 
-// The demo devices in list order, with what the demo package holds for each.
-struct TDemoRow {
-    const char *Name;
-    const char *NewVersion;
-    bool Programmable;
-};
-const TDemoRow DemoRows[] = {
-    {"Velmora Orbel USB HS", "3.5.1F", true},      {"Velmora Orbel Pro 2xHS", "4.2.1C", true},
-    {"Velmora Orbel PCIe 4xHS", "2.7.10B", true},  {"Velmora Orbel Mini PCIe HS", "", true},
-    {"Velmora Leaf Light HS", "2.4.A0", true},     {"Velmora Leaf Dune 2xHS", "5.2.3A", true},
-    {"Velmora Leaf Dune 2xHS v2", "6.0.2C", true}, {"Velmora Orbel Pro Logger", "4.2.28", false},
-    {"Velmora Leaf SemiPro HS", "", false},        {"Velmora Orbel USB HS rev B", "3.6.2", false}};
-
 // The log box's lines as the log holds them, carriage returns included.
 QStringList LogLines(const TMainForm &form) {
     return form.Memo1->Lines();
@@ -117,10 +104,10 @@ private slots:
     void startUpListsTheDemoDevices() {
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
-        QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
+        QCOMPARE(form.RowCount(), int(std::size(DemoDevices)));
         for (int row = 0; row < form.RowCount(); ++row) {
-            QCOMPARE(form.Row(row)->text(0), QString::fromLatin1(DemoRows[row].Name));
-            QCOMPARE(form.Row(row)->text(4), QString::fromLatin1(DemoRows[row].NewVersion));
+            QCOMPARE(form.Row(row)->text(0), QString::fromLatin1(DemoDevices[row].Name));
+            QCOMPARE(form.Row(row)->text(4), QString::fromLatin1(DemoDevices[row].NewVersion));
         }
         QCOMPARE(form.Row(4)->text(3), QStringLiteral("0.0.0")); // its item 9 read fails
 
@@ -183,7 +170,7 @@ private slots:
                  qPrintable(programmed.last()));
         const QStringList restarts = CallsOf(trace, {QStringLiteral("cleanup_and_reset"),
                                                      QStringLiteral("cleanup_and_reset_orbel")});
-        QCOMPARE(restarts.size(), int(std::size(DemoRows)));
+        QCOMPARE(restarts.size(), int(std::size(DemoDevices)));
         QVERIFY(trace.indexOf(restarts.first()) > trace.indexOf(programmed.last()));
 
         // The output streamed into the log line by line; the device without firmware is named
@@ -196,7 +183,7 @@ private slots:
                  qPrintable(log));
 
         // The refreshed list shows what the devices now report.
-        QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
+        QCOMPARE(form.RowCount(), int(std::size(DemoDevices)));
         QCOMPARE(form.Row(0)->text(3), QStringLiteral("3.5.31"));
         QCOMPARE(form.Row(5)->text(3), QStringLiteral("5.2.58"));
         for (int row = 0; row < form.RowCount(); ++row)
@@ -338,7 +325,7 @@ private slots:
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
         for (int row = 0; row < form.RowCount(); ++row)
-            if (DemoRows[row].Programmable)
+            if (DemoDevices[row].Programmable)
                 ClickCheckBox(form, row);
         QTest::keyClick(&form, Qt::Key_Return);
         QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
@@ -357,8 +344,8 @@ private slots:
         // The log ends with one summary line per checked device and the report's path.
         const QStringList log = LogLines(form);
         const qsizetype checked =
-            std::count_if(std::begin(DemoRows), std::end(DemoRows),
-                          [](const TDemoRow &row) { return row.Programmable; });
+            std::count_if(std::begin(DemoDevices), std::end(DemoDevices),
+                          [](const TDemoDevice &row) { return row.Programmable; });
         QVERIFY(log.size() > checked + 2);
         QCOMPARE(log[log.size() - checked - 2], QStringLiteral("Summary:"));
         QCOMPARE(
@@ -394,7 +381,7 @@ private slots:
     void anUpdateThatDoesNotTakeIsNamedInTheSummary() {
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
-        const int stuck = int(std::size(DemoRows)) - 1;
+        const int stuck = int(std::size(DemoDevices)) - 1;
         QCOMPARE(form.Row(stuck)->text(0), QStringLiteral("Velmora Orbel USB HS rev B"));
         ClickCheckBox(form, stuck);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);

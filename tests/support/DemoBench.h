@@ -11,6 +11,29 @@
 #include <optional>
 #include <set>
 
+// The demo bench's devices in the order the device list shows them, with what the demo package
+// holds for each: the new version the list shows and the folder of the set that fits.
+struct TDemoDevice {
+    int Serial;
+    const char *Name;
+    const char *NewVersion;
+    const char *SetFolder;
+    bool Programmable;
+};
+inline constexpr TDemoDevice DemoDevices[] = {
+    {10231, "Velmora Orbel USB HS", "3.5.1F", "currentdir", true},
+    {20417, "Velmora Orbel Pro 2xHS", "4.2.1C", "morbel", true},
+    {30112, "Velmora Orbel PCIe 4xHS", "2.7.10B", "pcie", true},
+    {30588, "Velmora Orbel Mini PCIe HS", "", "unknown", true},
+    {41009, "Velmora Leaf Light HS", "2.4.A0", "currentdir", true},
+    {52001, "Velmora Leaf Dune 2xHS", "5.2.3A", "dune", true},
+    {52310, "Velmora Leaf Dune 2xHS v2", "6.0.2C", "dunev2", true},
+    {20933, "Velmora Orbel Pro Logger", "4.2.28", "morbel", false},
+    {60042, "Velmora Leaf SemiPro HS", "", "unknown", false},
+    // Programmed, reports success and keeps its firmware.
+    {10877, "Velmora Orbel USB HS rev B", "3.6.2", "currentdir", false},
+};
+
 // A file's lines, empty ones left out; none when it cannot be read.
 QStringList ReadLines(const QString &path);
 // A file's text; empty when it cannot be read.
