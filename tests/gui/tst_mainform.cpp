@@ -53,12 +53,16 @@ void AddThreeDevices(TFakeCanLibrary &can) {
     can.AddDevice("Pro", "qcanyr", 7, 30, 88, 0x30003333, 0x75);
 }
 
-// The flash libraries identify AddThreeDevices' devices by their product codes; which firmware
-// fits them is up to each test.
-void IdentifyThreeDevices(TFakeServices &fakes) {
+// The flash libraries identify AddThreeDevices' devices by their product codes and find each
+// the firmware set of the ini named for it.
+void FitThreeDevices(TFakeServices &fakes, const std::string &leafIni, const std::string &miniIni,
+                     const std::string &proIni) {
     fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
     fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
     fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
+    fakes.TamoFlash.Fits(leafIni, 0x30001111);
+    fakes.OrbelFlash.Fits(miniIni, 0x30002222);
+    fakes.OrbelFlash.Fits(proIni, 0x30003333);
 }
 
 // The window shown and refreshing its list on the test's device changes.
@@ -392,10 +396,7 @@ private slots:
     void keyboardRoadProgramsEveryDevice() {
         TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
         TFakeServices &fakes = window.Fakes;
-        IdentifyThreeDevices(fakes);
-        fakes.TamoFlash.Fits("tamoflash.ini", 0x30001111);
-        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
-        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30003333);
+        FitThreeDevices(fakes, "tamoflash.ini", "orbelflash.ini", "orbelflash.ini");
         WriteReadme("instructions\n");
         TMainForm &form = window.Form;
         QVERIFY(ShowWindow(form));
@@ -909,10 +910,7 @@ private slots:
     void newFirmwareVersionFromThePackage() {
         TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
         TFakeServices &fakes = window.Fakes;
-        IdentifyThreeDevices(fakes);
-        fakes.TamoFlash.Fits("dune\\tamoflash.ini", 0x30001111);
-        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
-        fakes.OrbelFlash.Fits("morbel\\orbelflash.ini", 0x30003333);
+        FitThreeDevices(fakes, "dune\\tamoflash.ini", "orbelflash.ini", "morbel\\orbelflash.ini");
 
         QVERIFY(QDir().mkpath(QStringLiteral("dune")));
         QVERIFY(QDir().mkpath(QStringLiteral("morbel")));
