@@ -3,9 +3,12 @@
 
 #include "TDeviceChangeMonitor.h"
 
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 class TPipeEvents : public TDeviceEventSource {
 public:
@@ -23,4 +26,24 @@ public:
         char byte = 0;
         return read(Ends[0], &byte, 1) == 1;
     }
+};
+
+// A device-change monitor over a pipe of the test's own: what Send writes is a burst of events.
+class TDeviceChanges {
+    // Taken before the source moves into the monitor, which owns the pipe from then on.
+    int WriteEnd;
+
+public:
+    TDeviceChangeMonitor Monitor;
+
+    TDeviceChanges() : TDeviceChanges(std::make_unique<TPipeEvents>()) {}
+    // One event a byte; true when every byte went in.
+    bool Send(const char *events = "x") {
+        const size_t count = std::strlen(events);
+        return write(WriteEnd, events, count) == static_cast<ssize_t>(count);
+    }
+
+private:
+    explicit TDeviceChanges(std::unique_ptr<TPipeEvents> source)
+        : WriteEnd(source->Ends[1]), Monitor(std::move(source)) {}
 };

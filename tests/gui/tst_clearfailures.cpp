@@ -4,6 +4,7 @@
 // nothing, until that process is gone.
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
+#include "WindowGestures.h"
 
 #include "TDeviceListView.h"
 #include "TProgrammingRun.h"
@@ -22,16 +23,16 @@
 
 namespace {
 
-QStringList CallsOf(const TCallLog &log) {
-    QStringList calls;
-    for (const std::string &call : log.Calls())
-        calls.append(QString::fromStdString(call));
-    return calls;
-}
-
 const QString NoDevice =
     QStringLiteral("No Velmora device was found. Connect a Velmora device and press F5 to look "
                    "again.");
+
+// One Leaf, identified by the flash library, whose firmware set is in the package's root.
+void AddLeafThatFits(TFakeServices &fakes) {
+    fakes.Can.AddDevice("Leaf", "qcanl", 3, 11234, 48, 0x30001234, 0x73);
+    fakes.TamoFlash.Identities[3] = {0x30001234, 0x73, 1};
+    fakes.TamoFlash.Fits("tamoflash.ini", 0x30001234);
+}
 
 } // namespace
 
@@ -41,20 +42,9 @@ class TClearFailuresTest : public QObject {
 private:
     std::unique_ptr<TTemporaryPackage> Package;
 
-    static bool Show(TMainForm &form) {
-        form.show();
-        return QTest::qWaitForWindowActive(&form);
-    }
-    static void Key(int key) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
-    }
-    static void ClickCheckBox(TMainForm &form, int row) {
-        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
-                          form.ListView->CheckBoxRect(form.Row(row)).center());
-    }
     // The device page, reached with Enter on Next as a person would.
-    static bool ShowDevicePage(TMainForm &form) {
-        if (!Show(form))
+    static bool ShowDevicePageByKey(TMainForm &form) {
+        if (!ShowWindow(form))
             return false;
         Key(Qt::Key_Return);
         return form.PageIndex() == TMainForm::SelectDevicesPage;
@@ -93,7 +83,7 @@ private slots:
             fakes.Can.AddDevice("Other", "othercan", channel, channel);
         fakes.Can.CountOverride = count;
         TTestForm form(fakes.Services());
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowDevicePageByKey(form));
         QCOMPARE(form.RowCount(), 0);
         QVERIFY(form.NoDevicesText->isVisible());
         QCOMPARE(form.NoDevicesText->text(), reason);
@@ -114,11 +104,9 @@ private slots:
 
     void releaseNotesWithoutAnOpenerAreNamed() {
         TFakeServices fakes;
-        fakes.Can.AddDevice("Leaf", "qcanl", 3, 11234, 48, 0x30001234, 0x73);
-        fakes.TamoFlash.Identities[3] = {0x30001234, 0x73, 1};
-        fakes.TamoFlash.Fits("tamoflash.ini", 0x30001234);
+        AddLeafThatFits(fakes);
         TTestForm form(fakes.Services());
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowDevicePageByKey(form));
         const QRect view = form.ListView->visualRect(
             form.ListView->model()->index(0, TMainForm::ReleaseNotesColumn));
         const QString expected =
@@ -150,14 +138,12 @@ private slots:
         QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
 
         TFakeServices fakes;
-        fakes.Can.AddDevice("Leaf", "qcanl", 3, 11234, 48, 0x30001234, 0x73);
-        fakes.TamoFlash.Identities[3] = {0x30001234, 0x73, 1};
-        fakes.TamoFlash.Fits("tamoflash.ini", 0x30001234);
+        AddLeafThatFits(fakes);
         TFileRunLock lock({lockFile.toStdString()});
         TMainFormServices services = fakes.Services();
         services.RunLock = &lock;
         TTestForm form(services);
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowDevicePageByKey(form));
         ClickCheckBox(form, 0);
         QVERIFY(form.RowChecked(0));
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include "TDeviceChangeMonitor.h"
 #include "TExceptionHandler.h"
 #include "TPipeEvents.h"
+#include "WindowGestures.h"
 #include "busdrv32.h"
 
 #include <QAction>
@@ -41,18 +42,9 @@
 #include <map>
 #include <sys/stat.h>
 
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
-
-QStringList CallsOf(const TFakeCanLibrary &can) {
-    QStringList calls;
-    for (const std::string &call : can.Calls())
-        calls.append(QString::fromStdString(call));
-    return calls;
-}
 
 // Three one-channel devices: Leaf (qcanl), Mini (qcany), Pro (qcanyr).
 void AddThreeDevices(TFakeCanLibrary &can) {
@@ -61,14 +53,39 @@ void AddThreeDevices(TFakeCanLibrary &can) {
     can.AddDevice("Pro", "qcanyr", 7, 30, 88, 0x30003333, 0x75);
 }
 
+// The flash libraries identify AddThreeDevices' devices by their product codes and find each
+// the firmware set of the ini named for it.
+void FitThreeDevices(TFakeServices &fakes, const std::string &leafIni, const std::string &miniIni,
+                     const std::string &proIni) {
+    fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
+    fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
+    fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
+    fakes.TamoFlash.Fits(leafIni, 0x30001111);
+    fakes.OrbelFlash.Fits(miniIni, 0x30002222);
+    fakes.OrbelFlash.Fits(proIni, 0x30003333);
+}
+
+// The window shown and refreshing its list on the test's device changes.
+bool ShowWatching(TMainForm &form, TDeviceChanges &changes) {
+    if (!ShowWindow(form))
+        return false;
+    form.WatchDeviceChanges(changes.Monitor);
+    return true;
+}
+
 QImage IconImage(const QIcon &icon) {
     return icon.pixmap(16, 16).toImage();
 }
 
-// A device page with the given number of devices, shown and active.
+// A window over faked services, not shown yet.
 struct TWindowFixture {
     TFakeServices Fakes;
     TTestForm Form{Fakes.Services()};
+};
+
+// The window over the three devices of AddThreeDevices.
+struct TThreeDevicesWindow : TWindowFixture {
+    TThreeDevicesWindow() { AddThreeDevices(Fakes.Can); }
 };
 
 } // namespace
@@ -79,25 +96,10 @@ class TMainFormTest : public QObject {
 private:
     std::unique_ptr<TTemporaryPackage> Package;
 
-    bool Show(TMainForm &form) {
-        form.show();
-        return QTest::qWaitForWindowActive(&form);
-    }
     void WriteReadme(const QByteArray &bytes) {
         QFile file(QStringLiteral("readme.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    }
-    void ClickRow(TMainForm &form, int row, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, modifiers,
-                          form.ListView->visualItemRect(form.Row(row)).center());
-    }
-    void ClickCheckBox(TMainForm &form, int row) {
-        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
-                          form.ListView->CheckBoxRect(form.Row(row)).center());
-    }
-    void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
     }
     static bool AllCheckedAndSelected(const TMainForm &form) {
         for (int row = 0; row < form.RowCount(); ++row)
@@ -122,7 +124,7 @@ private slots:
     void layout() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Velmora Firmware update"));
         QCOMPARE(form.size(), QSize(800, 433));
         QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -210,7 +212,7 @@ private slots:
         } counter;
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         form.PageControl->setCurrentWidget(form.UpdateSheet);
         const QRect box = form.StatusText->geometry();
         QVERIFY(box.width() > 500);
@@ -236,11 +238,9 @@ private slots:
     }
 
     void tabOrder() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 0); // Next and Back are both enabled now
         form.ListView->setFocus();
         QWidget *expected[] = {form.RefreshBtn, form.SelectAllBtn, form.SelectNoneBtn, form.NextBtn,
@@ -261,7 +261,7 @@ private slots:
         can.AddDevice("Leaf", "qcanl", 3, 1);
         TFakeCanLibrary::SetInt(can.AddDevice("Leaf", "qcanl", 3, 1), ItemChannelOnCard, 1);
         WriteReadme("Plug in the devices.\n");
-        QVERIFY(Show(window.Form));
+        QVERIFY(ShowWindow(window.Form));
 
         const QStringList expected = {
             "canUnloadLibrary()",           "canInitializeLibrary()",
@@ -271,7 +271,7 @@ private slots:
             "canGetChannelData(0, 7, 4)",   "canGetChannelData(0, 26, 65)",
             "canGetChannelData(0, 9, 8)",   "canGetChannelData(1, 6, 4)",
             "canInitializeLibrary()"};
-        QCOMPARE(CallsOf(can), expected);
+        QCOMPARE(CallsOf(can.Log), expected);
         QCOMPARE(window.Form.RowCount(), 1);
         QCOMPARE(window.Form.PageIndex(), 0);
         QVERIFY(!window.Form.PageControl->TabsVisible());
@@ -282,10 +282,9 @@ private slots:
     }
 
     void navigationFollowsTheCheckBoxes() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
 
         form.NextBtn->setFocus();
         Key(Qt::Key_Return);
@@ -350,11 +349,10 @@ private slots:
         QFETCH(int, expectedPage);
         QFETCH(bool, closed);
         QFETCH(QString, readmeText);
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         WriteReadme({});
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         form.Row(0)->setCheckState(0, Qt::Checked);
         form.ShowPage(page);
         form.PageControlChange();
@@ -378,7 +376,7 @@ private slots:
         TWindowFixture window;
         WriteReadme("instructions\n");
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
         Key(Qt::Key_Return);
         QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
@@ -387,7 +385,7 @@ private slots:
     void escapeRightAfterTheStartCloses() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
         Key(Qt::Key_Escape);
         QTRY_VERIFY(!form.isVisible());
@@ -396,18 +394,12 @@ private slots:
     // The whole road by keyboard: the focus goes to each page's first control, never onto a
     // button by itself, and Enter moves on until a successful run, after which it closes.
     void keyboardRoadProgramsEveryDevice() {
-        TWindowFixture window;
+        TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
         TFakeServices &fakes = window.Fakes;
-        AddThreeDevices(fakes.Can); // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
-        fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
-        fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
-        fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
-        fakes.TamoFlash.Fits("tamoflash.ini", 0x30001111);
-        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
-        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30003333);
+        FitThreeDevices(fakes, "tamoflash.ini", "orbelflash.ini", "orbelflash.ini");
         WriteReadme("instructions\n");
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
         QVERIFY(form.NextBtn->isDefault());
 
@@ -450,10 +442,9 @@ private slots:
 
     // Back leads to each page's first control too.
     void backPutsTheFocusOnThePagesFirstControl() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         Key(Qt::Key_Return);
         Key(Qt::Key_A, Qt::ControlModifier);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
@@ -476,14 +467,10 @@ private slots:
     }
     void buttonDisabledUnderTheFocus() {
         QFETCH(QString, how);
-        auto source = std::make_unique<TPipeEvents>();
-        const int writeEnd = source->Ends[1];
-        TDeviceChangeMonitor monitor(std::move(source));
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TDeviceChanges changes;
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.WatchDeviceChanges(monitor);
+        QVERIFY(ShowWatching(form, changes));
         Key(Qt::Key_Return);
         Key(Qt::Key_A, Qt::ControlModifier);
         for (int tab = 0; tab < 4; ++tab) // Refresh, Select All, Select None, Next
@@ -499,7 +486,7 @@ private slots:
         if (how == "F5")
             Key(Qt::Key_F5);
         else if (how == "device change")
-            QCOMPARE(write(writeEnd, "x", 1), 1);
+            QVERIFY(changes.Send());
         else
             form.SelectNoneAction->trigger();
         QTRY_VERIFY(!form.NextBtn->isEnabled());
@@ -520,14 +507,10 @@ private slots:
     }
     void refreshOnTheUpdatePage() {
         QFETCH(bool, deviceChange);
-        auto source = std::make_unique<TPipeEvents>();
-        const int writeEnd = source->Ends[1];
-        TDeviceChangeMonitor monitor(std::move(source));
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TDeviceChanges changes;
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.WatchDeviceChanges(monitor);
+        QVERIFY(ShowWatching(form, changes));
         Key(Qt::Key_Return);
         ClickRow(form, 1);
         Key(Qt::Key_Return);
@@ -535,7 +518,7 @@ private slots:
         QVERIFY(form.ProgramBtn->isEnabled());
 
         if (deviceChange)
-            QCOMPARE(write(writeEnd, "x", 1), 1);
+            QVERIFY(changes.Send());
         else
             Key(Qt::Key_F5);
         QTRY_COMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
@@ -555,10 +538,9 @@ private slots:
     // A run that fails before any worker ran leaves its outcome shown over the refreshed,
     // unchecked list, with Start disabled; Start can never claim success for nothing.
     void startAfterARunThatProgrammedNothing() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can); // no firmware fits any of them
+        TThreeDevicesWindow window; // no firmware fits any of them
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         Key(Qt::Key_Return);
         ClickRow(form, 0);
         Key(Qt::Key_Return);
@@ -583,11 +565,9 @@ private slots:
     }
 
     void closeBecomesTheDefault() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         form.BackBtn->hide();
         form.NextBtn->hide();
         form.MakeCloseTheDefault();
@@ -610,11 +590,10 @@ private slots:
     void shortcutsActOnEveryPageAndControl() {
         QFETCH(int, page);
         QFETCH(QString, focus);
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         WriteReadme("first line\nsecond line\n");
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         form.Row(0)->setCheckState(0, Qt::Checked); // Start is enabled on the update page
         form.ShowPage(page);
         form.PageControlChange();
@@ -628,7 +607,7 @@ private slots:
 
         window.Fakes.Can.Log.Clear();
         Key(Qt::Key_F5);
-        QCOMPARE(CallsOf(window.Fakes.Can).value(0), QStringLiteral("canUnloadLibrary()"));
+        QCOMPARE(CallsOf(window.Fakes.Can.Log).value(0), QStringLiteral("canUnloadLibrary()"));
         QCOMPARE(form.RowCount(), 3);
         for (int row = 0; row < 3; ++row)
             QVERIFY(!form.RowChecked(row));
@@ -637,8 +616,7 @@ private slots:
 
     void updatePageReachedWithNothingChecked() {
         // A start-up that failed leaves the page tabs, so the user can open any page.
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TTestForm &form = window.Form;
         bool failing = true;
         form.NewVersion = [&](QTreeWidgetItem *, uint32_t, uint32_t) -> QString {
@@ -646,7 +624,7 @@ private slots:
                 throw std::runtime_error("start-up failed");
             return {};
         };
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QVERIFY(form.PageControl->TabsVisible());
         failing = false;
         form.ListView->setFocus();
@@ -668,10 +646,8 @@ private slots:
     }
 
     void hiddenTabsIgnoreCtrlTab() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
-        QVERIFY(Show(window.Form));
-        window.Form.NextBtnClick();
+        TThreeDevicesWindow window;
+        QVERIFY(ShowDevicePage(window.Form));
         window.Form.ListView->setFocus();
         Key(Qt::Key_Tab, Qt::ControlModifier);
         Key(Qt::Key_PageDown, Qt::ControlModifier);
@@ -706,7 +682,7 @@ private slots:
         QFETCH(QString, shown);
         TWindowFixture window;
         WriteReadme(bytes);
-        QVERIFY(Show(window.Form));
+        QVERIFY(ShowWindow(window.Form));
         QCOMPARE(window.Form.ReadmeMemo->toPlainText(), shown);
     }
 
@@ -728,7 +704,7 @@ private slots:
         if (kind == "device")
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("readme.txt")));
         TWindowFixture window;
-        QVERIFY(Show(window.Form));
+        QVERIFY(ShowWindow(window.Form));
         QCOMPARE(window.Form.ReadmeMemo->toPlainText(),
                  QStringLiteral("No instructions were found - cannot find readme.txt"));
         QVERIFY(window.Fakes.Messages.Errors.isEmpty());
@@ -762,8 +738,7 @@ private slots:
     }
 
     void rowsShowTheirDevices() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TFakeCanLibrary::SetFirmware(window.Fakes.Can.Channels[1], 3, 5, 31);
         TTestForm &form = window.Form;
         QStringList hookSaw;
@@ -784,7 +759,7 @@ private slots:
             if (!cursors.endsWith(QString::fromStdString(call) + (waiting ? " wait" : "")))
                 cursors.append(QString::fromStdString(call) + (waiting ? " wait" : ""));
         };
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QCOMPARE(cursors,
                  (QStringList{"canUnloadLibrary", "canInitializeLibrary", "canGetNumberOfChannels",
                               "canGetChannelData wait", "canInitializeLibrary"}));
@@ -818,11 +793,9 @@ private slots:
     }
     void channelCountZeroOrLess() {
         QFETCH(int, count);
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 0);
         QVERIFY(form.NextBtn->isEnabled());
 
@@ -831,17 +804,15 @@ private slots:
         Key(Qt::Key_F5);
         QCOMPARE(form.RowCount(), 0);
         QVERIFY(!form.NextBtn->isEnabled());
-        QCOMPARE(CallsOf(window.Fakes.Can),
+        QCOMPARE(CallsOf(window.Fakes.Can.Log),
                  (QStringList{"canUnloadLibrary()", "canInitializeLibrary()",
                               "canGetNumberOfChannels()"}));
     }
 
     void refreshDuringARunDoesNothing() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 2);
         form.DoNotUpdateList = true;
         window.Fakes.Can.Channels.clear();
@@ -850,7 +821,7 @@ private slots:
         Key(Qt::Key_F5);
         QTest::mouseClick(form.RefreshBtn, Qt::LeftButton);
         form.WMDeviceChange();
-        QVERIFY(CallsOf(window.Fakes.Can).isEmpty());
+        QVERIFY(CallsOf(window.Fakes.Can.Log).isEmpty());
         QCOMPARE(form.RowCount(), 3);
         QVERIFY(form.RowChecked(2));
 
@@ -861,8 +832,7 @@ private slots:
 
     // The run shows the hourglass while it works, and the normal cursor once it has ended.
     void theHourglassShowsDuringARun() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         window.Fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
         window.Fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
         QStringList cursors;
@@ -873,8 +843,7 @@ private slots:
                                (cursor && cursor->shape() == Qt::WaitCursor ? " wait" : ""));
         };
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 1);
         form.NextBtnClick();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
@@ -884,29 +853,23 @@ private slots:
     }
 
     void deviceChangesRefreshTheList() {
-        auto source = std::make_unique<TPipeEvents>();
-        const int writeEnd = source->Ends[1];
-        TDeviceChangeMonitor monitor(std::move(source));
-
+        TDeviceChanges changes;
         TWindowFixture window;
-        QVERIFY(Show(window.Form));
-        window.Form.WatchDeviceChanges(monitor);
+        QVERIFY(ShowWatching(window.Form, changes));
         QCOMPARE(window.Form.RowCount(), 0);
         AddThreeDevices(window.Fakes.Can);
         window.Fakes.Can.Log.Clear();
-        QCOMPARE(write(writeEnd, "ab", 2), 2);
+        QVERIFY(changes.Send("ab"));
         QTRY_COMPARE(window.Form.RowCount(), 3);
         // One refresh for the burst.
         QTest::qWait(400);
-        QCOMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canUnloadLibrary()")), 1);
+        QCOMPARE(CallsOf(window.Fakes.Can.Log).count(QStringLiteral("canUnloadLibrary()")), 1);
     }
 
     void exceptionOutOfARefresh() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TTestForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 0);
         QVERIFY(form.NextBtn->isEnabled());
 
@@ -945,15 +908,9 @@ private slots:
     // (through the flash libraries) and the version it holds (an image header in hexadecimal, an
     // ini in decimal). An image that cannot be read ends the refresh with its message.
     void newFirmwareVersionFromThePackage() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can); // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
+        TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
         TFakeServices &fakes = window.Fakes;
-        fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
-        fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
-        fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
-        fakes.TamoFlash.Fits("dune\\tamoflash.ini", 0x30001111);
-        fakes.OrbelFlash.Fits("orbelflash.ini", 0x30002222);
-        fakes.OrbelFlash.Fits("morbel\\orbelflash.ini", 0x30003333);
+        FitThreeDevices(fakes, "dune\\tamoflash.ini", "orbelflash.ini", "morbel\\orbelflash.ini");
 
         QVERIFY(QDir().mkpath(QStringLiteral("dune")));
         QVERIFY(QDir().mkpath(QStringLiteral("morbel")));
@@ -978,7 +935,7 @@ private slots:
         ini.close();
 
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         QCOMPARE(form.RowCount(), 3);
         QCOMPARE(form.Row(0)->text(4), QStringLiteral("3.5.1F"));
         QCOMPARE(form.Row(1)->text(4), QStringLiteral("2.0.1A0"));
@@ -1009,7 +966,7 @@ private slots:
     void progressLogInTheTextBox() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         bool lineOpen = false;
         const auto pieces = [&](std::initializer_list<const char *> texts) {
             for (const char *text : texts)
@@ -1037,15 +994,14 @@ private slots:
     }
 
     void exceptionAtStartUpEndsTheStart() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         WriteReadme("instructions\n");
         window.Form.NewVersion = [](QTreeWidgetItem *, uint32_t, uint32_t) -> QString {
             throw std::runtime_error("The firmware image cannot be read.");
         };
-        QVERIFY(Show(window.Form));
+        QVERIFY(ShowWindow(window.Form));
         QCOMPARE(window.Fakes.Messages.Errors, QStringList{"The firmware image cannot be read."});
-        QCOMPARE(CallsOf(window.Fakes.Can).count(QStringLiteral("canInitializeLibrary()")), 1);
+        QCOMPARE(CallsOf(window.Fakes.Can.Log).count(QStringLiteral("canInitializeLibrary()")), 1);
         QVERIFY(window.Form.PageControl->TabsVisible());
         QVERIFY(window.Form.ReadmeMemo->toPlainText().isEmpty());
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -1110,11 +1066,9 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, checked);
         QFETCH(QString, selected);
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         form.ListView->setFocus();
         QWidget *viewport = form.ListView->viewport();
         const QHash<QString, std::pair<int, Qt::KeyboardModifiers>> keys{
@@ -1188,11 +1142,9 @@ private slots:
         QFETCH(bool, onCheckBox);
         QFETCH(QString, checked);
         QFETCH(int, page);
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         for (QChar row : checkBoxes)
             ClickCheckBox(form, row.digitValue());
         if (selectFirst >= 0)
@@ -1221,11 +1173,9 @@ private slots:
 
     // The middle button neither selects nor checks, with a click, a double click or a drag.
     void middleButtonChangesNothing() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 0);
         QWidget *viewport = form.ListView->viewport();
         const QPoint onRow1 = form.ListView->visualItemRect(form.Row(1)).center();
@@ -1257,10 +1207,9 @@ private slots:
     void keyboardOpensTheRowMenu() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
+        QVERIFY(ShowWindow(form));
         Key(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form.ListView);
         Key(Qt::Key_Down);
@@ -1272,11 +1221,9 @@ private slots:
     }
 
     void selectAllAndSelectNone() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickRow(form, 1); // checked before: selecting all still leaves it checked
         QTest::mouseClick(form.SelectAllBtn, Qt::LeftButton);
         QVERIFY(AllCheckedAndSelected(form));
@@ -1288,11 +1235,9 @@ private slots:
     }
 
     void contextMenuFollowsTheSelection() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         const auto openMenu = [&](QPoint at) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, at,
                                     form.ListView->viewport()->mapToGlobal(at));
@@ -1346,22 +1291,19 @@ private slots:
         } counter;
         TSeen seen;
         counter.Paints = &seen.Paints;
-        auto source = std::make_unique<TPipeEvents>();
-        const int writeEnd = source->Ends[1];
-        TDeviceChangeMonitor monitor(std::move(source));
+        TDeviceChanges changes;
         TFakeServices fakes;
         AddThreeDevices(fakes.Can);
         TWaitingForm form(fakes.Services());
         form.Seen = &seen;
-        QVERIFY(Show(form));
-        form.WatchDeviceChanges(monitor);
+        QVERIFY(ShowWatching(form, changes));
         form.NextBtnClick();
         ClickCheckBox(form, 1);
         QTest::qWait(50);
         form.Label2->installEventFilter(&counter);
         form.Label2->setText(QStringLiteral("drawn while blinking"));
         QTimer::singleShot(10, &form, [&] { seen.TimerFired = true; });
-        QCOMPARE(write(writeEnd, "x", 1), 1);
+        QVERIFY(changes.Send());
         fakes.Can.Log.Clear();
 
         form.FlashLEDs1->trigger();
@@ -1371,9 +1313,9 @@ private slots:
         QVERIFY(seen.ShortestMs >= 20);
         // The blinking's calls, then the refresh the device change asked for, once the monitor
         // has seen the burst of changes end.
-        QCOMPARE(CallsOf(fakes.Can).mid(0, 2),
+        QCOMPARE(CallsOf(fakes.Can.Log).mid(0, 2),
                  (QStringList{"canInitializeLibrary()", "canOpenChannel(1, 0)"}));
-        QTRY_COMPARE(CallsOf(fakes.Can).mid(12, 5),
+        QTRY_COMPARE(CallsOf(fakes.Can.Log).mid(12, 5),
                      (QStringList{"canClose(101)", "canUnloadLibrary()", "canUnloadLibrary()",
                                   "canInitializeLibrary()", "canGetNumberOfChannels()"}));
         QVERIFY(!form.RowChecked(1));
@@ -1381,11 +1323,9 @@ private slots:
     }
 
     void flashLedsBlinksTheCheckedRows() {
-        TWindowFixture window;
-        AddThreeDevices(window.Fakes.Can);
+        TThreeDevicesWindow window;
         TTestForm &form = window.Form;
-        QVERIFY(Show(form));
-        form.NextBtnClick();
+        QVERIFY(ShowDevicePage(form));
         ClickCheckBox(form, 2);
         ClickRow(form, 0);
         ClickRow(form, 0); // selected and still checked
@@ -1404,7 +1344,7 @@ private slots:
         QTest::mouseClick(form.PopupMenu1, Qt::LeftButton, {},
                           form.PopupMenu1->actionGeometry(form.FlashLEDs1).center());
         QTRY_VERIFY(!form.PopupMenu1->isVisible());
-        const QStringList calls = CallsOf(window.Fakes.Can);
+        const QStringList calls = CallsOf(window.Fakes.Can.Log);
         QCOMPARE(calls.first(), QStringLiteral("canInitializeLibrary()"));
         QCOMPARE(calls.filter(QStringLiteral("canOpenChannel")),
                  (QStringList{"canOpenChannel(0, 0)", "canOpenChannel(2, 0)"}));
@@ -1419,7 +1359,7 @@ private slots:
         window.Fakes.Can.Log.Clear();
         form.ListView->setFocus();
         Key(Qt::Key_F5);
-        QCOMPARE(CallsOf(window.Fakes.Can).mid(0, 2),
+        QCOMPARE(CallsOf(window.Fakes.Can.Log).mid(0, 2),
                  (QStringList{"canUnloadLibrary()", "canInitializeLibrary()"}));
 
         form.SelectNoneBtnClick();
@@ -1427,7 +1367,7 @@ private slots:
         form.Row(1)->setCheckState(0, Qt::Unchecked);
         window.Fakes.Can.Log.Clear();
         form.FlashLEDs1->trigger();
-        QCOMPARE(CallsOf(window.Fakes.Can),
+        QCOMPARE(CallsOf(window.Fakes.Can.Log),
                  (QStringList{"canInitializeLibrary()", "canUnloadLibrary()"}));
     }
 };

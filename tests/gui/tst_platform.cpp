@@ -15,10 +15,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -121,15 +119,13 @@ private slots:
     }
 
     void deviceChangeMonitorSignalsOnceABurst() {
-        auto source = std::make_unique<TPipeEvents>();
-        const int writeEnd = source->Ends[1];
-        TDeviceChangeMonitor monitor(std::move(source));
-        QSignalSpy changes(&monitor, &TDeviceChangeMonitor::DeviceChanged);
+        TDeviceChanges pipe;
+        QSignalSpy changes(&pipe.Monitor, &TDeviceChangeMonitor::DeviceChanged);
         QElapsedTimer sinceLast;
 
         // Events 100 ms apart are one burst, told once it is over.
         for (const char *event : {"a", "b", "c"}) {
-            QCOMPARE(write(writeEnd, event, 1), 1);
+            QVERIFY(pipe.Send(event));
             sinceLast.start();
             QTest::qWait(100);
         }
@@ -139,21 +135,19 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(changes.count(), 1);
         // A later event is a change of its own.
-        QCOMPARE(write(writeEnd, "de", 2), 2);
+        QVERIFY(pipe.Send("de"));
         QTRY_COMPARE(changes.count(), 2);
         QTest::qWait(300);
         QCOMPARE(changes.count(), 2);
     }
 
     void deviceChangeMonitorTellsASteadyStream() {
-        auto source = std::make_unique<TPipeEvents>();
-        const int writeEnd = source->Ends[1];
-        TDeviceChangeMonitor monitor(std::move(source));
-        QSignalSpy changes(&monitor, &TDeviceChangeMonitor::DeviceChanged);
+        TDeviceChanges pipe;
+        QSignalSpy changes(&pipe.Monitor, &TDeviceChangeMonitor::DeviceChanged);
         QElapsedTimer stream;
         stream.start();
         while (stream.elapsed() < 1500 && changes.count() == 0) {
-            QCOMPARE(write(writeEnd, "x", 1), 1);
+            QVERIFY(pipe.Send());
             QTest::qWait(50);
         }
         QCOMPARE(changes.count(), 1);

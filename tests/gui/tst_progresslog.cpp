@@ -2,6 +2,7 @@
 // most once a frame, without an undo history, and editable by the user as the joining rules say.
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
+#include "WindowGestures.h"
 
 #include "LineJoining.h"
 #include "ProgramNonblocking.h"
@@ -24,10 +25,6 @@
 #include <memory>
 
 namespace {
-
-void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
-}
 
 // The box's text, line by line, as it shows it.
 QStringList ShownBlocks(const TProgressLogBox &box) {
@@ -69,6 +66,15 @@ struct TShownBox {
         Box.show();
     }
     void Join(const QString &piece) { JoinPieceIntoLog(Box, piece, LineOpen); }
+    // The box active with the focus in it, where a person's keys go; false when it never gets
+    // active.
+    bool Focus() {
+        Box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&Box))
+            return false;
+        Box.setFocus();
+        return true;
+    }
 };
 
 } // namespace
@@ -193,9 +199,7 @@ private slots:
     // and the log goes on from what the user left.
     void userTypesAndEmptiesTheBoxWhileOutputWaits() {
         TShownBox log;
-        log.Box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&log.Box));
-        log.Box.setFocus();
+        QVERIFY(log.Focus());
         log.Join(QStringLiteral("one\n\rtw"));
         QVERIFY(log.Box.FlushPending());
         Key(Qt::Key_End, Qt::ControlModifier);
@@ -235,9 +239,7 @@ private slots:
 
     void copyKeepsWhatTheLinesHold() {
         TShownBox log;
-        log.Box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&log.Box));
-        log.Box.setFocus();
+        QVERIFY(log.Focus());
         log.Join(QStringLiteral("\r10%\r20%\r\ndone\n"));
         log.Box.Flush();
         Key(Qt::Key_A, Qt::ControlModifier);
@@ -289,8 +291,7 @@ private slots:
         TTemporaryPackage package;
         TFakeServices fakes;
         TTestForm form(fakes.Services());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowWindow(form));
         form.ShowPage(TMainForm::UpdatePage);
         form.PageControlChange();
         fakes.TamoFlash.register_printf_callback(PrintfCallback);

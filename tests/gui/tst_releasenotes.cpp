@@ -2,6 +2,7 @@
 // and "View release notes" in the context menu, driven with the mouse as a person would.
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
+#include "WindowGestures.h"
 
 #include "TApplication.h"
 #include "TDeviceListView.h"
@@ -124,12 +125,9 @@ private:
     // The package as the process sees its current directory.
     QString PackagePath() const { return QFileInfo(Package->Folder.path()).canonicalFilePath(); }
 
-    static bool ShowDevicePage(TMainForm &form) {
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
-            return false;
-        form.NextBtnClick();
-        return form.PageIndex() == TMainForm::SelectDevicesPage && form.RowCount() == 4;
+    // The device page with the fixture's four rows.
+    static bool ShowFourRows(TMainForm &form) {
+        return ShowDevicePage(form) && form.RowCount() == 4;
     }
 
     static void OpenMenu(TMainForm &form, QPoint at) {
@@ -170,7 +168,7 @@ private slots:
         QFETCH(QString, expected);
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         if (atFileSystemRoot)
             TCurrentDirectory::Set("/");
         const QString package = atFileSystemRoot ? QString() : PackagePath();
@@ -187,7 +185,7 @@ private slots:
     void viewCellSelectsItsRow() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         form.Row(Pro)->setCheckState(0, Qt::Checked);
 
         ClickCell(form, Pro, ViewColumn);
@@ -221,7 +219,7 @@ private slots:
         QFETCH(bool, onRow);
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         QPoint point = CellCenter(form, Mini, column);
         if (!onRow)
             point.setY(Viewport(form)->height() - 5);
@@ -246,7 +244,7 @@ private slots:
         QFETCH(QString, elsewhere);
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         QWidget *viewport = Viewport(form);
         const QPoint view = CellCenter(form, Pro, ViewColumn);
         const std::map<QString, std::pair<QWidget *, QPoint>> places = {
@@ -276,7 +274,7 @@ private slots:
     void viewCellIsDrawnBlue() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         // Unblended glyphs, so that every pixel of a text shows the text's own colour.
         QFont crisp = form.ListView->font();
         crisp.setStyleStrategy(QFont::NoAntialias);
@@ -325,7 +323,7 @@ private slots:
     void menuOpensTheFirstSelectedRow() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         ClickCell(form, Pro, SerialColumn);
         ClickCell(form, Leaf, SerialColumn, Qt::ControlModifier);
         QCOMPARE(form.ListView->selectedItems().value(0), form.Row(Pro));
@@ -343,7 +341,7 @@ private slots:
     void menuWithoutSelectionOpensNothing() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         OpenMenu(form, {5, Viewport(form)->height() - 5});
         QVERIFY(!form.ReadMe1->isEnabled());
         ChooseViewReleaseNotes(form);
@@ -359,7 +357,7 @@ private slots:
     void lookupFailureIsShown() {
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         bool failing = true;
         window.Fakes.OrbelFlash.OnCall = [&](const std::string &call) {
             if (failing && call == "matchIniOrbel")
@@ -389,7 +387,7 @@ private slots:
         TCurrentDirectory::Set(folder);
         TWindowFixture window;
         TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(ShowFourRows(form));
         ClickCell(form, Leaf, ViewColumn);
         QCOMPARE(window.Fakes.Documents.OpenedPaths.size(), size_t(1));
         const std::filesystem::path opened = window.Fakes.Documents.OpenedPaths[0];
