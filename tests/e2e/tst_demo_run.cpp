@@ -77,8 +77,7 @@ class TDemoRunTest : public QObject {
 
     // Shows the window in the package and moves to the device page.
     bool Start(TMainForm &form) {
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
+        if (!ShowWindow(form))
             return false;
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         return form.PageIndex() == TMainForm::SelectDevicesPage;
