@@ -8,6 +8,7 @@
 // line is open). Then byte 0x00 ends a piece, 0x01 empties the log, 0x02 types "u" at the end of
 // the log's last line; every other byte is a Latin-1 character of the current piece.
 #include "FuzzEntry.h"
+#include "FuzzPieces.h"
 #include "LineJoining.h"
 
 #include <QString>
@@ -88,33 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             expected.Text += u'\n';
     }
 
-    QString piece;
-    const auto endPiece = [&] {
+    const auto endPiece = [&](const QString &piece) {
         JoinPieceIntoLog(log, piece, lineOpen);
         expected.Join(piece);
         Check(log, lineOpen, expected);
-        piece.clear();
     };
-    for (size_t i = 1; i < size; ++i) {
-        switch (data[i]) {
-        case 0x00:
-            endPiece();
-            break;
-        case 0x01:
-            endPiece();
+    const auto onAction = [&](uint8_t action) {
+        if (action == 0x01) {
             log.Lines.clear();
             expected.UserEmpties();
-            break;
-        case 0x02:
-            endPiece();
+        } else if (action == 0x02) {
             if (!log.Lines.empty())
                 log.Lines.back() += u'u';
             expected.UserTypes(QStringLiteral("u"));
-            break;
-        default:
-            piece += QChar::fromLatin1(static_cast<char>(data[i]));
         }
-    }
-    endPiece();
+    };
+    ReadPieces(data + 1, size - 1, 0x03, endPiece, onAction);
     return 0;
 }

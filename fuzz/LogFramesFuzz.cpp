@@ -7,6 +7,7 @@
 // user empty both boxes, 0x03 has the user type "u" at the end of both; every other byte is a
 // Latin-1 character of the current piece (line feeds and carriage returns included).
 #include "FuzzEntry.h"
+#include "FuzzPieces.h"
 #include "LineJoining.h"
 #include "TProgressLogBox.h"
 
@@ -71,37 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MakeApplication();
     const auto byPiece = std::make_unique<TLog>();
     const auto inBatches = std::make_unique<TLog>();
-    QString piece;
-    const auto endPiece = [&] {
+    const auto endPiece = [&](const QString &piece) {
         byPiece->Join(piece);
         byPiece->Box.Flush();
         inBatches->Join(piece);
         FUZZ_CHECK(byPiece->Box.Lines() == inBatches->Box.Lines());
         FUZZ_CHECK(byPiece->LineOpen == inBatches->LineOpen);
-        piece.clear();
     };
-    for (size_t i = 0; i < size; ++i) {
-        switch (data[i]) {
-        case 0x00:
-            endPiece();
-            break;
-        case 0x01:
-            endPiece();
+    const auto onAction = [&](uint8_t action) {
+        if (action == 0x01) {
             inBatches->Box.Flush();
             FUZZ_CHECK(inBatches->Box.toPlainText() == byPiece->Box.toPlainText());
-            break;
-        case 0x02:
-        case 0x03:
-            endPiece();
-            byPiece->UserEdits(data[i] == 0x02);
-            inBatches->UserEdits(data[i] == 0x02);
+        } else if (action == 0x02 || action == 0x03) {
+            byPiece->UserEdits(action == 0x02);
+            inBatches->UserEdits(action == 0x02);
             FUZZ_CHECK(byPiece->Box.Lines() == inBatches->Box.Lines());
-            break;
-        default:
-            piece += QChar::fromLatin1(static_cast<char>(data[i]));
         }
-    }
-    endPiece();
+    };
+    ReadPieces(data, size, 0x04, endPiece, onAction);
     inBatches->Box.Flush();
     FUZZ_CHECK(inBatches->Box.toPlainText() == byPiece->Box.toPlainText());
     CheckShown(byPiece->Box);

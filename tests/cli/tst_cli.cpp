@@ -1,17 +1,12 @@
 // velmora-firmware-cli end to end: the real program over the real stand-in libraries, on the
 // demo package and a copy of the demo bench, with the stand-ins' call trace. The wizard's own
 // run over the same devices is the measure of the update's library calls.
-#include "TTestServices.h"
+#include "DemoBench.h"
+#include "TStandInServices.h"
 
-#include "TCanLibrary.h"
-#include "TCurrentDirectory.h"
-#include "TDeviceListView.h"
-#include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
-#include "TTamoFlashLibrary.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,7 +15,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -33,46 +27,12 @@ namespace {
 
 const QString Cli = QStringLiteral(VELMORA_CLI);
 
-// The demo devices in list order: serial, name, new version shown, set folder.
-struct TDemoDevice {
-    int Serial;
-    const char *Name;
-    const char *NewVersion;
-    const char *SetFolder;
-    bool Programmable;
-};
-const TDemoDevice DemoDevices[] = {
-    {10231, "Velmora Orbel USB HS", "3.5.1F", "currentdir", true},
-    {20417, "Velmora Orbel Pro 2xHS", "4.2.1C", "morbel", true},
-    {30112, "Velmora Orbel PCIe 4xHS", "2.7.10B", "pcie", true},
-    {30588, "Velmora Orbel Mini PCIe HS", "", "unknown", true},
-    {41009, "Velmora Leaf Light HS", "2.4.A0", "currentdir", true},
-    {52001, "Velmora Leaf Dune 2xHS", "5.2.3A", "dune", true},
-    {52310, "Velmora Leaf Dune 2xHS v2", "6.0.2C", "dunev2", true},
-    {20933, "Velmora Orbel Pro Logger", "4.2.28", "morbel", false},
-    {60042, "Velmora Leaf SemiPro HS", "", "unknown", false},
-    // Programmed, reports success and keeps its firmware.
-    {10877, "Velmora Orbel USB HS rev B", "3.6.2", "currentdir", false},
-};
-
 QStringList ProgrammableSerials() {
     QStringList serials;
     for (const TDemoDevice &device : DemoDevices)
         if (device.Programmable)
             serials.append(QString::number(device.Serial));
     return serials;
-}
-
-QStringList ReadLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-QString ReadText(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The calls of a run: from the first registration of the callback to the end of the trace.
@@ -100,41 +60,20 @@ struct TCliResult {
 class TCliTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir Work;
-    QString Bench;
-    QString Trace;
-    std::filesystem::path Home;
+    TDemoBench Demo;
+    TStandInServices Window;
 
-    TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary Tamo;
-    TImportedOrbelFlashLibrary Orbel;
-    TRecordingTone Tone;
-    TRecordingMessageBox Messages;
-    TRecordingDocuments Documents;
-
-    // Writes the demo bench with short programming times, leaving out the given devices.
-    void WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
-        QFile source(QStringLiteral(VELMORA_DEMO_BENCH));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(source.readAll());
-        text.replace(QRegularExpression(QStringLiteral("program_ms=\\d+")),
-                     QStringLiteral("program_ms=%1").arg(programMs));
-        QStringList sections = text.split(QStringLiteral("\n["));
-        for (const int serial : leftOut)
-            sections.removeIf([&](const QString &section) {
-                return section.contains(QStringLiteral("\nserial=%1\n").arg(serial));
-            });
-        QFile bench(Bench);
-        QVERIFY(bench.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        bench.write(sections.join(QStringLiteral("\n[")).toUtf8());
+    // The demo bench with short programming times, leaving out the given devices.
+    bool WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
+        return Demo.Write(programMs, leftOut);
     }
 
     TCliResult RunCli(const QStringList &arguments, const QString &folder = {},
                       const QByteArray &input = {}, const QString &program = Cli) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Trace);
+        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
+        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -161,38 +100,29 @@ class TCliTest : public QObject {
     // The wizard over the same libraries: checks the rows of the given serial numbers, goes to
     // the update page and presses Start. Answers the status text at the end.
     QString RunWizard(const QStringList &serials) {
-        TMainForm form({Can, Tamo, Orbel, Tone, Messages, Documents});
+        TMainForm form(Window.Services());
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             return QStringLiteral("window not shown");
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         for (int row = 0; row < form.RowCount(); ++row)
             if (serials.contains(form.Row(row)->text(2)))
-                QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
-                                  form.ListView->CheckBoxRect(form.Row(row)).center());
+                ClickCheckBox(form, row);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         if (form.PageIndex() != TMainForm::UpdatePage)
             return QStringLiteral("update page not reached");
-        QFile::remove(Trace);
+        Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
         return form.StatusText->text();
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(Work.isValid());
-        Bench = Work.filePath(QStringLiteral("bench.ini"));
-        Trace = Work.filePath(QStringLiteral("trace.log"));
-        qputenv("VELMORA_BENCH", Bench.toLocal8Bit());
-        qputenv("VELMORA_TRACE", Trace.toLocal8Bit());
-        Home = TCurrentDirectory::Get();
-        TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE);
-    }
-    void cleanupTestCase() { TCurrentDirectory::Set(Home); }
+    void initTestCase() { QVERIFY(Demo.Enter()); }
+    void cleanupTestCase() { Demo.Leave(); }
     void init() {
-        WriteBench();
-        QFile::remove(Trace);
-        Messages.Informations.clear();
+        QVERIFY(WriteBench());
+        Demo.ClearTrace();
+        Window.Messages.Informations.clear();
     }
 
     void listShowsEveryDeviceAsTheDeviceListDoes() {
@@ -239,8 +169,8 @@ private slots:
         QCOMPARE(devices[8].toObject().value(QStringLiteral("driver")).toString(),
                  QStringLiteral("qcanl"));
         // Listing programs nothing.
-        QCOMPARE(CountCalls(ReadLines(Trace), QStringLiteral("^(DoProgram|SetFilename|register_)")),
-                 0);
+        QCOMPARE(
+            CountCalls(Demo.TraceLines(), QStringLiteral("^(DoProgram|SetFilename|register_)")), 0);
     }
 
     // The same devices, updated once by the wizard's Start and once by the companion, from the
@@ -265,18 +195,18 @@ private slots:
         QFETCH(QString, status);
         QFETCH(int, programmed);
         QCOMPARE(RunWizard(serials), status);
-        const QStringList wizard = ReadLines(Trace);
+        const QStringList wizard = Demo.TraceLines();
         QCOMPARE(CountCalls(wizard, QStringLiteral("^DoProgram")), programmed);
         QCOMPARE(CountCalls(wizard, QStringLiteral("^cleanup_and_reset")), serials.size());
         QVERIFY2(wizard[0].startsWith(QStringLiteral("register_printf_callback_orbel(")),
                  qPrintable(wizard[0]));
 
-        WriteBench();
-        QFile::remove(Trace);
+        QVERIFY(WriteBench());
+        Demo.ClearTrace();
         const TCliResult cli =
             RunCli(QStringList{QStringLiteral("update"), QStringLiteral("--yes")} + serials);
         QCOMPARE(cli.ExitCode, status == QLatin1String("Success!") ? 0 : 1);
-        const QStringList run = RunCalls(ReadLines(Trace));
+        const QStringList run = RunCalls(Demo.TraceLines());
         if (run != wizard) {
             for (qsizetype i = 0; i < std::max(run.size(), wizard.size()); ++i)
                 if (run.value(i) != wizard.value(i)) {
@@ -315,7 +245,7 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("before")).toString(), QStringLiteral("3.4.12"));
         QCOMPARE(first.value(QStringLiteral("after")).toString(), QStringLiteral("3.5.31"));
         // The bench holds what the devices now report.
-        const QString bench = ReadText(Bench);
+        const QString bench = Demo.BenchText();
         QVERIFY(bench.contains(QStringLiteral("firmware=3.5.31")));
         QVERIFY(bench.contains(QStringLiteral("firmware=6.0.44"))); // 6.0.2C
         QVERIFY(!bench.contains(QStringLiteral("firmware=3.4.12")));
@@ -332,7 +262,7 @@ private slots:
         QVERIFY(result.Stderr.contains(QStringLiteral("Failure!")));
 
         // Without the three devices that fail, --all succeeds.
-        WriteBench({20933, 60042, 10877});
+        QVERIFY(WriteBench({20933, 60042, 10877}));
         const TCliResult good =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
         QCOMPARE(good.ExitCode, 0);
@@ -368,30 +298,27 @@ private slots:
         QCOMPARE(result.ExitCode, 2);
         QVERIFY2(result.Stderr.contains(message), qPrintable(result.Stderr));
         QVERIFY(result.Stdout.isEmpty());
-        QCOMPARE(CountCalls(ReadLines(Trace), QStringLiteral("^(DoProgram|SetFilename|cleanup_)")),
+        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^(DoProgram|SetFilename|cleanup_)")),
                  0);
-        QVERIFY(ReadText(Bench).contains(QStringLiteral("firmware=3.4.12")));
+        QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.4.12")));
     }
 
     // A serial number several attached devices share names every one of them.
     void aSharedSerialNumberNamesEveryDeviceWithIt() {
-        QString bench = ReadText(Bench);
+        QString bench = Demo.BenchText();
         bench.replace(QStringLiteral("serial=52310"), QStringLiteral("serial=52001"));
-        QFile file(Bench);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bench.toUtf8());
-        file.close();
+        QVERIFY(Demo.WriteBenchText(bench));
         const TCliResult result =
             RunCli({QStringLiteral("update"), QStringLiteral("52001"), QStringLiteral("--yes")});
         QCOMPARE(result.ExitCode, 0);
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QCOMPARE(CountCalls(trace, QStringLiteral("^DoProgram\\(")), 2);
         QVERIFY(trace.contains(QStringLiteral("DoProgram(5) = 0")));
         QVERIFY(trace.contains(QStringLiteral("DoProgram(6) = 0")));
     }
 
     void noAttachedDeviceIsAUsageError() {
-        WriteBench({10231, 20417, 30112, 30588, 41009, 52001, 52310, 20933, 60042, 10877});
+        QVERIFY(WriteBench({10231, 20417, 30112, 30588, 41009, 52001, 52310, 20933, 60042, 10877}));
         const TCliResult update =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
         QCOMPARE(update.ExitCode, 2);
@@ -405,14 +332,10 @@ private slots:
     // A line a library redraws with carriage returns: raw on a terminal, where it redraws in
     // place; one line per redraw in a pipe or file.
     void carriageReturnsOnATerminalAndElsewhere() {
-        QString bench = ReadText(Bench);
+        QString bench = Demo.BenchText();
         bench.replace(QStringLiteral("serial=10231\n"),
                       QStringLiteral("serial=10231\nprogress_updates=3\n"));
-        QFile file(Bench);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bench.toUtf8());
-        file.close();
-        const QString original = bench;
+        QVERIFY(Demo.WriteBenchText(bench));
 
         const TCliResult piped =
             RunCli({QStringLiteral("update"), QStringLiteral("10231"), QStringLiteral("--yes")});
@@ -425,9 +348,7 @@ private slots:
         const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
         if (script.isEmpty())
             QSKIP("script (util-linux) is needed for a terminal");
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(original.toUtf8());
-        file.close();
+        QVERIFY(Demo.WriteBenchText(bench)); // device 10231 again as it was before the piped run
         const TCliResult terminal =
             RunCli({QStringLiteral("-qec"), QStringLiteral("'%1' update 10231 --yes").arg(Cli),
                     QStringLiteral("/dev/null")},
@@ -451,16 +372,16 @@ private slots:
         QVERIFY2(locked.Stderr.contains(QStringLiteral("another run is programming devices")),
                  qPrintable(locked.Stderr));
         QVERIFY(locked.Stdout.isEmpty());
-        QCOMPARE(CountCalls(ReadLines(Trace), QStringLiteral("^(register_|DoProgram|cleanup_)")),
+        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^(register_|DoProgram|cleanup_)")),
                  0);
-        QVERIFY(ReadText(Bench).contains(QStringLiteral("firmware=3.4.12")));
+        QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.4.12")));
 
         // Once the other run has ended, the same command runs.
         other.Release();
         const TCliResult free =
             RunCli({QStringLiteral("update"), QStringLiteral("10231"), QStringLiteral("--yes")});
         QCOMPARE(free.ExitCode, 0);
-        QVERIFY(ReadText(Bench).contains(QStringLiteral("firmware=3.5.31")));
+        QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.5.31")));
     }
 
     // On a terminal it lists what it will do and asks; only yes goes ahead.
@@ -486,7 +407,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Velmora Orbel USB HS")), qPrintable(shown));
         QVERIFY(shown.contains(QStringLiteral("Update 1 device(s)?")));
         const qsizetype programmed =
-            CountCalls(ReadLines(Trace), QStringLiteral("^DoProgramOrbel\\(\"qcany\", 0\\) = 0"));
+            CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgramOrbel\\(\"qcany\", 0\\) = 0"));
         QCOMPARE(programmed, exitCode == 0 ? 1 : 0);
         if (exitCode != 0)
             QVERIFY(shown.contains(QStringLiteral("Nothing was updated.")));
@@ -494,11 +415,11 @@ private slots:
 
     // Ctrl+C while a device is written: the run goes on to its end, restart included.
     void anInterruptWaitsForTheRunsEnd() {
-        WriteBench({}, 1500); // long enough to be inside the run when the signals come
+        QVERIFY(WriteBench({}, 1500)); // long enough to be inside the run when the signals come
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Trace);
+        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
+        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
         process.start(Cli, {QStringLiteral("update"), QStringLiteral("--yes"),
@@ -515,7 +436,7 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QVERIFY2(error.contains("the run goes on to its end"), error.constData());
         QVERIFY(error.contains("Success!"));
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcanyr\", 1) = 0")));
         QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));
     }

@@ -1,12 +1,7 @@
 // The whole program on the demo package: the real window over the real stand-in libraries,
 // with the demo bench of attached devices and the stand-ins' call trace.
-#include "TTestServices.h"
-
-#include "TCanLibrary.h"
-#include "TCurrentDirectory.h"
-#include "TDeviceListView.h"
-#include "TOrbelFlashLibrary.h"
-#include "TTamoFlashLibrary.h"
+#include "DemoBench.h"
+#include "TStandInServices.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -32,26 +27,6 @@
 #include <vector>
 
 namespace {
-
-// The demo devices in list order, with what the demo package holds for each.
-struct TDemoRow {
-    const char *Name;
-    const char *NewVersion;
-    bool Programmable;
-};
-const TDemoRow DemoRows[] = {
-    {"Velmora Orbel USB HS", "3.5.1F", true},      {"Velmora Orbel Pro 2xHS", "4.2.1C", true},
-    {"Velmora Orbel PCIe 4xHS", "2.7.10B", true},  {"Velmora Orbel Mini PCIe HS", "", true},
-    {"Velmora Leaf Light HS", "2.4.A0", true},     {"Velmora Leaf Dune 2xHS", "5.2.3A", true},
-    {"Velmora Leaf Dune 2xHS v2", "6.0.2C", true}, {"Velmora Orbel Pro Logger", "4.2.28", false},
-    {"Velmora Leaf SemiPro HS", "", false},        {"Velmora Orbel USB HS rev B", "3.6.2", false}};
-
-QStringList ReadLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 // The log box's lines as the log holds them, carriage returns included.
 QStringList LogLines(const TMainForm &form) {
@@ -80,31 +55,12 @@ QStringList CallsOf(const QStringList &trace, const QStringList &names) {
 class TDemoRunTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir Work;
-    QString Bench;
-    QString Trace;
-    std::filesystem::path Home;
-
-    TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary Tamo;
-    TImportedOrbelFlashLibrary Orbel;
-    TRecordingTone Tone;
-    TRecordingMessageBox Messages;
-    TRecordingDocuments Documents;
-
-    TMainFormServices Services() { return {Can, Tamo, Orbel, Tone, Messages, Documents}; }
-
-    void ClickCheckBox(TMainForm &form, int row) {
-        QTest::mouseClick(form.ListView->viewport(), Qt::LeftButton, {},
-                          form.ListView->CheckBoxRect(form.Row(row)).center());
-    }
+    TDemoBench Demo;
+    TStandInServices Window;
 
     // Sets a key of one device of the test's bench.
     void SetBenchValue(const QString &section, const QString &key, const QString &value) {
-        QFile file(Bench);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-        file.close();
+        QStringList lines = Demo.BenchText().split('\n');
         bool inSection = false;
         bool set = false;
         for (QString &line : lines) {
@@ -116,14 +72,12 @@ class TDemoRunTest : public QObject {
             }
         }
         QVERIFY2(set, qPrintable(section + ' ' + key));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(lines.join('\n').toUtf8());
+        QVERIFY(Demo.WriteBenchText(lines.join('\n')));
     }
 
     // Shows the window in the package and moves to the device page.
     bool Start(TMainForm &form) {
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
+        if (!ShowWindow(form))
             return false;
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         return form.PageIndex() == TMainForm::SelectDevicesPage;
@@ -131,48 +85,34 @@ class TDemoRunTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(Work.isValid());
+        QVERIFY(Demo.Enter());
         // The run reports go into the test's own folder, not the user's.
-        qputenv("XDG_STATE_HOME", Work.filePath(QStringLiteral("state")).toLocal8Bit());
-        Bench = Work.filePath(QStringLiteral("bench.ini"));
-        Trace = Work.filePath(QStringLiteral("trace.log"));
-        qputenv("VELMORA_BENCH", Bench.toLocal8Bit());
-        qputenv("VELMORA_TRACE", Trace.toLocal8Bit());
-        Home = TCurrentDirectory::Get();
-        TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE);
+        qputenv("XDG_STATE_HOME", Demo.Work.filePath(QStringLiteral("state")).toLocal8Bit());
     }
-    void cleanupTestCase() { TCurrentDirectory::Set(Home); }
+    void cleanupTestCase() { Demo.Leave(); }
 
     // A fresh demo bench for every test, with short programming times.
     void init() {
-        QFile source(QStringLiteral(VELMORA_DEMO_BENCH));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(source.readAll());
-        text.replace(QRegularExpression(QStringLiteral("program_ms=\\d+")),
-                     QStringLiteral("program_ms=60"));
-        QFile bench(Bench);
-        QVERIFY(bench.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        bench.write(text.toUtf8());
-        bench.close();
-        QFile::remove(Trace);
-        Tone.Beeps.clear();
-        Messages.Errors.clear();
-        Messages.Informations.clear();
+        QVERIFY(Demo.Write(60));
+        Demo.ClearTrace();
+        Window.Tone.Beeps.clear();
+        Window.Messages.Errors.clear();
+        Window.Messages.Informations.clear();
     }
 
     void startUpListsTheDemoDevices() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
-        QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
+        QCOMPARE(form.RowCount(), int(std::size(DemoDevices)));
         for (int row = 0; row < form.RowCount(); ++row) {
-            QCOMPARE(form.Row(row)->text(0), QString::fromLatin1(DemoRows[row].Name));
-            QCOMPARE(form.Row(row)->text(4), QString::fromLatin1(DemoRows[row].NewVersion));
+            QCOMPARE(form.Row(row)->text(0), QString::fromLatin1(DemoDevices[row].Name));
+            QCOMPARE(form.Row(row)->text(4), QString::fromLatin1(DemoDevices[row].NewVersion));
         }
         QCOMPARE(form.Row(4)->text(3), QStringLiteral("0.0.0")); // its item 9 read fails
 
         // Start-up: the list is read (unload, initialise, count, the channels, each row's set
         // lookup), then the CAN library is initialised once more.
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QVERIFY(trace.size() > 4);
         QCOMPARE(trace[0], QStringLiteral("canUnloadLibrary() = 0"));
         QCOMPARE(trace[1], QStringLiteral("canInitializeLibrary()"));
@@ -192,22 +132,22 @@ private slots:
     // Every device checked: those with a fitting set are programmed, every one is restarted,
     // and the run fails because one device has no set.
     void programmingEveryDeviceFails() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         form.ListView->setFocus();
         QTest::keyClick(form.ListView, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(form.ListView, Qt::Key_Return);
         QCOMPARE(form.PageIndex(), int(TMainForm::UpdatePage));
-        QFile::remove(Trace);
+        Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
-        QCOMPARE(Tone.Beeps.back(), std::make_pair(262, 400));
-        QVERIFY(Messages.Informations.isEmpty());
-        QVERIFY(Messages.Errors.isEmpty());
+        QCOMPARE(Window.Tone.Beeps.back(), std::make_pair(262, 400));
+        QVERIFY(Window.Messages.Informations.isEmpty());
+        QVERIFY(Window.Messages.Errors.isEmpty());
         QCOMPARE(TCurrentDirectory::Get(), std::filesystem::path(VELMORA_DEMO_PACKAGE));
 
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QCOMPARE(trace.value(0), QStringLiteral("register_printf_callback_orbel(callback) = 0"));
         QCOMPARE(trace.value(1), QStringLiteral("register_printf_callback(callback) = 0"));
         // The first device is programmed from the root, its output streaming before the call
@@ -229,7 +169,7 @@ private slots:
                  qPrintable(programmed.last()));
         const QStringList restarts = CallsOf(trace, {QStringLiteral("cleanup_and_reset"),
                                                      QStringLiteral("cleanup_and_reset_orbel")});
-        QCOMPARE(restarts.size(), int(std::size(DemoRows)));
+        QCOMPARE(restarts.size(), int(std::size(DemoDevices)));
         QVERIFY(trace.indexOf(restarts.first()) > trace.indexOf(programmed.last()));
 
         // The output streamed into the log line by line; the device without firmware is named
@@ -242,15 +182,13 @@ private slots:
                  qPrintable(log));
 
         // The refreshed list shows what the devices now report.
-        QCOMPARE(form.RowCount(), int(std::size(DemoRows)));
+        QCOMPARE(form.RowCount(), int(std::size(DemoDevices)));
         QCOMPARE(form.Row(0)->text(3), QStringLiteral("3.5.31"));
         QCOMPARE(form.Row(5)->text(3), QStringLiteral("5.2.58"));
         for (int row = 0; row < form.RowCount(); ++row)
             QVERIFY(!form.RowChecked(row));
         // The bench itself holds the new firmware.
-        QFile bench(Bench);
-        QVERIFY(bench.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(bench.readAll()).contains(QStringLiteral("firmware=3.5.31")));
+        QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.5.31")));
     }
 
     // A device that fails keeps the later ones from being programmed; the log says so for each,
@@ -258,16 +196,16 @@ private slots:
     void devicesAfterAFailureAreNamedAndOnlyRestarted() {
         SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("program_status"),
                       QStringLiteral("5"));
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 0);
         ClickCheckBox(form, 1);
         QTest::keyClick(&form, Qt::Key_Return);
-        QFile::remove(Trace);
+        Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QCOMPARE(CallsOf(trace, {QStringLiteral("DoProgram"), QStringLiteral("DoProgramOrbel")}),
                  QStringList{"DoProgramOrbel(\"qcany\", 0) = 5"});
         QCOMPARE(CallsOf(trace, {QStringLiteral("cleanup_and_reset_orbel")}),
@@ -287,18 +225,18 @@ private slots:
     // A device that cannot be identified when the run comes to it (gone from the bench) is
     // matched with zeros, not with the previous device's identity, and so gets no set.
     void identificationStartsFromZeroForEveryDevice() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 0);
         ClickCheckBox(form, 3);
         QTest::keyClick(&form, Qt::Key_Return);
         SetBenchValue(QStringLiteral("Orbel Mini PCIe HS"), QStringLiteral("card"),
                       QStringLiteral("33"));
-        QFile::remove(Trace);
+        Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         const int identified =
             trace.indexOf(QRegularExpression("^GetEanOrbel\\(\"qcany\", 3\\).*"));
         QVERIFY(identified > 0);
@@ -326,12 +264,12 @@ private slots:
             ~TBackToTheDemo() { TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE); }
         } backToTheDemo;
 
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 5); // Leaf Dune 2xHS, programmed from "dune"
         ClickCheckBox(form, 6);
         QTest::keyClick(&form, Qt::Key_Return);
-        QFile::remove(Trace);
+        Demo.ClearTrace();
         // Timers run only while a worker programs, so this one moves the package away during
         // the first device's programming call.
         QTimer mover;
@@ -346,14 +284,14 @@ private slots:
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
-        QCOMPARE(Tone.Beeps.back(), std::make_pair(262, 400));
-        QVERIFY(Messages.Errors.isEmpty());
+        QCOMPARE(Window.Tone.Beeps.back(), std::make_pair(262, 400));
+        QVERIFY(Window.Messages.Errors.isEmpty());
         const QString log = form.Memo1->toPlainText();
         QVERIFY2(
             log.contains(QStringLiteral("Programming Velmora Leaf Dune 2xHS, serial 52001 "
                                         "stopped: the package folder cannot be entered again")),
             qPrintable(log));
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QCOMPARE(CallsOf(trace, {QStringLiteral("DoProgram")}).size(), 1);
         QCOMPARE(CallsOf(trace, {QStringLiteral("cleanup_and_reset")}),
                  (QStringList{"cleanup_and_reset(5) = 0", "cleanup_and_reset(6) = 0"}));
@@ -363,7 +301,7 @@ private slots:
     // A refresh on the update page unchecks every row: Start is disabled, and pressing it
     // anyway makes no library call and claims nothing.
     void refreshOnTheUpdatePageLeavesNothingToStart() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 0);
         QTest::keyClick(&form, Qt::Key_Return);
@@ -371,11 +309,11 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
         QVERIFY(!form.ProgramBtn->isEnabled());
-        QFile::remove(Trace);
+        Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(ReadLines(Trace).isEmpty());
-        QVERIFY(Tone.Beeps.empty());
+        QVERIFY(Demo.TraceLines().isEmpty());
+        QVERIFY(Window.Tone.Beeps.empty());
         QVERIFY(form.isVisible());
         QCOMPARE(form.StatusText->text(), QStringLiteral("No devices are selected."));
     }
@@ -383,10 +321,10 @@ private slots:
     // Only devices that have a fitting set: success, the four rising tones, the power-cycle
     // notice (the PCIe cards' sets are in "pcie") and a window that can only be closed.
     void programmingTheProgrammableDevicesSucceeds() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         for (int row = 0; row < form.RowCount(); ++row)
-            if (DemoRows[row].Programmable)
+            if (DemoDevices[row].Programmable)
                 ClickCheckBox(form, row);
         QTest::keyClick(&form, Qt::Key_Return);
         QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
@@ -395,9 +333,9 @@ private slots:
         QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
         const std::vector<std::pair<int, int>> rising = {
             {523, 200}, {659, 200}, {784, 200}, {1046, 400}};
-        QCOMPARE(Tone.Beeps, rising);
-        QCOMPARE(Messages.Informations.size(), 1);
-        QVERIFY(Messages.Informations[0].startsWith(QStringLiteral("When updating PCIe")));
+        QCOMPARE(Window.Tone.Beeps, rising);
+        QCOMPARE(Window.Messages.Informations.size(), 1);
+        QVERIFY(Window.Messages.Informations[0].startsWith(QStringLiteral("When updating PCIe")));
         QVERIFY(!form.NextBtn->isVisible() && !form.BackBtn->isVisible());
         QVERIFY(form.CloseBtn->isEnabled());
         QCOMPARE(form.Row(3)->text(3), QStringLiteral("2.7.267"));
@@ -405,8 +343,8 @@ private slots:
         // The log ends with one summary line per checked device and the report's path.
         const QStringList log = LogLines(form);
         const qsizetype checked =
-            std::count_if(std::begin(DemoRows), std::end(DemoRows),
-                          [](const TDemoRow &row) { return row.Programmable; });
+            std::count_if(std::begin(DemoDevices), std::end(DemoDevices),
+                          [](const TDemoDevice &row) { return row.Programmable; });
         QVERIFY(log.size() > checked + 2);
         QCOMPARE(log[log.size() - checked - 2], QStringLiteral("Summary:"));
         QCOMPARE(
@@ -420,7 +358,7 @@ private slots:
                                 "programmed, but its firmware version cannot be read"));
         const TReportFiles &files = form.RunReport().LastReport();
         QVERIFY(files.Json.startsWith(
-            Work.filePath(QStringLiteral("state/velmora-firmware-update/runs/"))));
+            Demo.Work.filePath(QStringLiteral("state/velmora-firmware-update/runs/"))));
         QCOMPARE(log.last(), QStringLiteral("Run report saved: %1 (and %2)")
                                  .arg(files.Text, QFileInfo(files.Json).fileName()));
         // The report holds what the log showed.
@@ -440,16 +378,16 @@ private slots:
     // The device that keeps its firmware: the library reports success, so the status says
     // "Success!" as always, but the summary says the update did not take.
     void anUpdateThatDoesNotTakeIsNamedInTheSummary() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
-        const int stuck = int(std::size(DemoRows)) - 1;
+        const int stuck = int(std::size(DemoDevices)) - 1;
         QCOMPARE(form.Row(stuck)->text(0), QStringLiteral("Velmora Orbel USB HS rev B"));
         ClickCheckBox(form, stuck);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
         QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
-        QVERIFY(ReadLines(Trace).contains(QStringLiteral("DoProgramOrbel(\"qcany\", 10) = 0")));
+        QVERIFY(Demo.TraceLines().contains(QStringLiteral("DoProgramOrbel(\"qcany\", 10) = 0")));
         QCOMPARE(form.Row(stuck)->text(3), QStringLiteral("3.5.20"));
         const QStringList log = LogLines(form);
         QVERIFY(log.size() > 3);
@@ -467,14 +405,14 @@ private slots:
 
     // "Save Log As..." in the log box's context menu saves the whole log as plain text.
     void theLogCanBeSavedFromItsContextMenu() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 0);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
         QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
 
-        const QString saved = Work.filePath(QStringLiteral("saved-log.txt"));
+        const QString saved = Demo.Work.filePath(QStringLiteral("saved-log.txt"));
         QFile::remove(saved);
         // The file dialog is answered as a person would: the name typed, then Enter (again, while
         // the name's completion list takes the first). A dialog still open after 5 s is closed,
@@ -523,7 +461,7 @@ private slots:
         QTRY_VERIFY(answered);
         QTRY_VERIFY(QFile::exists(saved));
         answer.stop();
-        QVERIFY(Messages.Errors.isEmpty());
+        QVERIFY(Window.Messages.Errors.isEmpty());
 
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -533,7 +471,7 @@ private slots:
     // Closing the window while a device is being programmed lets the run finish (programming,
     // restart, outcome) and then closes it.
     void closingDuringARunWaitsForItsEnd() {
-        TMainForm form(Services());
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 0);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
@@ -547,7 +485,7 @@ private slots:
         QVERIFY(stayedOpen);
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
-        const QStringList trace = ReadLines(Trace);
+        const QStringList trace = Demo.TraceLines();
         QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0")));
         QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
     }

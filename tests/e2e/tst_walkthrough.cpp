@@ -1,10 +1,11 @@
 // The walkthrough run as scripts/demo runs it without a display: a process of its own in the
 // demo package, on a copy of the demo bench (with short programming times here).
+#include "DemoBench.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,19 +23,6 @@ struct TResult {
     QString Out;
     QString Err;
 };
-
-// The demo bench with every programming time set to the given one.
-bool WriteBench(const QString &path, int programMs) {
-    QFile source(QStringLiteral(VELMORA_DEMO_BENCH));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(source.readAll());
-    text.replace(QRegularExpression(QStringLiteral("program_ms=\\d+")),
-                 QStringLiteral("program_ms=%1").arg(programMs));
-    QFile bench(path);
-    return bench.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           bench.write(text.toUtf8()) == text.toUtf8().size();
-}
 
 TResult RunWalkthrough(const QString &directory, const QString &bench,
                        const QStringList &arguments) {
@@ -86,7 +74,7 @@ private slots:
     void walksThroughToASuccessfulRun() {
         const QString bench = Work.filePath(QStringLiteral("bench.ini"));
         const QString pictures = Work.filePath(QStringLiteral("pictures"));
-        QVERIFY(WriteBench(bench, 60));
+        QVERIFY(WriteDemoBench(bench, 60));
 
         const TResult result = RunWalkthrough(VELMORA_DEMO_PACKAGE, bench, {pictures});
         QVERIFY2(result.Finished && result.ExitCode == 0, qPrintable(result.Out + result.Err));
@@ -104,9 +92,7 @@ private slots:
             QVERIFY2(IsWindowPicture(path), qPrintable(path));
         }
 
-        QFile programmed(bench);
-        QVERIFY(programmed.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(programmed.readAll());
+        const QString text = ReadText(bench);
         QVERIFY(text.contains(QStringLiteral("firmware=3.5.31")));
         QVERIFY(text.contains(QStringLiteral("firmware=1.9.3"))); // the SemiPro: no firmware
     }
@@ -139,7 +125,7 @@ private slots:
         const QString bench = Work.filePath(QStringLiteral("failing-bench.ini"));
         QFile::remove(bench);
         if (programMs >= 0)
-            QVERIFY(WriteBench(bench, programMs));
+            QVERIFY(WriteDemoBench(bench, programMs));
         else
             QVERIFY(QFile(bench).open(QIODevice::WriteOnly)); // no device attached
 
