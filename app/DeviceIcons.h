@@ -4,5 +4,13 @@
 
 #include <QIcon>
 #include <QList>
+#include <QString>
+
+#include <initializer_list>
 
 QList<QIcon> LoadDeviceIcons();
+
+// The program's icons are drawn from their SVG files here rather than left to Qt's SVG icon
+// plugin, so that they do not depend on which plugins the machine has. An icon of the given
+// sizes (square, in pixels) drawn from the SVG resource; none when it cannot be read.
+QIcon DrawSvgIcon(const QString &resource, std::initializer_list<int> sizes);

@@ -1,10 +1,7 @@
 #include "TApplication.h"
 
+#include "DeviceIcons.h"
 #include "TExceptionHandler.h"
-
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
 
 #include <cstdio>
 
@@ -27,21 +24,8 @@ QString TApplication::DesktopName() {
 
 QIcon TApplication::ProgramIcon() {
     InitProgramIconResource();
-    // Drawn here rather than left to Qt's SVG icon plugin, so that the icon does not depend on
-    // which plugins the machine has.
-    QSvgRenderer renderer(QStringLiteral(":/velmora-firmware-update.svg"));
-    QIcon icon;
-    if (!renderer.isValid())
-        return icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return DrawSvgIcon(QStringLiteral(":/velmora-firmware-update.svg"),
+                       {16, 22, 24, 32, 48, 64, 128, 256});
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {

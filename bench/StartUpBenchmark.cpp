@@ -90,6 +90,28 @@ TChildRun RunChild(const std::vector<std::string> &arguments,
     return run;
 }
 
+std::string ReadDemoBench() {
+    std::ifstream in(VELMORA_DEMO_BENCH);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// This process's environment for a child that runs offscreen in a runtime folder of its own,
+// without a bench or trace of this process's (the caller adds its bench).
+std::vector<std::string> ChildEnvironment(const QTemporaryDir &runtime) {
+    std::vector<std::string> environment;
+    for (char **variable = environ; *variable != nullptr; ++variable)
+        if (!std::string_view(*variable).starts_with("VELMORA_BENCH=") &&
+            !std::string_view(*variable).starts_with("VELMORA_TRACE=") &&
+            !std::string_view(*variable).starts_with("QT_QPA_PLATFORM=") &&
+            !std::string_view(*variable).starts_with("XDG_RUNTIME_DIR="))
+            environment.emplace_back(*variable);
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime.path().toStdString());
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    return environment;
+}
+
 // The demo bench with short programming times, laid afresh before every child, since a run
 // writes the new firmware versions back into it.
 struct TChildFixture {
@@ -101,21 +123,11 @@ struct TChildFixture {
     TChildFixture() {
         if (!Work.isValid())
             throw std::runtime_error("no temporary folder for the bench");
-        std::ifstream in(VELMORA_DEMO_BENCH);
-        std::stringstream text;
-        text << in.rdbuf();
-        DemoBench = std::regex_replace(text.str(), std::regex("program_ms=\\d+"), "program_ms=50");
+        DemoBench =
+            std::regex_replace(ReadDemoBench(), std::regex("program_ms=\\d+"), "program_ms=50");
         Bench = Work.filePath(QStringLiteral("bench.ini")).toStdString();
-
-        for (char **variable = environ; *variable != nullptr; ++variable)
-            if (!std::string_view(*variable).starts_with("VELMORA_BENCH=") &&
-                !std::string_view(*variable).starts_with("VELMORA_TRACE=") &&
-                !std::string_view(*variable).starts_with("QT_QPA_PLATFORM=") &&
-                !std::string_view(*variable).starts_with("XDG_RUNTIME_DIR="))
-                Environment.emplace_back(*variable);
+        Environment = ChildEnvironment(Work);
         Environment.push_back("VELMORA_BENCH=" + Bench);
-        Environment.push_back("XDG_RUNTIME_DIR=" + Work.path().toStdString());
-        Environment.push_back("QT_QPA_PLATFORM=offscreen");
     }
 
     TChildRun Run(const std::vector<std::string> &mode) {
@@ -202,11 +214,8 @@ struct TManyDevicesFixture {
     TManyDevicesFixture() {
         if (!Work.isValid())
             throw std::runtime_error("no temporary folder for the benches");
-        std::ifstream in(VELMORA_DEMO_BENCH);
-        std::stringstream text;
-        text << in.rdbuf();
         std::vector<std::string> sections;
-        const std::string demo = text.str();
+        const std::string demo = ReadDemoBench();
         // The virtual device is never listed, so it is left out.
         for (size_t start = demo.find('['); start != std::string::npos;) {
             const size_t next = demo.find("\n[", start);
@@ -230,14 +239,7 @@ struct TManyDevicesFixture {
             }
             std::ofstream(BenchPath(devices), std::ios::binary | std::ios::trunc) << bench;
         }
-        for (char **variable = environ; *variable != nullptr; ++variable)
-            if (!std::string_view(*variable).starts_with("VELMORA_BENCH=") &&
-                !std::string_view(*variable).starts_with("VELMORA_TRACE=") &&
-                !std::string_view(*variable).starts_with("QT_QPA_PLATFORM=") &&
-                !std::string_view(*variable).starts_with("XDG_RUNTIME_DIR="))
-                Environment.emplace_back(*variable);
-        Environment.push_back("XDG_RUNTIME_DIR=" + Work.path().toStdString());
-        Environment.push_back("QT_QPA_PLATFORM=offscreen");
+        Environment = ChildEnvironment(Work);
     }
 
     std::string BenchPath(int devices) const {
