@@ -13,7 +13,8 @@ public:
     void Set();
     // Waits until the event is signalled, and consumes the signal.
     TWaitResult Wait();
-    // Waits at most the given time; consumes the signal when it comes.
+    // Waits at most the given time; consumes the signal when it comes. With no time to wait it
+    // only looks, and never sleeps.
     TWaitResult Wait(std::chrono::milliseconds timeout);
 
 private:
