@@ -1,4 +1,5 @@
-// Runs the report tests inside a GUI application (the run's hourglass needs one), headless.
+// Runs a test program's Google tests inside a GUI application, headless: the programming run's
+// hourglass needs one.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
