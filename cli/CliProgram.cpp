@@ -153,17 +153,10 @@ public:
         action.sa_flags = SA_RESTART;
         for (std::size_t i = 0; i < std::size(Signals); ++i)
             sigaction(Signals[i], &action, &Previous[i]);
-        // A reader that went away (a dropped ssh session) must not end the run either; the
-        // output is then lost, the programming is not.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &PreviousPipe);
     }
     ~TSignalsHeldDuringRun() {
         for (std::size_t i = 0; i < std::size(Signals); ++i)
             sigaction(Signals[i], &Previous[i], nullptr);
-        sigaction(SIGPIPE, &PreviousPipe, nullptr);
     }
     TSignalsHeldDuringRun(const TSignalsHeldDuringRun &) = delete;
     TSignalsHeldDuringRun &operator=(const TSignalsHeldDuringRun &) = delete;
@@ -171,32 +164,12 @@ public:
 private:
     static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction Previous[std::size(Signals)]{};
-    struct sigaction PreviousPipe {};
 };
 
-// 0 when the run showed "Success!" and every device it took was updated, or runs its new
-// firmware after a power cycle; 1 otherwise. A device programmed without a readable version, or
-// now on another new version than the one offered, took an update: it does not fail the run.
-int RunExitCode(const TRunRecord &record, bool listedAfter) {
-    if (!listedAfter || !record.OutcomeShown || !record.Success)
-        return CliExit::DeviceFailed;
-    for (const TDeviceRecord &device : record.Devices) {
-        switch (device.Result) {
-        case TDeviceResult::Updated:
-        case TDeviceResult::UpdatedOther:
-        case TDeviceResult::AfterPowerCycle:
-        case TDeviceResult::VersionUnreadable:
-            break;
-        case TDeviceResult::DidNotTake:
-        case TDeviceResult::NotProgrammed:
-        case TDeviceResult::NoFirmware:
-        case TDeviceResult::Failed:
-        case TDeviceResult::NotFound:
-        case TDeviceResult::NotVerified:
-            return CliExit::DeviceFailed;
-        }
-    }
-    return CliExit::Success;
+// The run decides its outcome once, from every device's verdict; the exit code says the same as
+// its last status line, the JSON and the saved report: 0 only after "Success!".
+int RunExitCode(const TRunRecord &record) {
+    return record.OutcomeShown && record.Success ? CliExit::Success : CliExit::DeviceFailed;
 }
 
 int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
@@ -254,14 +227,12 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TRunReporter reporter(view, log);
     TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter);
 
-    bool listedAfter = true;
     {
         const TSignalsHeldDuringRun held;
         try {
             run.Run();
         } catch (const std::exception &error) {
-            // Only the run's closing refresh raises.
-            listedAfter = false;
+            // Only the run's closing refresh raises; the run has failed and says so.
             output.StartLine();
             PrintError(QStringLiteral("the devices could not be listed after the run: %1")
                            .arg(QString::fromLocal8Bit(error.what())));
@@ -271,7 +242,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const TRunRecord &record = reporter.LastRun();
     if (arguments.Json)
         PrintStdout(ReportJson(record));
-    return RunExitCode(record, listedAfter);
+    return RunExitCode(record);
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 int main(int argc, char **argv) {
+    // A reader that went away (a dropped ssh session, a closed pipe) ends neither a run nor the
+    // program: what is written to it is lost, and the run, its report and the exit code are not.
+    std::signal(SIGPIPE, SIG_IGN);
     // The event loop carries the library's output from the programming worker to the console.
     QCoreApplication application(argc, argv);
     return RunCli(QCoreApplication::arguments().mid(1));

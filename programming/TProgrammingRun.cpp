@@ -152,7 +152,7 @@ void TProgrammingRun::RunSteps() {
         Orbel.register_printf_callback_orbel(PrintfCallback);
         Tamo.register_printf_callback(PrintfCallback);
         LineOpen = false;
-        // Shows the libraries' output in the log until the run's steps end.
+        // Shows the libraries' output in the log until the passes end.
         const TCurrentProgressLogGuard runLog(Log);
 
         // Each device's step deals with its own errors; what escapes a pass (a tone that
@@ -168,10 +168,25 @@ void TProgrammingRun::RunSteps() {
         } catch (...) {
             RunError(state, std::current_exception());
         }
+        // Success means a device was programmed; a run that programmed none has not succeeded.
+        if (state.ok && state.programmed == 0) {
+            state.ok = false;
+            WriteLine(QStringLiteral("No device was programmed."));
+        }
+    } catch (...) {
+        // Before the passes: the run has failed.
+        try {
+            RunError(state, std::current_exception());
+        } catch (...) {
+            // The log itself fails; the outcome and the window are put right below all the same.
+            state.ok = false;
+        }
+    }
+    const std::exception_ptr refreshError = ClosingRefresh(state);
+    try {
         ReportOutcome(state);
     } catch (...) {
-        // Before the passes or while the outcome is reported: the run has failed unless its
-        // success is already shown.
+        // While the outcome is reported: the run has failed unless its outcome is already shown.
         try {
             RunError(state, std::current_exception());
             if (!state.reported)
@@ -184,17 +199,25 @@ void TProgrammingRun::RunSteps() {
         View.SetHourglass(false);
     View.SetDoNotUpdateList(false);
     View.SetCloseBtnEnabled(true);
-    RefreshAtEnd();
+    if (refreshError)
+        std::rethrow_exception(refreshError);
 }
 
-void TProgrammingRun::RefreshAtEnd() {
+std::exception_ptr TProgrammingRun::ClosingRefresh(TRunState &state) {
+    std::exception_ptr error;
+    // The list is rebuilt for this refresh alone; it stays frozen while the outcome is shown
+    // and the power-cycle notice waits for the user.
+    View.SetDoNotUpdateList(false);
     try {
         View.RefreshDeviceList();
     } catch (...) {
-        Observer.RunFinished(false);
-        throw;
+        error = std::current_exception();
     }
-    Observer.RunFinished(true);
+    View.SetDoNotUpdateList(true);
+    // A list that cannot be read verifies nothing.
+    const bool verified = Observer.ListRefreshed(error == nullptr);
+    state.verified = verified && error == nullptr;
+    return error;
 }
 
 void TProgrammingRun::ProgramPass(TRunState &state) {
@@ -237,6 +260,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
     const TCurrentDirectoryGuard home; // back home on every exit
     const std::string ini(OrbelIni);
     bool selected = true;
+    bool pcie = false;
     if (Orbel.matchIniOrbel(RootOrbelMatch, state.a, state.b) == 0) {
         Orbel.SetFilenameOrbel(ini.c_str());
         Observer.SetSelected(CurrentDir);
@@ -247,7 +271,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
     } else if (Orbel.matchIniOrbel(PcieMatch, state.a, state.b) == 0) {
         EnterSubdirectory(Pcie);
         Orbel.SetFilenameOrbel(ini.c_str());
-        state.needsPowerCycle = true;
+        pcie = true;
         Observer.SetSelected(Pcie);
     } else {
         selected = false;
@@ -255,7 +279,10 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
     }
     if (selected) {
         TOrbelThread thread(Orbel, driver, card);
-        ProgramIfNoneFailed(state, device, thread);
+        // A PCIe card that took new firmware runs it only after a power cycle, whatever
+        // happens to the other devices.
+        if (ProgramIfNoneFailed(state, device, thread) && pcie)
+            state.needsPowerCycle = true;
     }
     ReturnHome(home.Home());
 }
@@ -288,13 +315,13 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device,
     ReturnHome(home.Home());
 }
 
-void TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &device,
+bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &device,
                                           TProgramThread &thread) {
     if (!state.ok) {
         Observer.NotProgrammed();
         WriteLine(
             QStringLiteral("%1 is not programmed because an earlier device failed.").arg(device));
-        return;
+        return false;
     }
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
     const int32_t status = ProgramNonblocking(thread, View);
@@ -305,11 +332,12 @@ void TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
     Observer.Programmed(status, error);
     if (status == 0) {
         ++state.programmed;
-        return;
+        return true;
     }
     if (workerError)
         WriteLine(QStringLiteral("Programming %1 stopped: %2.").arg(device, error));
     Failed(state);
+    return false;
 }
 
 void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {
@@ -371,26 +399,24 @@ void TProgrammingRun::RestartPass(TRunState &state) {
 }
 
 void TProgrammingRun::ReportOutcome(TRunState &state) {
-    // Success means a device was programmed; a run that programmed none has not succeeded.
-    if (state.ok && state.programmed == 0) {
-        state.ok = false;
-        WriteLine(QStringLiteral("No device was programmed."));
-    }
+    // Decided once, from the run's own steps and each device's verdict: a device that reported
+    // success but did not take, or did not come back, fails the run.
+    const bool success = state.ok && state.verified;
     state.reported = true;
-    Observer.OutcomeShown(state.ok, state.needsPowerCycle);
-    if (!state.ok) {
+    Observer.OutcomeShown(success, state.needsPowerCycle);
+    if (success) {
+        View.SetStatusText(QStringLiteral("Success!"));
+        View.ProcessMessages();
+        Tone.Beep(523, 200);
+        Tone.Beep(659, 200);
+        Tone.Beep(784, 200);
+        Tone.Beep(1046, 400);
+        View.ShowSuccessNavigation();
+    } else {
         View.SetStatusText(QStringLiteral("Failure!"));
         View.ProcessMessages();
         Tone.Beep(FailureHz, LongMs);
-        return;
     }
-    View.SetStatusText(QStringLiteral("Success!"));
-    View.ProcessMessages();
-    Tone.Beep(523, 200);
-    Tone.Beep(659, 200);
-    Tone.Beep(784, 200);
-    Tone.Beep(1046, 400);
-    View.ShowSuccessNavigation();
     if (state.needsPowerCycle)
         View.ShowInformation(QString::fromLatin1(PowerCycleMessage));
 }

@@ -1,8 +1,8 @@
 // The programming run behind "&Start Upgrade": for every checked device row it identifies the
 // device, selects the firmware set that fits it from the package, programs it on a worker while
-// the libraries' output streams into the log, then restarts every checked device and reports
-// the outcome with a status text, tones and, where a power cycle is needed, a message box.
-// Runs on the UI thread.
+// the libraries' output streams into the log, then restarts every checked device, refreshes the
+// list to verify each one, and reports the outcome with a status text, tones and, where a power
+// cycle is needed, a message box. Runs on the UI thread.
 //
 // In the window: TMainForm implements TProgrammingView, its log box Memo1 TProgressLog; it owns
 // one TProgrammingRun; ProgramBtnClick calls Run(); its close event asks QueryClose() and is
@@ -33,11 +33,12 @@ public:
                     TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr,
                     TRunObserver *observer = nullptr);
 
-    // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
-    // made while a run is going on returns at once, and one with no checked row only says so in
-    // the status text. While another run on the machine holds the run lock, the view shows an
-    // error and nothing starts. Every error of the run is written into the log and fails it; an
-    // exception is raised only by the final list refresh.
+    // ProgramBtnClick's body. Returns when the run has ended; a call made while a run is going
+    // on returns at once, and one with no checked row only says so in the status text. While
+    // another run on the machine holds the run lock, the view shows an error and nothing starts.
+    // Every error of the run is written into the log and fails it. The closing refresh comes
+    // after the restart pass and before the outcome, which it helps decide; an exception it
+    // raised fails the run and is raised again once the run has ended, the only one that is.
     void Run();
     bool IsRunning() const { return Running; }
     // Asked when the window is about to close. true: it may close now. false: a run is going on
@@ -45,7 +46,8 @@ public:
     // once it has ended.
     bool QueryClose();
 
-    // Shown after a successful run in which a set was selected from "pcie".
+    // Shown once after every run that programmed a device from a "pcie" set with status 0,
+    // whatever happened to the other devices.
     static constexpr const char *PowerCycleMessage =
         "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required "
         "in order to power cycle the device.";
@@ -63,9 +65,12 @@ private:
     // The state of one run.
     struct TRunState {
         bool ok = true;
+        // A device was programmed from a "pcie" set with status 0.
         bool needsPowerCycle = false;
         // Devices whose programming call succeeded; success needs at least one.
         int programmed = 0;
+        // The closing refresh verified every checked device.
+        bool verified = false;
         // The outcome (status text and tones) has been shown.
         bool reported = false;
         uint32_t a = 0, b = 0, c = 0;
@@ -83,12 +88,14 @@ private:
                             int32_t card);
     void ProgramTamoDevice(TRunState &state, const QString &device, int32_t card);
     // Programs the device on its worker, or, once the run has failed, says in the log that it
-    // is left as it is.
-    void ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
+    // is left as it is. true: its programming call returned 0.
+    bool ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
     void RestartPass(TRunState &state);
+    // The list shows what the devices run now, and the record verifies each checked device
+    // against it. Returns what the refresh raised, if it did.
+    std::exception_ptr ClosingRefresh(TRunState &state);
+    // Decides the outcome, once, and shows it.
     void ReportOutcome(TRunState &state);
-    // The closing refresh; the observer hears of it either way.
-    void RefreshAtEnd();
     // No set of the package fits the device: says so in the log and fails the run.
     void NoFirmwareFits(TRunState &state, const QString &device);
     void NoLibraryServes(TRunState &state, const QString &device, const std::string &driver);

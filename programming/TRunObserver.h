@@ -1,8 +1,9 @@
 // What a programming run tells whoever keeps its record (the run report), step by step. Every
 // call comes on the UI thread, in the order the run takes its steps; the device calls between
 // DeviceStarted and the next device are about that device. The bodies here do nothing, so an
-// observer takes only the steps it needs. An observer must not throw: the record never changes
-// what the run does.
+// observer takes only the steps it needs. An observer must not throw. The record changes what
+// the run does in one place only: its verification of the closing refresh decides, with the
+// run's own steps, whether the run succeeded.
 #pragma once
 
 #include <QString>
@@ -31,8 +32,13 @@ public:
     virtual void DeviceError(const QString & /*error*/) {}
     // The restart pass restarted the checked row.
     virtual void Restarted(int /*row*/) {}
-    // The outcome the status text is about to show.
+    // After the restart pass and the closing refresh of the device list (listRead is false when
+    // it raised). true when every checked device verifies: it runs the version the package
+    // offered, or it takes effect after a power cycle. This base keeps no record, so it answers
+    // true and the run's own steps decide alone.
+    virtual bool ListRefreshed(bool /*listRead*/) { return true; }
+    // The run's outcome, decided once, which the status text is about to show; needsPowerCycle:
+    // a device was programmed from a "pcie" set. The record is complete: a report is saved now,
+    // before the outcome is shown and before the power-cycle notice waits for the user.
     virtual void OutcomeShown(bool /*success*/, bool /*needsPowerCycle*/) {}
-    // After the closing refresh of the device list; listRead is false when it raised.
-    virtual void RunFinished(bool /*listRead*/) {}
 };

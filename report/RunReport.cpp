@@ -1,5 +1,6 @@
 #include "RunReport.h"
 
+#include "AtomicFile.h"
 #include "RunSummary.h"
 #include "Verification.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -58,21 +58,6 @@ QJsonObject DeviceJson(const TDeviceRecord &device) {
     object.insert(QStringLiteral("result"), ResultKey(device.Result));
     object.insert(QStringLiteral("result_text"), ResultWords(device));
     return object;
-}
-
-// Writes one file so that it appears whole or not at all.
-QString WriteAtomically(const QString &path, const QByteArray &content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    if (file.write(content) != content.size()) {
-        const QString error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
 }
 
 } // namespace
@@ -161,9 +146,9 @@ QString PrepareReportFiles(const QString &folder, const QDateTime &started, TRep
 }
 
 QString WriteRunReport(const TRunRecord &record, const TReportFiles &files) {
-    if (QString error = WriteAtomically(files.Json, ReportJson(record)); !error.isEmpty())
+    if (QString error = WriteFileAtomically(files.Json, ReportJson(record)); !error.isEmpty())
         return error;
-    if (QString error = WriteAtomically(files.Text, ReportText(record)); !error.isEmpty()) {
+    if (QString error = WriteFileAtomically(files.Text, ReportText(record)); !error.isEmpty()) {
         QFile::remove(files.Json); // both or neither
         return error;
     }
@@ -174,5 +159,5 @@ QString SaveLogText(const QStringList &lines, const QString &path) {
     QString text = lines.join(QLatin1Char('\n'));
     if (!lines.isEmpty())
         text += QLatin1Char('\n');
-    return WriteAtomically(path, text.toUtf8());
+    return WriteFileAtomically(path, text.toUtf8());
 }

@@ -94,12 +94,6 @@ void TRunReporter::Restarted(int row) {
     Record.Devices.push_back(std::move(late));
 }
 
-void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
-    Record.OutcomeShown = true;
-    Record.Success = success;
-    Record.NeedsPowerCycle = needsPowerCycle;
-}
-
 std::vector<TListedDevice> TRunReporter::ReadList() const {
     std::vector<TListedDevice> list;
     const int count = View.RowCount();
@@ -110,16 +104,35 @@ std::vector<TListedDevice> TRunReporter::ReadList() const {
     return list;
 }
 
-void TRunReporter::RunFinished(bool listRead) {
+bool TRunReporter::ListRefreshed(bool listRead) {
     if (!Recording)
-        return;
-    // Whatever goes wrong here stays here: the run is over and keeps its outcome.
+        return false;
+    // Whatever goes wrong here stays here, and what cannot be verified has not succeeded.
     try {
         std::vector<TListedDevice> list;
         if (listRead)
             list = ReadList();
         VerifyRun(Record, list, listRead);
         WriteLines(SummaryLines(Record));
+        return AllVerified(Record);
+    } catch (const std::exception &error) {
+        try {
+            WriteLines({QStringLiteral("The devices could not be verified: %1")
+                            .arg(QString::fromLocal8Bit(error.what()))});
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
+    if (!Recording)
+        return;
+    Record.OutcomeShown = true;
+    Record.Success = success;
+    Record.NeedsPowerCycle = needsPowerCycle;
+    try {
         SaveReport();
     } catch (const std::exception &error) {
         try {

@@ -1,6 +1,7 @@
-// Keeps the record of each programming run and, once the closing refresh has read the list
-// again, verifies every checked device, appends the summary to the log, saves the report and
-// names it in the log's last line. A failure to save is one log line, never a failed run.
+// Keeps the record of each programming run. Once the closing refresh has read the list again it
+// verifies every checked device, appends the summary to the log and tells the run whether every
+// device verified; once the run has decided its outcome it saves the report and names it in the
+// log's last line. A failure to save is one log line, never a failed run.
 //
 // It stands between the run and the front-end's log: hand it to TProgrammingRun both as the
 // log and as the observer. Every line the run writes passes through to the front-end's log
@@ -44,8 +45,8 @@ public:
     void Programmed(int32_t status, const QString &error) override;
     void DeviceError(const QString &error) override;
     void Restarted(int row) override;
+    bool ListRefreshed(bool listRead) override;
     void OutcomeShown(bool success, bool needsPowerCycle) override;
-    void RunFinished(bool listRead) override;
 
     // The log, passed through and kept.
     bool IsEmpty() const override;

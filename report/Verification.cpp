@@ -2,6 +2,7 @@
 
 #include "PackageLayout.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -10,9 +11,8 @@ std::optional<TVersionNumber> Parse(const QString &text) {
     return ParseDecimalVersion(text.toStdString());
 }
 
-// How well a listed device matches a checked one that has its serial and name.
-int Closeness(const TDeviceRecord &device, const TListedDevice &listed) {
-    return (listed.Card == device.Card ? 2 : 0) + (listed.Channel == device.Channel ? 1 : 0);
+bool SameDevice(const TDeviceRecord &device, const TListedDevice &listed) {
+    return listed.Serial == device.Serial && listed.Name == device.Name;
 }
 
 QString Quoted(const QString &text) {
@@ -24,20 +24,61 @@ QString Quoted(const QString &text) {
 void VerifyRun(TRunRecord &record, const std::vector<TListedDevice> &list, bool listRead) {
     record.ListRead = listRead;
     std::vector<bool> taken(list.size(), false);
-    for (TDeviceRecord &device : record.Devices) {
-        std::optional<size_t> best;
+    std::vector<std::optional<size_t>> answer(record.Devices.size());
+    // First each device on its own card.
+    for (size_t d = 0; d < record.Devices.size(); ++d) {
+        const TDeviceRecord &device = record.Devices[d];
         for (size_t i = 0; i < list.size(); ++i) {
-            if (taken[i] || list[i].Serial != device.Serial || list[i].Name != device.Name)
+            if (taken[i] || !SameDevice(device, list[i]) || list[i].Card != device.Card)
                 continue;
-            if (!best || Closeness(device, list[i]) > Closeness(device, list[*best]))
-                best = i;
+            if (!answer[d] ||
+                (list[i].Channel == device.Channel && list[*answer[d]].Channel != device.Channel))
+                answer[d] = i;
         }
-        device.Found = best.has_value();
-        device.After = best ? list[*best].Firmware : QString();
-        if (best)
-            taken[*best] = true;
+        if (answer[d])
+            taken[*answer[d]] = true;
+    }
+    // Then a device whose card is gone, by a device on another card, where nothing else could
+    // claim either of them.
+    const auto candidates = [&](const TDeviceRecord &device) {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!taken[i] && SameDevice(device, list[i]))
+                found.push_back(i);
+        return found;
+    };
+    std::vector<std::optional<size_t>> moved(record.Devices.size());
+    for (size_t d = 0; d < record.Devices.size(); ++d) {
+        if (answer[d])
+            continue;
+        const std::vector<size_t> found = candidates(record.Devices[d]);
+        if (found.size() != 1)
+            continue;
+        bool contested = false;
+        for (size_t other = 0; other < record.Devices.size() && !contested; ++other)
+            contested = other != d && !answer[other] &&
+                        SameDevice(record.Devices[other], list[found.front()]);
+        if (!contested)
+            moved[d] = found.front();
+    }
+    for (size_t d = 0; d < record.Devices.size(); ++d) {
+        if (moved[d])
+            answer[d] = moved[d];
+        TDeviceRecord &device = record.Devices[d];
+        device.Found = answer[d].has_value();
+        device.After = answer[d] ? list[*answer[d]].Firmware : QString();
         device.Result = DecideResult(device, listRead);
     }
+}
+
+bool CountsAsSuccess(TDeviceResult result) {
+    return result == TDeviceResult::Updated || result == TDeviceResult::AfterPowerCycle;
+}
+
+bool AllVerified(const TRunRecord &record) {
+    return !record.Devices.empty() &&
+           std::all_of(record.Devices.begin(), record.Devices.end(),
+                       [](const TDeviceRecord &device) { return CountsAsSuccess(device.Result); });
 }
 
 TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead) {

@@ -166,6 +166,16 @@ std::string WriteBenchFirmware(const std::string &path, bool tamo, uint32_t card
         ::unlink(temp.c_str());
         return fault;
     }
+    // The new name is on the disk only once the folder is.
+    const std::string folder = slash == 0 ? std::string("/") : target.substr(0, slash);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || ::fsync(folderFd) != 0) {
+        const std::string fault = SystemError("cannot write " + folder);
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return fault;
+    }
+    ::close(folderFd);
     return {};
 }
 

@@ -33,17 +33,20 @@ constexpr int WindowTimeoutMs = 10000;
 // The demo bench's device without firmware in the demo package: its run fails.
 const QString DeviceWithoutFirmware = QStringLiteral("Velmora Leaf SemiPro HS");
 
-// The demo bench's devices that the demo package has firmware for, as a person checks them: the
-// first by clicking their line, the others by clicking their check box. The Orbel Pro Logger
-// shows a version too, but the package has no image for it yet; its update would fail.
+// The demo bench's devices that the demo package has firmware for and whose update verifies, as
+// a person checks them: the first by clicking their line, the others by clicking their check
+// box. The Orbel Pro Logger shows a version too, but the package has no image for it yet; the
+// Leaf Light HS's firmware version cannot be read, so its update cannot be verified; either
+// would fail the run.
 struct TDeviceToCheck {
     const char *Name;
     bool ByCheckBox;
 };
-const TDeviceToCheck DevicesToCheck[] = {
-    {"Velmora Orbel USB HS", false},    {"Velmora Orbel Pro 2xHS", false},
-    {"Velmora Orbel PCIe 4xHS", false}, {"Velmora Leaf Light HS", true},
-    {"Velmora Leaf Dune 2xHS", true},   {"Velmora Leaf Dune 2xHS v2", true}};
+const TDeviceToCheck DevicesToCheck[] = {{"Velmora Orbel USB HS", false},
+                                         {"Velmora Orbel Pro 2xHS", false},
+                                         {"Velmora Orbel PCIe 4xHS", false},
+                                         {"Velmora Leaf Dune 2xHS", true},
+                                         {"Velmora Leaf Dune 2xHS v2", true}};
 
 // The pictures, in the order they are taken.
 const QString InstructionsPicture = QStringLiteral("1-instructions.png");

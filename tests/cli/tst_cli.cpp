@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -180,7 +181,7 @@ private slots:
         QTest::addColumn<QStringList>("serials");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("programmed");
-        QTest::newRow("the programmable devices") << ProgrammableSerials() << "Success!" << 7;
+        QTest::newRow("the programmable devices") << ProgrammableSerials() << "Success!" << 6;
         QStringList all;
         for (const TDemoDevice &device : DemoDevices)
             all.append(QString::number(device.Serial));
@@ -261,12 +262,99 @@ private slots:
                  qsizetype(std::size(DemoDevices)));
         QVERIFY(result.Stderr.contains(QStringLiteral("Failure!")));
 
-        // Without the three devices that fail, --all succeeds.
-        QVERIFY(WriteBench({20933, 60042, 10877}));
+        // Without the four devices that fail (no image, no set, one whose version cannot be read,
+        // one that keeps its firmware), --all succeeds.
+        QVERIFY(WriteBench({20933, 60042, 41009, 10877}));
         const TCliResult good =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
         QCOMPARE(good.ExitCode, 0);
         QVERIFY(good.Stdout.isEmpty());
+    }
+
+    // One answer per run: the exit code, the JSON's outcome and status text, and the last
+    // status line on stderr agree with every device's verdict. A PCIe card programmed with
+    // status 0 asks for the shutdown on stderr, also when the run failed.
+    void theOutcomeFollowsEveryDevicesVerdict_data() {
+        QTest::addColumn<QStringList>("serials");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<bool>("powerCycle");
+        QTest::newRow("updated") << QStringList{"10231"} << true << false;
+        QTest::newRow("one did not take") << QStringList{"10231", "10877"} << false << false;
+        QTest::newRow("PCIe card, then no firmware")
+            << QStringList{"30112", "60042"} << false << true;
+        QTest::newRow("PCIe card alone") << QStringList{"30112"} << true << true;
+    }
+    void theOutcomeFollowsEveryDevicesVerdict() {
+        QFETCH(QStringList, serials);
+        QFETCH(bool, success);
+        QFETCH(bool, powerCycle);
+        const TCliResult result =
+            RunCli(QStringList{QStringLiteral("update"), QStringLiteral("--yes"),
+                               QStringLiteral("--json")} +
+                   serials);
+        QCOMPARE(result.ExitCode, success ? 0 : 1);
+        const QString status = success ? QStringLiteral("Success!") : QStringLiteral("Failure!");
+        const QJsonObject json = result.Json();
+        QCOMPARE(json.value(QStringLiteral("outcome")).toString(),
+                 success ? QStringLiteral("success") : QStringLiteral("failure"));
+        QCOMPARE(json.value(QStringLiteral("status_text")).toString(), status);
+        QCOMPARE(json.value(QStringLiteral("power_cycle_required")).toBool(), powerCycle);
+        const QString notice =
+            QStringLiteral("When updating PCIe or Mini PCIe devices, a complete shutdown of the "
+                           "computer is required in order to power cycle the device.");
+        QStringList lines = result.Stderr.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.count(notice), powerCycle ? 1 : 0);
+        // The notice follows the outcome, as the window's box follows its status text.
+        if (powerCycle)
+            QCOMPARE(lines.takeLast(), notice);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last(), status);
+        QCOMPARE(lines.count(QStringLiteral("Success!")), success ? 1 : 0);
+    }
+
+    // A reader that goes away (a closed pipe, a dropped ssh session) changes nothing: the run
+    // goes on to its end, its report is saved and the exit code is the run's.
+    void aVanishedReaderChangesNothing_data() {
+        QTest::addColumn<QString>("pipeline");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("stdout closed at once") << QStringLiteral("\"$@\" 2>/dev/null | true") << 0;
+        QTest::newRow("stdout and stderr closed after a byte")
+            << QStringLiteral("\"$@\" 2>&1 | head -c 1 >/dev/null") << 0;
+        QTest::newRow("a failed run, both closed")
+            << QStringLiteral("\"$@\" 10877 2>&1 | head -c 1 >/dev/null") << 1;
+    }
+    void aVanishedReaderChangesNothing() {
+        QFETCH(QString, pipeline);
+        QFETCH(int, exitCode);
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
+        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), pipeline + QStringLiteral("; exit ${PIPESTATUS[0]}"),
+                     QStringLiteral("bash"), Cli, QStringLiteral("update"), QStringLiteral("--yes"),
+                     QStringLiteral("--json"), QStringLiteral("10231")});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shell.exitCode(), exitCode);
+        const QStringList trace = Demo.TraceLines();
+        QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0")));
+        QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
+        const QDir runs(state.filePath(QStringLiteral("velmora-firmware-update/runs")));
+        const QStringList reports = runs.entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QFile report(runs.filePath(reports.first()));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(report.readAll())
+                     .object()
+                     .value(QStringLiteral("outcome"))
+                     .toString(),
+                 exitCode == 0 ? QStringLiteral("success") : QStringLiteral("failure"));
     }
 
     // Every refusal programs nothing and names what was wrong.

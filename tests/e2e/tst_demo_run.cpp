@@ -143,7 +143,10 @@ private slots:
 
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
         QCOMPARE(Window.Tone.Beeps.back(), std::make_pair(262, 400));
-        QVERIFY(Window.Messages.Informations.isEmpty());
+        // The PCIe cards before the failing device were programmed: the shutdown is needed all
+        // the same, and asked for once.
+        QCOMPARE(Window.Messages.Informations.size(), 1);
+        QVERIFY(Window.Messages.Informations[0].startsWith(QStringLiteral("When updating PCIe")));
         QVERIFY(Window.Messages.Errors.isEmpty());
         QCOMPARE(TCurrentDirectory::Get(), std::filesystem::path(VELMORA_DEMO_PACKAGE));
 
@@ -354,8 +357,8 @@ private slots:
                  QStringLiteral("Velmora Orbel Mini PCIe HS, serial 30588: 2.6.250 \u2192 2.7.267, "
                                 "updated"));
         QCOMPARE(log[log.size() - checked + 3],
-                 QStringLiteral("Velmora Leaf Light HS, serial 41009: 0.0.0 \u2192 0.0.0, "
-                                "programmed, but its firmware version cannot be read"));
+                 QStringLiteral("Velmora Leaf Dune 2xHS, serial 52001: 5.1.40 \u2192 5.2.58, "
+                                "updated"));
         const TReportFiles &files = form.RunReport().LastReport();
         QVERIFY(files.Json.startsWith(
             Demo.Work.filePath(QStringLiteral("state/velmora-firmware-update/runs/"))));
@@ -375,32 +378,59 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
     }
 
-    // The device that keeps its firmware: the library reports success, so the status says
-    // "Success!" as always, but the summary says the update did not take.
-    void anUpdateThatDoesNotTakeIsNamedInTheSummary() {
+    // A device whose programming call reports success but whose update cannot be verified: the
+    // one that keeps its firmware, and the one whose version cannot be read. The summary says
+    // which and why, and the run ends in "Failure!" with its tone, as the report does.
+    void anUpdateThatIsNotVerifiedFailsTheRun_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("did not take")
+            << int(std::size(DemoDevices)) - 1 << "DoProgramOrbel(\"qcany\", 10) = 0"
+            << "3.5.20"
+            << "Velmora Orbel USB HS rev B, serial 10877: 3.5.20 \u2192 3.5.20, did not take "
+               "(3.6.2 offered)"
+            << "did_not_take";
+        QTest::newRow("version unreadable")
+            << 4 << "DoProgram(4) = 0"
+            << "0.0.0"
+            << "Velmora Leaf Light HS, serial 41009: 0.0.0 \u2192 0.0.0, programmed, but its "
+               "firmware version cannot be read"
+            << "version_unreadable";
+    }
+    void anUpdateThatIsNotVerifiedFailsTheRun() {
+        QFETCH(int, row);
+        QFETCH(QString, call);
+        QFETCH(QString, after);
+        QFETCH(QString, summary);
+        QFETCH(QString, result);
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
-        const int stuck = int(std::size(DemoDevices)) - 1;
-        QCOMPARE(form.Row(stuck)->text(0), QStringLiteral("Velmora Orbel USB HS rev B"));
-        ClickCheckBox(form, stuck);
+        QCOMPARE(form.Row(row)->text(0), QString::fromLatin1(DemoDevices[row].Name));
+        ClickCheckBox(form, row);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
-        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
-        QVERIFY(Demo.TraceLines().contains(QStringLiteral("DoProgramOrbel(\"qcany\", 10) = 0")));
-        QCOMPARE(form.Row(stuck)->text(3), QStringLiteral("3.5.20"));
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        QCOMPARE(Window.Tone.Beeps.back(), std::make_pair(262, 400));
+        QVERIFY(form.CloseBtn->isEnabled());
+        QVERIFY2(Demo.TraceLines().contains(call), qPrintable(Demo.TraceLines().join('\n')));
+        QCOMPARE(form.Row(row)->text(3), after);
         const QStringList log = LogLines(form);
         QVERIFY(log.size() > 3);
         QCOMPARE(log[log.size() - 3], QStringLiteral("Summary:"));
-        QCOMPARE(log[log.size() - 2],
-                 QStringLiteral("Velmora Orbel USB HS rev B, serial 10877: 3.5.20 \u2192 3.5.20, "
-                                "did not take (3.6.2 offered)"));
-        const QJsonObject device =
-            ReadJson(form.RunReport().LastReport().Json)[QStringLiteral("devices")]
-                .toArray()
-                .first()
-                .toObject();
-        QCOMPARE(device[QStringLiteral("result")].toString(), QStringLiteral("did_not_take"));
+        QCOMPARE(log[log.size() - 2], summary);
+        const QJsonObject report = ReadJson(form.RunReport().LastReport().Json);
+        QCOMPARE(report[QStringLiteral("outcome")].toString(), QStringLiteral("failure"));
+        QCOMPARE(report[QStringLiteral("status_text")].toString(), QStringLiteral("Failure!"));
+        QCOMPARE(report[QStringLiteral("devices")]
+                     .toArray()
+                     .first()
+                     .toObject()[QStringLiteral("result")]
+                     .toString(),
+                 result);
     }
 
     // "Save Log As..." in the log box's context menu saves the whole log as plain text.
@@ -414,53 +444,8 @@ private slots:
 
         const QString saved = Demo.Work.filePath(QStringLiteral("saved-log.txt"));
         QFile::remove(saved);
-        // The file dialog is answered as a person would: the name typed, then Enter (again, while
-        // the name's completion list takes the first). A dialog still open after 5 s is closed,
-        // so that the test fails instead of waiting for ever.
-        int ticks = 0;
-        bool typed = false;
-        bool answered = false;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, &form, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible())
-                return;
-            if (++ticks > 250) {
-                dialog->reject();
-                return;
-            }
-            // The headless platform activates no dialog; its own focus widget takes the keys.
-            QWidget *focus = QApplication::focusWidget();
-            if (focus == nullptr || !dialog->isAncestorOf(focus))
-                focus = dialog->focusWidget();
-            if (focus == nullptr)
-                return;
-            if (!typed) {
-                typed = true;
-                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(focus, saved);
-            }
-            if (QWidget *popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);
-            else
-                QTest::keyClick(focus, Qt::Key_Return);
-            answered = true;
-        });
-        answer.start(20);
-
-        const QPoint at = form.Memo1->viewport()->rect().center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
-                                form.Memo1->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(form.Memo1->viewport(), &event);
-        QMenu *menu = nullptr;
-        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
-        QVERIFY(menu->actions().contains(form.SaveLogAsAction));
-        QCOMPARE(form.SaveLogAsAction->text(), QStringLiteral("Save Log &As..."));
-        QTest::mouseClick(menu, Qt::LeftButton, {},
-                          menu->actionGeometry(form.SaveLogAsAction).center());
-        QTRY_VERIFY(answered);
+        QVERIFY(SaveLogAs(form, saved));
         QTRY_VERIFY(QFile::exists(saved));
-        answer.stop();
         QVERIFY(Window.Messages.Errors.isEmpty());
 
         QFile file(saved);

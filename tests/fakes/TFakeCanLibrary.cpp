@@ -36,6 +36,23 @@ void TFakeCanLibrary::SetFirmware(TChannel &channel, uint16_t major, uint16_t mi
     channel.Items[ItemFirmwareRevision] = bytes;
 }
 
+void TFakeCanLibrary::TakeNewFirmware(int32_t card) {
+    for (TChannel &channel : Channels) {
+        const auto cardItem = channel.Items.find(ItemCardNumber);
+        const auto firmware = channel.Items.find(ItemFirmwareRevision);
+        if (cardItem == channel.Items.end() || cardItem->second.size() != 4 ||
+            firmware == channel.Items.end() || firmware->second.size() != 8)
+            continue;
+        int32_t value = 0;
+        std::memcpy(&value, cardItem->second.data(), 4);
+        if (value != card)
+            continue;
+        uint16_t words[4];
+        std::memcpy(words, firmware->second.data(), 8);
+        SetFirmware(channel, words[3], words[2], uint16_t(words[0] + 1));
+    }
+}
+
 TFakeCanLibrary::TChannel &TFakeCanLibrary::AddDevice(const std::string &name,
                                                       const std::string &driver, int32_t card,
                                                       int32_t serial, int32_t hardwareType,

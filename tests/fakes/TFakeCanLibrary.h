@@ -32,6 +32,9 @@ public:
     static void SetText(TChannel &channel, int32_t item, const std::string &text);
     // Item 9: build, (unused), minor, major as 16-bit words.
     static void SetFirmware(TChannel &channel, uint16_t major, uint16_t minor, uint16_t build);
+    // The devices on the card start new firmware: the build of their item 9 goes up by one, as
+    // after a programming call that succeeded.
+    void TakeNewFirmware(int32_t card);
     // A complete one-channel device as the list reads it.
     TChannel &AddDevice(const std::string &name, const std::string &driver, int32_t card,
                         int32_t serial, int32_t hardwareType = 48, uint32_t eanLow = 0x30001234,

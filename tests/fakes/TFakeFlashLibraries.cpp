@@ -14,8 +14,11 @@ int32_t TFakeFlashTables::Match(const char *path, uint32_t a) const {
 int32_t TFakeFlashTables::Program(int32_t card) {
     if (OnProgram)
         OnProgram(card);
-    const auto status = ProgramStatus.find(card);
-    return status == ProgramStatus.end() ? 0 : status->second;
+    const auto found = ProgramStatus.find(card);
+    const int32_t status = found == ProgramStatus.end() ? 0 : found->second;
+    if (status == 0 && OnProgrammed)
+        OnProgrammed(card);
+    return status;
 }
 
 void TFakeFlashTables::Print(const char *text) const {

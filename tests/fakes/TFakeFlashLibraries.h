@@ -26,6 +26,8 @@ struct TFakeFlashTables {
     // Runs inside the programming call (on the caller's thread) before it returns its status;
     // may print through Callback.
     std::function<void(int32_t card)> OnProgram;
+    // Runs after a programming call that returns 0: what the device does with its new firmware.
+    std::function<void(int32_t card)> OnProgrammed;
     // Runs at the start of every call, with the call's name.
     std::function<void(const std::string &)> OnCall;
     std::atomic<TPrintfCallback> Callback{nullptr};

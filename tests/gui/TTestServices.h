@@ -58,6 +58,15 @@ struct TFakeServices {
     TRecordingMessageBox Messages;
     TRecordingDocuments Documents;
 
+    // A device whose programming succeeds runs its new firmware after the restart, as a real one
+    // does, so that the run's closing refresh verifies it.
+    TFakeServices() {
+        TamoFlash.OnProgrammed = [this](int32_t card) { Can.TakeNewFirmware(card); };
+        OrbelFlash.OnProgrammed = [this](int32_t card) { Can.TakeNewFirmware(card); };
+    }
+    TFakeServices(const TFakeServices &) = delete;
+    TFakeServices &operator=(const TFakeServices &) = delete;
+
     TMainFormServices Services() { return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents}; }
 };
 

@@ -13,6 +13,7 @@
 
 // The demo bench's devices in the order the device list shows them, with what the demo package
 // holds for each: the new version the list shows and the folder of the set that fits.
+// Programmable: a run that programs it can succeed (the closing refresh verifies its update).
 struct TDemoDevice {
     int Serial;
     const char *Name;
@@ -25,7 +26,8 @@ inline constexpr TDemoDevice DemoDevices[] = {
     {20417, "Velmora Orbel Pro 2xHS", "4.2.1C", "morbel", true},
     {30112, "Velmora Orbel PCIe 4xHS", "2.7.10B", "pcie", true},
     {30588, "Velmora Orbel Mini PCIe HS", "", "unknown", true},
-    {41009, "Velmora Leaf Light HS", "2.4.A0", "currentdir", true},
+    // Its firmware version cannot be read (the list shows 0.0.0), so no update of it verifies.
+    {41009, "Velmora Leaf Light HS", "2.4.A0", "currentdir", false},
     {52001, "Velmora Leaf Dune 2xHS", "5.2.3A", "dune", true},
     {52310, "Velmora Leaf Dune 2xHS v2", "6.0.2C", "dunev2", true},
     {20933, "Velmora Orbel Pro Logger", "4.2.28", "morbel", false},

@@ -48,8 +48,12 @@ const TCalls Success = {"SetStatusText(Success!)" + H, "ProcessMessages()" + H,
                         "ShowSuccessNavigation()" + H};
 const TCalls Failure = {"SetStatusText(Failure!)" + H, "ProcessMessages()" + H,
                         "Beep(262, 400)" + H};
-// Steps 6 and 7: the cursor is back before the list is released.
-const TCalls End = {"SetDoNotUpdateList(false)", "SetCloseBtnEnabled(true)", "RefreshDeviceList()"};
+// The closing refresh after the restart pass, before the outcome: the list is rebuilt for it
+// alone and frozen again while the outcome shows.
+const TCalls Refresh = {"SetDoNotUpdateList(false)" + H, "RefreshDeviceList()" + H,
+                        "SetDoNotUpdateList(true)" + H};
+// The cursor is back before the list is released.
+const TCalls End = {"SetDoNotUpdateList(false)", "SetCloseBtnEnabled(true)"};
 
 class ProgrammingRun : public testing::Test {
 protected:
@@ -121,6 +125,7 @@ TEST_F(ProgrammingRun, DeviceWhoseSetIsInDuneIsProgrammedThereAndRestarted) {
                       {"SetStatusText(Programming device 7...)" + H, "GetEan", "matchIni",
                        "matchIni", "SetFilename", "DisableBackAndProgram()" + H, "DoProgram",
                        "SetStatusText(Restarting device 7...)" + H, "cleanup_and_reset"},
+                      Refresh,
                       Success,
                       End}));
     EXPECT_EQ(Tamo.Log.Calls(),
@@ -159,6 +164,7 @@ TEST_F(ProgrammingRun, DevicesWhoseSetIsOnlyInPcieAskForOnePowerCycleAfterSucces
                       device2,
                       {"SetStatusText(Restarting device 1...)" + H, "cleanup_and_reset_orbel",
                        "SetStatusText(Restarting device 2...)" + H, "cleanup_and_reset_orbel"},
+                      Refresh,
                       Success,
                       {"ShowInformation(" + PowerCycleMessage + ") list frozen" + H},
                       End}));
@@ -178,6 +184,96 @@ TEST_F(ProgrammingRun, DevicesWhoseSetIsOnlyInPcieAskForOnePowerCycleAfterSucces
                       R"(cleanup_and_reset_orbel("qcanyr", 2))"}));
 }
 
+// A PCIe card that took its firmware needs the shutdown whatever happened to the devices after
+// it; one whose programming failed does not.
+TEST_F(ProgrammingRun, PowerCycleNoticeFollowsAFailureOnceOnlyWhenAPcieCardWasProgrammed) {
+    struct TCase {
+        const char *Name;
+        int32_t PcieStatus;
+        bool Notice;
+    };
+    for (const TCase &c :
+         {TCase{"programmed", 0, true}, TCase{"its programming failed", 3, false}}) {
+        SCOPED_TRACE(c.Name);
+        Events.Clear();
+        View.Rows.clear();
+        AddRow("1", "qcany");
+        AddRow("2", "qcanl"); // no set fits it
+        Orbel.Identities[1] = {5, 50};
+        Orbel.Fits("pcie\\orbelflash.ini", 5);
+        Orbel.ProgramStatus[1] = c.PcieStatus;
+
+        Run.Run();
+
+        EXPECT_EQ(View.StatusText, "Failure!");
+        const TCalls events = Events.Calls();
+        const auto failure = std::find(events.begin(), events.end(), Failure.front());
+        ASSERT_NE(failure, events.end());
+        // After the outcome, once, while the list is still frozen.
+        const std::string notice = "ShowInformation(" + PowerCycleMessage + ") list frozen" + H;
+        EXPECT_EQ(std::count(events.begin(), events.end(), notice), c.Notice ? 1 : 0);
+        const TCalls afterwards =
+            c.Notice ? Concat({Failure, {notice}, End}) : Concat({Failure, End});
+        EXPECT_EQ(TCalls(failure, events.end()), afterwards);
+    }
+}
+
+// The record's verification decides with the run's own steps: a run whose every call succeeded
+// still fails when a device does not verify, and the outcome is decided after the refresh.
+TEST_F(ProgrammingRun, AnUnverifiedDeviceFailsARunWhoseCallsAllSucceeded) {
+    class TVerifier : public TRunObserver {
+    public:
+        explicit TVerifier(TCallLog &events) : Events(events) {}
+        bool Verifies = false;
+        bool ListRefreshed(bool listRead) override {
+            Events.Add(std::string("ListRefreshed(") + (listRead ? "true" : "false") + ")");
+            return Verifies;
+        }
+        void OutcomeShown(bool success, bool) override {
+            Events.Add(std::string("OutcomeShown(") + (success ? "true" : "false") + ")");
+        }
+
+    private:
+        TCallLog &Events;
+    };
+    for (const bool verifies : {false, true}) {
+        SCOPED_TRACE(verifies);
+        Events.Clear();
+        View.Rows.clear();
+        AddRow("7", "qcanl");
+        Tamo.Identities[7] = {11, 12, 13};
+        Tamo.Fits("tamoflash.ini", 11);
+        TVerifier verifier(Events);
+        verifier.Verifies = verifies;
+        TProgrammingRun run(View, Log, Tamo, Orbel, Tone, nullptr, &verifier);
+
+        run.Run();
+
+        const TCalls events = Events.Calls();
+        const auto refreshed = std::find(events.begin(), events.end(), Refresh.back());
+        ASSERT_NE(refreshed, events.end());
+        const std::string flag = verifies ? "true" : "false";
+        EXPECT_EQ(TCalls(refreshed + 1, refreshed + 3),
+                  (TCalls{"ListRefreshed(true)", "OutcomeShown(" + flag + ")"}));
+        EXPECT_EQ(View.StatusText, verifies ? "Success!" : "Failure!");
+        EXPECT_EQ(TCalls(refreshed + 3, events.end()), Concat({verifies ? Success : Failure, End}));
+    }
+}
+
+// A refresh that raises leaves nothing verified: the run fails, is put right, and the error
+// reaches the caller once the run is over.
+TEST_F(ProgrammingRun, AClosingRefreshThatRaisesFailsTheRunAndIsRaisedAtItsEnd) {
+    AddRow("7", "qcanl");
+    Tamo.Identities[7] = {11, 12, 13};
+    Tamo.Fits("tamoflash.ini", 11);
+    View.OnRefresh = [] { throw std::runtime_error("the list cannot be read"); };
+
+    EXPECT_THROW(Run.Run(), std::runtime_error);
+
+    const TCalls events = Events.Calls();
+    EXPECT_EQ(TCalls(events.end() - 8, events.end()), Concat({Refresh, Failure, End}));
+}
+
 TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRestarted) {
     AddRow("1", "qcanl");
     AddRow("2", "qcanl");
@@ -195,6 +291,7 @@ TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRes
                  "GetEan", "matchIni", "SetFilename", "SetStatusText(Restarting device 1...)" + H,
                  "cleanup_and_reset", "SetStatusText(Restarting device 2...)" + H,
                  "cleanup_and_reset"},
+                Refresh,
                 Failure,
                 End}));
     EXPECT_EQ(Directories.Calls(), TCalls{"SetFilename in ."});
@@ -244,6 +341,7 @@ TEST_F(ProgrammingRun, DeviceOfAnUnknownDriverFailsTheRunAndIsRestarted) {
               Concat({Start,
                       {"SetStatusText(Programming device 4...)" + H, "Beep(262, 100)" + H,
                        "SetStatusText(Restarting device 4...)" + H, "cleanup_and_reset_orbel"},
+                      Refresh,
                       Failure,
                       End}));
     EXPECT_EQ(Orbel.Log.Calls().back(), R"(cleanup_and_reset_orbel("qcanx", 4))");
@@ -348,9 +446,9 @@ TEST_F(ProgrammingRun, ClosingTheWindowDuringARunLetsTheRunEndAndThenCloses) {
     EXPECT_TRUE(running);
     EXPECT_FALSE(mayClose);
     const TCalls events = Events.Calls();
-    EXPECT_EQ(TCalls(events.end() - 5, events.end()),
+    EXPECT_EQ(TCalls(events.end() - 4, events.end()),
               (TCalls{"ShowSuccessNavigation()" + H, "SetDoNotUpdateList(false)",
-                      "SetCloseBtnEnabled(true)", "RefreshDeviceList()", "CloseWindow()"}));
+                      "SetCloseBtnEnabled(true)", "CloseWindow()"}));
     EXPECT_EQ(Tamo.Log.Calls().back(), "cleanup_and_reset(7)");
     EXPECT_EQ(Log.Lines, std::vector<QString>{"still programming"});
     EXPECT_TRUE(Run.QueryClose());
@@ -366,8 +464,8 @@ TEST_F(ProgrammingRun, CloseAskedForDuringARunHappensAlsoWhenTheFinalRefreshRais
     EXPECT_THROW(Run.Run(), std::runtime_error);
 
     const TCalls events = Events.Calls();
-    EXPECT_EQ(TCalls(events.end() - 2, events.end()),
-              (TCalls{"RefreshDeviceList()", "CloseWindow()"}));
+    EXPECT_EQ(TCalls(events.end() - 4, events.end()),
+              Concat({{Failure.back()}, End, {"CloseWindow()"}}));
     EXPECT_FALSE(Run.IsRunning());
     EXPECT_TRUE(Run.QueryClose());
 }
@@ -390,6 +488,7 @@ TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
                  "SetStatusText(Programming device 8...)" + H, "GetEan", "matchIni", "matchIni",
                  "SetFilename", "SetStatusText(Restarting device 7...)" + H, "cleanup_and_reset",
                  "SetStatusText(Restarting device 8...)" + H, "cleanup_and_reset"},
+                Refresh,
                 Failure,
                 End}));
     EXPECT_EQ(Log.Lines,
@@ -461,7 +560,7 @@ TEST_P(ProgrammingRunStepError, IsLoggedFailsTheRunAndEveryDeviceIsRestarted) {
     Run.Run();
 
     const TCalls events = Events.Calls();
-    EXPECT_EQ(TCalls(events.end() - 6, events.end()), Concat({Failure, End}));
+    EXPECT_EQ(TCalls(events.end() - 8, events.end()), Concat({Refresh, Failure, End}));
     EXPECT_EQ(View.StatusText, "Failure!");
     EXPECT_EQ(made["cleanup_and_reset"], 2);
     EXPECT_EQ(made["DoProgram"], c.Programmed);
@@ -521,7 +620,7 @@ TEST_F(ProgrammingRun, ErrorBeforeTheFirstDeviceFailsTheRun) {
 
     Run.Run();
 
-    EXPECT_EQ(Events.Calls(), Concat({Start, Failure, End}));
+    EXPECT_EQ(Events.Calls(), Concat({Start, Refresh, Failure, End}));
     EXPECT_EQ(Log.Lines, std::vector<QString>{"The run stopped: the library is gone."});
 }
 
@@ -536,6 +635,7 @@ TEST_F(ProgrammingRun, StartPressedAgainWhileTheRunShowsItsOutcomeIsIgnored) {
                       {"SetStatusText(Programming device 1...)" + H, "GetEan", "matchIni",
                        "matchIni", "matchIni", "Beep(262, 100)" + H,
                        "SetStatusText(Restarting device 1...)" + H, "cleanup_and_reset"},
+                      Refresh,
                       Failure,
                       End}));
 }

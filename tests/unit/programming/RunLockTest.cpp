@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,7 +94,12 @@ TEST_F(ProgrammingRunLock, TakenBeforeAnythingAndReleasedAfterTheFinalRefresh) {
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front(), "TryTake");
     EXPECT_EQ(calls[1], "SetDoNotUpdateList(true)");
-    EXPECT_EQ(calls[calls.size() - 2], "RefreshDeviceList()");
+    // The closing refresh comes before the outcome; the lock is kept to the run's very end.
+    EXPECT_NE(std::find_if(
+                  calls.begin(), calls.end(),
+                  [](const std::string &call) { return call.starts_with("RefreshDeviceList()"); }),
+              calls.end());
+    EXPECT_EQ(calls[calls.size() - 2], "SetCloseBtnEnabled(true)");
     EXPECT_EQ(calls.back(), "Release");
     EXPECT_EQ(View.StatusText, QStringLiteral("Success!"));
 }

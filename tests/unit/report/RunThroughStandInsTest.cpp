@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +32,15 @@ namespace {
 class TSilentTone : public TTone {
 public:
     void Beep(int, int) override {}
+};
+
+// The tones of a run, in order.
+class TToneList : public TTone {
+public:
+    std::vector<std::pair<int, int>> Beeps;
+    void Beep(int frequencyHz, int durationMs) override {
+        Beeps.emplace_back(frequencyHz, durationMs);
+    }
 };
 
 class TLinesLog : public TProgressLog {
@@ -150,6 +161,21 @@ protected:
         ASSERT_NE(start, std::string::npos);
         const size_t end = text.find('[', start + 1);
         text.erase(start, end == std::string::npos ? std::string::npos : end - start);
+        ASSERT_TRUE(file.resize(0));
+        file.write(QByteArray::fromStdString(text));
+    }
+
+    // Sets a device's firmware as the closing refresh will read it.
+    void Rewrite(const TBenchDevice &device, const char *firmware) {
+        QFile file(QString::fromStdString(Bench));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        std::string text = file.readAll().toStdString();
+        const size_t start =
+            text.find("[" + std::string(device.Name) + " " + std::to_string(device.Card) + "]");
+        ASSERT_NE(start, std::string::npos);
+        const size_t line = text.find("firmware=", start);
+        ASSERT_NE(line, std::string::npos);
+        text.replace(line, text.find('\n', line) - line, std::string("firmware=") + firmware);
         ASSERT_TRUE(file.resize(0));
         file.write(QByteArray::fromStdString(text));
     }
@@ -322,4 +348,118 @@ TEST_F(RunReportThroughStandIns, ARunContinuesNoLineOfTheLogBeforeIt) {
     EXPECT_EQ(Log.Lines.mid(1), report);
     EXPECT_TRUE(report.first().startsWith(QStringLiteral("No firmware in this package fits ")))
         << report.first().toStdString();
+}
+
+namespace {
+
+const TBenchDevice Twin9 = {"Velmora Orbel Twin", "qcany", 9, 777, "3.4.0",
+                            "0x30004417:0x73",    1,       ""};
+const TBenchDevice Twin8 = Roads[4]; // keeps its firmware
+
+struct TOutcomeCase {
+    const char *Name;
+    std::vector<TBenchDevice> Bench;
+    std::vector<TDeviceResult> Verdicts;
+    bool Success;
+    bool PowerCycleNotice;
+    // Before the closing refresh: the bench device to unplug, or to give another firmware.
+    std::optional<size_t> Unplug = {};
+    std::optional<size_t> Rewrite = {};
+    const char *RewriteTo = "";
+};
+
+} // namespace
+
+// One outcome per run, from every device's verdict: the status text, the tones, the record and
+// the saved report all say "Success!" only when each checked device runs the version offered or
+// takes it after a power cycle. A device programmed from a "pcie" set asks for the shutdown
+// whatever the outcome.
+TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
+    using R = TDeviceResult;
+    const std::vector<TOutcomeCase> cases = {
+        {"updated", {Roads[0]}, {R::Updated}, true, false},
+        {"one did not take", {Roads[0], Roads[1]}, {R::Updated, R::DidNotTake}, false, false},
+        {"one gone after the restart",
+         {Roads[0], Roads[8]},
+         {R::Updated, R::NotFound},
+         false,
+         false,
+         1},
+        {"version unreadable", {Roads[6]}, {R::VersionUnreadable}, false, false},
+        {"another version than offered",
+         {Roads[0]},
+         {R::UpdatedOther},
+         false,
+         false,
+         {},
+         0,
+         "3.6.0"},
+        {"power cycle pending", {Roads[2]}, {R::AfterPowerCycle}, true, true},
+        {"PCIe card programmed, then a failure",
+         {Roads[2], Roads[7]},
+         {R::AfterPowerCycle, R::Failed},
+         false,
+         true},
+        {"failure before the PCIe card",
+         {Roads[7], Roads[2]},
+         {R::Failed, R::NotProgrammed},
+         false,
+         false},
+        // Two cards with one serial: the first unplugged after programming, the second keeping
+        // its firmware.
+        {"shared serial", {Twin9, Twin8}, {R::NotFound, R::DidNotTake}, false, false, 0},
+    };
+    for (const TOutcomeCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBench(c.Bench);
+        TBenchView view(Can, Tamo, Orbel);
+        view.RefreshDeviceList();
+        view.CheckAll();
+        view.BeforeRefresh = [&] {
+            if (c.Unplug)
+                Unplug(c.Bench[*c.Unplug]);
+            if (c.Rewrite)
+                Rewrite(c.Bench[*c.Rewrite], c.RewriteTo);
+        };
+        TToneList tones;
+        TLinesLog log;
+        TRunReporter reporter(view, log, Settings);
+        TProgrammingRun run(view, reporter, Tamo, Orbel, tones, nullptr, &reporter);
+        run.Run();
+
+        const TRunRecord &record = reporter.LastRun();
+        std::vector<TDeviceResult> verdicts;
+        for (const TDeviceRecord &device : record.Devices)
+            verdicts.push_back(device.Result);
+        EXPECT_EQ(verdicts, c.Verdicts);
+        const QString status = c.Success ? QStringLiteral("Success!") : QStringLiteral("Failure!");
+        EXPECT_EQ(view.StatusText, status);
+        EXPECT_TRUE(record.OutcomeShown);
+        EXPECT_EQ(record.Success, c.Success);
+        const std::vector<std::pair<int, int>> rising = {
+            {523, 200}, {659, 200}, {784, 200}, {1046, 400}};
+        ASSERT_FALSE(tones.Beeps.empty());
+        if (c.Success) {
+            EXPECT_EQ(tones.Beeps, rising);
+        } else {
+            EXPECT_EQ(tones.Beeps.back(), (std::pair<int, int>{262, 400}));
+        }
+        const QStringList notices =
+            c.PowerCycleNotice
+                ? QStringList{QString::fromLatin1(TProgrammingRun::PowerCycleMessage)}
+                : QStringList{};
+        EXPECT_EQ(view.Informations, notices);
+        EXPECT_EQ(record.NeedsPowerCycle, c.PowerCycleNotice);
+
+        const QJsonObject report = ReadJson(reporter.LastReport().Json);
+        EXPECT_EQ(report[QStringLiteral("outcome")].toString(),
+                  c.Success ? QStringLiteral("success") : QStringLiteral("failure"));
+        EXPECT_EQ(report[QStringLiteral("status_text")].toString(), status);
+        EXPECT_EQ(report[QStringLiteral("power_cycle_required")].toBool(), c.PowerCycleNotice);
+        // The summary and the saved report's line come before the outcome is shown, and the log
+        // ends with that line.
+        ASSERT_FALSE(log.Lines.isEmpty());
+        EXPECT_TRUE(log.Lines.last().startsWith(QStringLiteral("Run report saved: ")))
+            << log.Lines.last().toStdString();
+    }
 }

@@ -154,6 +154,81 @@ TEST(Verification, AListedDeviceAnswersForOneCheckedDeviceOnly) {
     EXPECT_EQ(record.Devices[1].Result, TDeviceResult::NotFound);
 }
 
+// Cards that share a serial number: each checked device is answered by its own card while that
+// card is listed; another card answers only where nothing else could claim it.
+TEST(Verification, SharedSerialsAreJudgedByTheirOwnCard) {
+    struct TCard {
+        int32_t Card;
+        const char *Firmware;
+    };
+    struct TCase {
+        const char *Name;
+        std::vector<int32_t> Checked; // the cards of the checked twins, in run order
+        std::vector<TCard> Listed;
+        std::vector<TDeviceResult> Expected;
+    };
+    using R = TDeviceResult;
+    const std::vector<TCase> cases = {
+        {"both cards listed", {1, 2}, {{2, "2.0.0"}, {1, "1.0.0"}}, {R::DidNotTake, R::Updated}},
+        // The first was unplugged after programming; the second kept its firmware.
+        {"first card gone", {1, 2}, {{2, "1.0.0"}}, {R::NotFound, R::DidNotTake}},
+        {"second card gone", {1, 2}, {{1, "2.0.0"}}, {R::Updated, R::NotFound}},
+        // A lone device whose card number changed in the restart.
+        {"one device, renumbered", {1}, {{5, "2.0.0"}}, {R::Updated}},
+        // Two devices lost their cards, one came back elsewhere: which one cannot be told.
+        {"two lost, one elsewhere", {1, 2}, {{5, "2.0.0"}}, {R::NotFound, R::NotFound}},
+        {"one lost, two elsewhere", {1}, {{5, "2.0.0"}, {6, "2.0.0"}}, {R::NotFound}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRunRecord record;
+        for (const int32_t card : c.Checked) {
+            TDeviceRecord device = Programmed("1.0.0", FromImage("2.0.0", 2, 0, 0), "currentdir");
+            device.Name = QStringLiteral("Twin");
+            device.Serial = QStringLiteral("777");
+            device.Card = card;
+            record.Devices.push_back(device);
+        }
+        std::vector<TListedDevice> list;
+        for (const TCard &listed : c.Listed)
+            list.push_back({QStringLiteral("Twin"), QStringLiteral("777"), listed.Card, 0,
+                            QString::fromLatin1(listed.Firmware)});
+        VerifyRun(record, list, true);
+        std::vector<TDeviceResult> results;
+        for (const TDeviceRecord &device : record.Devices)
+            results.push_back(device.Result);
+        EXPECT_EQ(results, c.Expected);
+    }
+}
+
+// Only a device that runs the version offered, or takes it after a power cycle, lets a run
+// succeed; a run with no device never does.
+TEST(Verification, OnlyUpdatedAndPowerCyclePendingCountAsSuccess) {
+    using R = TDeviceResult;
+    const std::vector<std::pair<R, bool>> verdicts = {
+        {R::Updated, true},
+        {R::AfterPowerCycle, true},
+        {R::UpdatedOther, false},
+        {R::DidNotTake, false},
+        {R::VersionUnreadable, false},
+        {R::NotProgrammed, false},
+        {R::NoFirmware, false},
+        {R::Failed, false},
+        {R::NotFound, false},
+        {R::NotVerified, false},
+    };
+    for (const auto &[result, success] : verdicts) {
+        SCOPED_TRACE(ResultKey(result).toStdString());
+        EXPECT_EQ(CountsAsSuccess(result), success);
+        TRunRecord record;
+        record.Devices.resize(2);
+        record.Devices[0].Result = R::Updated;
+        record.Devices[1].Result = result;
+        EXPECT_EQ(AllVerified(record), success);
+    }
+    EXPECT_FALSE(AllVerified(TRunRecord{}));
+}
+
 TEST(Summary, OneLinePerDeviceWithNameSerialVersionsAndResult) {
     TRunRecord record;
     TDeviceRecord updated = Programmed("3.4.12", Hex351F, "currentdir");
