@@ -131,7 +131,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
       ExceptionHandler(services.Messages), Reporter(*this, *Memo1),
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
-          &Reporter) {
+          &Reporter, services.StopSignals) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));
@@ -981,6 +981,11 @@ bool TMainForm::AnyRowChecked() const {
 
 void TMainForm::ProgramBtnClick() {
     Run.Run();
+}
+
+void TMainForm::StopSignalReceived(int signal) {
+    if (!Run.RequestStop(signal))
+        close();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {

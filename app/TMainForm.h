@@ -35,6 +35,7 @@ class TMessageBox;
 class TOrbelFlashLibrary;
 class TPageControl;
 class TRunLock;
+class TStopSignals;
 class TTamoFlashLibrary;
 class TTone;
 struct TDeviceReading;
@@ -50,6 +51,8 @@ struct TMainFormServices {
     TDocumentOpener &Documents;
     // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
     TRunLock *RunLock = nullptr;
+    // Held while a run programs devices; none (tests) leaves signals as they are.
+    TStopSignals *StopSignals = nullptr;
 };
 
 // The window is the programming run's view; its log is Memo1. The run itself lives in the
@@ -182,6 +185,9 @@ public:
     // Firmware update.
     void ProgramBtnClick();
     bool Programming() const { return Run.IsRunning(); }
+    // A signal that would end the program came while a run held the signals: the run stops after
+    // the device being written and the window then closes; without a run it closes now.
+    void StopSignalReceived(int signal);
     // The record and report of the last run.
     const TRunReporter &RunReport() const { return Reporter; }
 

@@ -30,7 +30,7 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock};
+    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock, &StopSignals};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

@@ -13,6 +13,7 @@
 #include "TExceptionHandler.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
+#include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 
 #include <filesystem>
@@ -40,6 +41,8 @@ public:
     TMainFormServices ForWindow();
     // Refreshes the window's device list on device changes, where the system reports them.
     void WatchDeviceChanges(TMainForm &form);
+    // Hands the window the signals that came while a run held them.
+    void WatchStopSignals(TMainForm &form) { StopForm = &form; }
 
 private:
     TApplication &Application;
@@ -51,5 +54,10 @@ private:
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
     TFileRunLock RunLock;
+    TMainForm *StopForm = nullptr;
+    TProcessStopSignals StopSignals{[this](int signal) {
+        if (StopForm != nullptr)
+            StopForm->StopSignalReceived(signal);
+    }};
     std::unique_ptr<TDeviceChangeMonitor> DeviceChanges;
 };

@@ -20,6 +20,7 @@ int main(int argc, char **argv) {
     TProgramServices services(application);
     TMainForm MainForm(services.ForWindow());
     services.WatchDeviceChanges(MainForm);
+    services.WatchStopSignals(MainForm);
     MainForm.show();
     return application.exec();
 }

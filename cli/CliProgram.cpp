@@ -14,6 +14,7 @@
 #include "TProgrammingRun.h"
 #include "TRunLock.h"
 #include "TRunReporter.h"
+#include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -129,43 +131,6 @@ bool Confirmed(const std::vector<TDeviceListEntry> &devices, const std::vector<b
     return reply == QLatin1String("y") || reply == QLatin1String("yes");
 }
 
-// A signal that would end the program in the middle of programming a device waits for the
-// run's end instead, as the window's close does: a device cut off while it is written may not
-// start again.
-volatile std::sig_atomic_t InterruptedDuringRun = 0;
-
-extern "C" void HoldSignalDuringRun(int) {
-    if (InterruptedDuringRun == 0) {
-        static const char Message[] =
-            "\nvelmora-firmware-cli: the run goes on to its end, so that no device is left "
-            "half-programmed; the program ends then.\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, Message, sizeof Message - 1);
-    }
-    InterruptedDuringRun = 1;
-}
-
-class TSignalsHeldDuringRun {
-public:
-    TSignalsHeldDuringRun() {
-        struct sigaction action {};
-        action.sa_handler = HoldSignalDuringRun;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < std::size(Signals); ++i)
-            sigaction(Signals[i], &action, &Previous[i]);
-    }
-    ~TSignalsHeldDuringRun() {
-        for (std::size_t i = 0; i < std::size(Signals); ++i)
-            sigaction(Signals[i], &Previous[i], nullptr);
-    }
-    TSignalsHeldDuringRun(const TSignalsHeldDuringRun &) = delete;
-    TSignalsHeldDuringRun &operator=(const TSignalsHeldDuringRun &) = delete;
-
-private:
-    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction Previous[std::size(Signals)]{};
-};
-
 // The run decides its outcome once, from every device's verdict; the exit code says the same as
 // its last status line, the JSON and the saved report: 0 only after "Success!".
 int RunExitCode(const TRunRecord &record) {
@@ -217,6 +182,14 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         return CliExit::Usage;
     }
 
+    // A signal that would end the program while a device is written stops the run after that
+    // device instead; it is handed to the run once the run exists.
+    TProgrammingRun *running = nullptr;
+    TProcessStopSignals stopSignals([&running](int signal) {
+        if (running == nullptr || !running->RequestStop(signal))
+            std::_Exit(128 + signal);
+    });
+
     TConsoleOutput output(stderr, isatty(STDERR_FILENO) != 0);
     TConsoleLog log(output);
     TConsoleView view(output, [&libraries] { return libraries.List(); });
@@ -225,23 +198,26 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TSilentTone tone;
     // The run's record, verification, summary and saved report, as in the window.
     TRunReporter reporter(view, log);
-    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter);
+    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
+                        &stopSignals);
+    running = &run;
 
-    {
-        const TSignalsHeldDuringRun held;
-        try {
-            run.Run();
-        } catch (const std::exception &error) {
-            // Only the run's closing refresh raises; the run has failed and says so.
-            output.StartLine();
-            PrintError(QStringLiteral("the devices could not be listed after the run: %1")
-                           .arg(QString::fromLocal8Bit(error.what())));
-        }
+    try {
+        run.Run();
+    } catch (const std::exception &error) {
+        // Only the run's closing refresh raises; the run has failed and says so.
+        output.StartLine();
+        PrintError(QStringLiteral("the devices could not be listed after the run: %1")
+                       .arg(QString::fromLocal8Bit(error.what())));
     }
+    running = nullptr;
     output.StartLine();
     const TRunRecord &record = reporter.LastRun();
     if (arguments.Json)
         PrintStdout(ReportJson(record));
+    // Stopped by a signal: the program ends as the signal asked, once the run is over.
+    if (run.StopSignal() != 0)
+        return 128 + run.StopSignal();
     return RunExitCode(record);
 }
 

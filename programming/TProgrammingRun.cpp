@@ -8,12 +8,16 @@
 #include "TCurrentDirectory.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
+#include "TStopSignals.h"
 #include "TTamoThread.h"
 
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -54,6 +58,13 @@ bool IsOrbelDriver(const std::string &driver) {
     return driver == "qcany" || driver == "qcanyr" || driver == "qcanf";
 }
 
+// The signal as a person knows it: "SIGTERM".
+QString SignalName(int signal) {
+    const char *abbreviation = sigabbrev_np(signal);
+    return abbreviation != nullptr ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                                   : QStringLiteral("signal %1").arg(signal);
+}
+
 QString Describe(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
@@ -68,9 +79,35 @@ QString Describe(const std::exception_ptr &error) {
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                                  TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock,
-                                 TRunObserver *observer)
+                                 TRunObserver *observer, TStopSignals *stopSignals)
     : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock),
-      Observer(observer != nullptr ? *observer : NoObserver) {}
+      Observer(observer != nullptr ? *observer : NoObserver), StopSignals(stopSignals) {}
+
+bool TProgrammingRun::RequestStop(int signal) {
+    if (!Running)
+        return false;
+    // The log takes the request's own line; a failing log changes nothing of the stop.
+    try {
+        if (Stop == 0) {
+            Stop = signal;
+            CloseRequested = true;
+            WriteLine(QStringLiteral("The run was asked to stop (%1): the device being written "
+                                     "is finished, no other device is programmed, every device "
+                                     "is restarted, and then the program ends.")
+                          .arg(SignalName(signal)));
+        } else if (!Writing.isEmpty()) {
+            WriteLine(QStringLiteral("%1 is still being written (%2 again). Cutting it short could "
+                                     "leave it unable to start, so the run stops once it is done.")
+                          .arg(Writing, SignalName(signal)));
+        } else {
+            WriteLine(QStringLiteral("The devices are being restarted (%1 again); the program "
+                                     "ends once they are.")
+                          .arg(SignalName(signal)));
+        }
+    } catch (...) {
+    }
+    return true;
+}
 
 bool TProgrammingRun::QueryClose() {
     if (!Running)
@@ -115,8 +152,9 @@ void TProgrammingRun::Run() {
         }
     } lockScope{RunLock};
     CloseRequested = false;
+    Stop = 0;
     // On every exit, also when the final refresh raises: the run is over, and a close the user
-    // asked for during it is carried out.
+    // (or a signal) asked for during it is carried out.
     struct TRunScope {
         TProgrammingRun &Run;
         ~TRunScope() {
@@ -149,6 +187,10 @@ void TProgrammingRun::RunSteps() {
         hourglass = true;
         View.SetStatusText(QStringLiteral("Programming..."));
 
+        // From the first library call to the end of the restart pass a signal stops the run
+        // between devices, never in the middle of one.
+        if (StopSignals != nullptr)
+            StopSignals->Hold(true);
         Orbel.register_printf_callback_orbel(PrintfCallback);
         Tamo.register_printf_callback(PrintfCallback);
         LineOpen = false;
@@ -168,12 +210,19 @@ void TProgrammingRun::RunSteps() {
         } catch (...) {
             RunError(state, std::current_exception());
         }
+        if (StopSignals != nullptr)
+            StopSignals->Hold(false);
+        // A run that was stopped has not done what it was started for.
+        if (Stop != 0)
+            state.ok = false;
         // Success means a device was programmed; a run that programmed none has not succeeded.
         if (state.ok && state.programmed == 0) {
             state.ok = false;
             WriteLine(QStringLiteral("No device was programmed."));
         }
     } catch (...) {
+        if (StopSignals != nullptr)
+            StopSignals->Hold(false);
         // Before the passes: the run has failed.
         try {
             RunError(state, std::current_exception());
@@ -227,6 +276,13 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
             continue;
         const QString device = DeviceName(row);
         Observer.DeviceStarted(row);
+        if (Stop != 0) {
+            // Asked to stop: the devices after the one that was being written are left alone.
+            Observer.Stopped();
+            WriteLine(QStringLiteral("%1 is not programmed: the run was stopped.").arg(device));
+            state.ok = false;
+            continue;
+        }
         try {
             ProgramDevice(state, row, device);
         } catch (...) {
@@ -324,6 +380,8 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
         return false;
     }
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
+    Writing = device;
+    const auto notWriting = qScopeGuard([this] { Writing.clear(); });
     const int32_t status = ProgramNonblocking(thread, View);
     // A worker that ended without a result says why; a library's nonzero status comes with
     // the library's own output.
@@ -417,6 +475,12 @@ void TProgrammingRun::ReportOutcome(TRunState &state) {
         View.ProcessMessages();
         Tone.Beep(FailureHz, LongMs);
     }
-    if (state.needsPowerCycle)
+    if (!state.needsPowerCycle)
+        return;
+    // A run stopped by a signal ends the program now: the notice goes into the log, where
+    // nothing waits for an answer.
+    if (Stop != 0)
+        WriteLine(QString::fromLatin1(PowerCycleMessage));
+    else
         View.ShowInformation(QString::fromLatin1(PowerCycleMessage));
 }

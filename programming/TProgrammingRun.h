@@ -24,14 +24,17 @@
 
 class TProgramThread;
 class TRunLock;
+class TStopSignals;
 
 class TProgrammingRun {
 public:
     // runLock, when given, keeps runs to one per machine; observer, when given, is told each
-    // step (the run report keeps its record through it). Both must outlive the run.
+    // step (the run report keeps its record through it); stopSignals, when given, are held from
+    // the first library call to the end of the restart pass, and the front-end hands each one
+    // that came to RequestStop(). All must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                     TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr,
-                    TRunObserver *observer = nullptr);
+                    TRunObserver *observer = nullptr, TStopSignals *stopSignals = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended; a call made while a run is going
     // on returns at once, and one with no checked row only says so in the status text. While
@@ -45,6 +48,14 @@ public:
     // and must not be interrupted; the window stays, and the run calls the view's CloseWindow()
     // once it has ended.
     bool QueryClose();
+    // A signal that would end the program came while the signals were held. The first stops the
+    // run after the device being written: no other device is programmed, every checked one is
+    // restarted, the run fails and its report is saved; then the view's CloseWindow() ends the
+    // program. A later one says in the log which device is still being written and why it is not
+    // cut short. false: no run is going on, and the caller ends the program itself.
+    bool RequestStop(int signal);
+    // The first signal that stopped the last run; 0 when none did.
+    int StopSignal() const { return Stop; }
 
     // Shown once after every run that programmed a device from a "pcie" set with status 0,
     // whatever happened to the other devices.
@@ -115,6 +126,11 @@ private:
     TRunLock *RunLock;
     TRunObserver NoObserver;
     TRunObserver &Observer;
+    TStopSignals *StopSignals;
     bool Running = false;
     bool CloseRequested = false;
+    // The signal that stopped the run, 0 while none did.
+    int Stop = 0;
+    // The device whose programming call is going on, as the log names it; empty between calls.
+    QString Writing;
 };

@@ -25,6 +25,8 @@ public:
     virtual void NoFirmware() {}
     // It is not programmed: an earlier device (or its own set selection) failed the run.
     virtual void NotProgrammed() {}
+    // It is not programmed: a signal asked the run to stop before it.
+    virtual void Stopped() {}
     // Its programming call returned (status 0 = success); error says why a worker failed
     // without a status of the library's own, if it did.
     virtual void Programmed(int32_t /*status*/, const QString & /*error*/) {}

@@ -20,7 +20,7 @@ enum class TDeviceResult {
     DidNotTake,        // programmed, reported success, still runs the old version
     AfterPowerCycle,   // programmed from a "pcie" set, still the old version until power-off
     VersionUnreadable, // programmed; its firmware version cannot be read (the list shows 0.0.0)
-    NotProgrammed,     // not programmed: an earlier device failed the run
+    NotProgrammed,     // not programmed: an earlier device failed the run, or it was stopped
     NoFirmware,        // no set of the package fits it
     Failed,            // its programming failed (the library's status) or an error ended it
     NotFound,          // not in the list after the restart
@@ -42,6 +42,7 @@ struct TDeviceRecord {
     QString SetFolder; // the FirmwareDirectory token of the selected set; empty: none selected
     bool NoFirmware = false;
     bool SkippedAfterFailure = false;
+    bool Stopped = false;    // a signal asked the run to stop before it
     bool Programmed = false; // a programming call was made and returned
     int32_t Status = 0;      // its status, once Programmed
     QString Error;           // why its step ended in an error, or why its worker failed

@@ -66,6 +66,11 @@ void TRunReporter::NotProgrammed() {
         device->SkippedAfterFailure = true;
 }
 
+void TRunReporter::Stopped() {
+    if (TDeviceRecord *device = Current())
+        device->Stopped = true;
+}
+
 void TRunReporter::Programmed(int32_t status, const QString &error) {
     if (TDeviceRecord *device = Current()) {
         device->Programmed = true;

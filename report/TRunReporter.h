@@ -42,6 +42,7 @@ public:
     void SetSelected(std::string_view folder) override;
     void NoFirmware() override;
     void NotProgrammed() override;
+    void Stopped() override;
     void Programmed(int32_t status, const QString &error) override;
     void DeviceError(const QString &error) override;
     void Restarted(int row) override;

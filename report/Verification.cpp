@@ -125,6 +125,8 @@ QString ResultWords(const TDeviceRecord &device) {
     case TDeviceResult::VersionUnreadable:
         return QStringLiteral("programmed, but its firmware version cannot be read");
     case TDeviceResult::NotProgrammed:
+        if (device.Stopped)
+            return QStringLiteral("not programmed: the run was stopped");
         return device.SkippedAfterFailure
                    ? QStringLiteral("not programmed because an earlier device failed")
                    : QStringLiteral("not programmed");

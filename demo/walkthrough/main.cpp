@@ -88,6 +88,7 @@ int main(int argc, char **argv) {
                               {lockFolder.filePath(QStringLiteral("run.lock")).toStdString()});
     TMainForm MainForm(services.ForWindow());
     services.WatchDeviceChanges(MainForm);
+    services.WatchStopSignals(MainForm);
 
     TWalkthrough walkthrough(MainForm, watchdog, folder);
     try {

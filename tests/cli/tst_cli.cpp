@@ -501,32 +501,75 @@ private slots:
             QVERIFY(shown.contains(QStringLiteral("Nothing was updated.")));
     }
 
-    // Ctrl+C while a device is written: the run goes on to its end, restart included.
-    void anInterruptWaitsForTheRunsEnd() {
+    // A signal that would end the program while a device is written (Ctrl+C, Ctrl+\, a closed
+    // terminal, kill, a timer, a pipe's writer): that device is finished, the next is not
+    // programmed, both are restarted, the run fails and its report is saved, and the program
+    // ends with 128 + the signal's number. A second signal only says what is being written.
+    void aSignalStopsTheRunAfterTheDeviceBeingWritten_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("INT") << int(SIGINT) << "SIGINT";
+        QTest::newRow("TERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("HUP") << int(SIGHUP) << "SIGHUP";
+        QTest::newRow("QUIT") << int(SIGQUIT) << "SIGQUIT";
+        QTest::newRow("USR1") << int(SIGUSR1) << "SIGUSR1";
+        QTest::newRow("ALRM") << int(SIGALRM) << "SIGALRM";
+        QTest::newRow("PIPE") << int(SIGPIPE) << "SIGPIPE";
+    }
+    void aSignalStopsTheRunAfterTheDeviceBeingWritten() {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
         QVERIFY(WriteBench({}, 1500)); // long enough to be inside the run when the signals come
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
         environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
-        process.start(Cli, {QStringLiteral("update"), QStringLiteral("--yes"),
-                            QStringLiteral("10231"), QStringLiteral("20417")});
+        process.start(Cli,
+                      {QStringLiteral("update"), QStringLiteral("--yes"), QStringLiteral("--json"),
+                       QStringLiteral("10231"), QStringLiteral("20417")});
         QVERIFY(process.waitForStarted());
         QByteArray error;
         QTRY_VERIFY_WITH_TIMEOUT(
             (error += process.readAllStandardError()).contains("Erasing flash..."), 20000);
-        ::kill(pid_t(process.processId()), SIGINT);
+        ::kill(pid_t(process.processId()), signal);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("The run was asked to stop"), 10000);
         ::kill(pid_t(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(30000));
         error += process.readAllStandardError();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QVERIFY2(error.contains("the run goes on to its end"), error.constData());
-        QVERIFY(error.contains("Success!"));
+        QCOMPARE(process.exitCode(), 128 + signal);
+        const QString text = QString::fromLocal8Bit(error);
+        QVERIFY2(text.contains(QStringLiteral("The run was asked to stop (%1)").arg(name)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Velmora Orbel USB HS, serial 10231 is still being "
+                                              "written (SIGTERM again)")),
+                 qPrintable(text));
+        QVERIFY(text.contains(
+            QStringLiteral("Velmora Orbel Pro 2xHS, serial 20417 is not programmed: the run was "
+                           "stopped.")));
+        QVERIFY(text.trimmed().endsWith(QStringLiteral("Failure!")));
         const QStringList trace = Demo.TraceLines();
-        QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcanyr\", 1) = 0")));
+        QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0")));
+        QCOMPARE(CountCalls(trace, QStringLiteral("^DoProgram")), 1);
+        QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
         QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));
+        // The JSON on stdout and the saved report say the same.
+        const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        QCOMPARE(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("failure"));
+        const QJsonArray devices = json.value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices[0].toObject().value(QStringLiteral("result")).toString(),
+                 QStringLiteral("updated"));
+        QCOMPARE(devices[1].toObject().value(QStringLiteral("result_text")).toString(),
+                 QStringLiteral("not programmed: the run was stopped"));
+        const QDir runs(state.filePath(QStringLiteral("velmora-firmware-update/runs")));
+        QCOMPARE(runs.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1);
     }
 
     // No display needed: the program links QtCore and none of Qt's display libraries.

@@ -5,6 +5,7 @@
 #include "TFakeFlashLibraries.h"
 #include "TProgrammingRun.h"
 #include "TRecordingView.h"
+#include "TStopSignals.h"
 #include "TUiThreadCall.h"
 #include "TVectorLog.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -272,6 +274,63 @@ TEST_F(ProgrammingRun, AClosingRefreshThatRaisesFailsTheRunAndIsRaisedAtItsEnd) 
 
     const TCalls events = Events.Calls();
     EXPECT_EQ(TCalls(events.end() - 8, events.end()), Concat({Refresh, Failure, End}));
+}
+
+// A signal that came while the run held them: the device being written is finished, the next is
+// left alone, both are restarted, the run fails, and the window closes at its end. The signals
+// are held from the first library call to the end of the restart pass.
+TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest) {
+    class THeldSignals : public TStopSignals {
+    public:
+        explicit THeldSignals(TCallLog &events) : Events(events) {}
+        void Hold(bool holding) override {
+            Events.Add(std::string("Hold(") + (holding ? "true" : "false") + ")");
+        }
+
+    private:
+        TCallLog &Events;
+    } held(Events);
+    AddRow("7", "qcanl");
+    AddRow("8", "qcanl");
+    Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Identities[8] = {2, 0, 0};
+    Tamo.Fits("tamoflash.ini", 1);
+    Tamo.Fits("tamoflash.ini", 2);
+    TProgrammingRun run(View, Log, Tamo, Orbel, Tone, nullptr, nullptr, &held);
+    EXPECT_FALSE(run.RequestStop(SIGTERM)); // no run: the caller ends the program itself
+    Tamo.OnProgram = [&](int32_t) {
+        OnUiThread([&] {
+            EXPECT_TRUE(run.RequestStop(SIGTERM));
+            EXPECT_TRUE(run.RequestStop(SIGINT));
+        });
+        Tamo.Print("done\n");
+    };
+
+    run.Run();
+
+    EXPECT_EQ(run.StopSignal(), SIGTERM);
+    EXPECT_EQ(Tamo.Log.Calls(),
+              (TCalls{"register_printf_callback(callback)", "GetEan(7)",
+                      R"(matchIni("tamoflash.ini", 1, 0, 0))", R"(SetFilename("tamoflash.ini"))",
+                      "DoProgram(7)", "cleanup_and_reset(7)", "cleanup_and_reset(8)"}));
+    const TCalls events = Events.Calls();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "Hold(true)") -
+                  std::find(events.begin(), events.end(), "SetStatusText(Programming...)" + H),
+              1);
+    const auto released = std::find(events.begin(), events.end(), "Hold(false)");
+    ASSERT_NE(released, events.end());
+    EXPECT_EQ(*(released - 1), "cleanup_and_reset"); // the last restart's
+    EXPECT_EQ(std::count(released, events.end(), "cleanup_and_reset"), 0);
+    EXPECT_EQ(View.StatusText, "Failure!");
+    EXPECT_EQ(events.back(), "CloseWindow()");
+    EXPECT_EQ(Log.Lines,
+              (std::vector<QString>{
+                  "The run was asked to stop (SIGTERM): the device being written is finished, no "
+                  "other device is programmed, every device is restarted, and then the program "
+                  "ends.",
+                  "Device 7, serial 10007 is still being written (SIGINT again). Cutting it short "
+                  "could leave it unable to start, so the run stops once it is done.",
+                  "done", "Device 8, serial 10008 is not programmed: the run was stopped."}));
 }
 
 TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRestarted) {
