@@ -118,6 +118,7 @@ void TRunReporter::RunFinished(bool listRead) {
         std::vector<TListedDevice> list;
         if (listRead)
             list = ReadList();
+        MergeSkipped();
         VerifyRun(Record, list, listRead);
         WriteLines(SummaryLines(Record));
         SaveReport();
@@ -130,6 +131,16 @@ void TRunReporter::RunFinished(bool listRead) {
     } catch (...) {
     }
     Recording = false;
+}
+
+void TRunReporter::MergeSkipped() {
+    std::vector<TDeviceRecord> skipped = std::exchange(Skipped, {});
+    if (skipped.empty())
+        return;
+    for (TDeviceRecord &device : skipped)
+        Record.Devices.push_back(std::move(device));
+    std::stable_sort(Record.Devices.begin(), Record.Devices.end(),
+                     [](const TDeviceRecord &a, const TDeviceRecord &b) { return a.Row < b.Row; });
 }
 
 void TRunReporter::WriteLines(const QStringList &lines) {

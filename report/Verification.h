@@ -19,3 +19,8 @@ TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead);
 QString ResultWords(const TDeviceRecord &device);
 // The result's key in the JSON report.
 QString ResultKey(TDeviceResult result);
+
+// Why a device was skipped, in words (as the summary shows it) and as its key in the JSON
+// documents. offered is the version the list offered the device.
+QString SkipReasonWords(TSkipReason reason, const TOfferedVersion &offered);
+QString SkipReasonKey(TSkipReason reason);
