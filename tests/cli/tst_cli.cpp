@@ -392,8 +392,13 @@ private slots:
         const QString bench = Demo.BenchText();
         const TCliResult second = RunCli(command);
         QCOMPARE(second.ExitCode, 0);
-        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
+        const QStringList secondTrace = Demo.TraceLines();
+        QCOMPARE(CountCalls(secondTrace, ProgrammingCalls), 0);
         QCOMPARE(Demo.BenchText(), bench);
+        // Its only library calls are those that read the device list, as list makes them.
+        Demo.ClearTrace();
+        QCOMPARE(RunCli({QStringLiteral("list")}).ExitCode, 0);
+        QCOMPARE(secondTrace, Demo.TraceLines());
         QCOMPARE(SavedReports().size(), 1); // no run, no report
         const QStringList lines = second.Stderr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(!lines.isEmpty() && lines.last() == QStringLiteral("Success!"),
