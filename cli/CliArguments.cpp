@@ -22,12 +22,47 @@ std::optional<int32_t> ParseSerial(const QString &text) {
     return value;
 }
 
+void AddOnce(std::vector<int32_t> &serials, int32_t serial) {
+    if (std::find(serials.begin(), serials.end(), serial) == serials.end())
+        serials.push_back(serial);
+}
+
+// An option's value: "--name value" or "--name=value". none: this argument is not the option.
+// An empty value when the option ends the command line.
+std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, QLatin1String name,
+                                   bool &missing) {
+    const QString &argument = arguments[i];
+    missing = false;
+    if (argument == name) {
+        if (i + 1 >= arguments.size()) {
+            missing = true;
+            return QString();
+        }
+        return arguments[++i];
+    }
+    if (argument.startsWith(name + QLatin1Char('=')))
+        return argument.mid(name.size() + 1);
+    return std::nullopt;
+}
+
 } // namespace
+
+bool AsksForJson(const QStringList &arguments) {
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == QLatin1String("--json"))
+            return true;
+    }
+    return false;
+}
 
 TCliParseResult ParseCliArguments(const QStringList &arguments) {
     TCliArguments parsed;
     std::optional<QString> command;
     QStringList operands;
+    // The options of update that were given, by the name the user wrote, in order.
+    QStringList updateOptions;
     bool help = false;
     bool version = false;
     bool packageGiven = false;
@@ -48,6 +83,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
             optionsEnded = true;
             continue;
         }
+        bool missing = false;
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             help = true;
         } else if (argument == QLatin1String("--version")) {
@@ -56,24 +92,38 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
             parsed.Json = true;
         } else if (argument == QLatin1String("--all")) {
             parsed.All = true;
+            updateOptions.append(argument);
         } else if (argument == QLatin1String("--yes") || argument == QLatin1String("-y")) {
             parsed.Yes = true;
-        } else if (argument == QLatin1String("--package") ||
-                   argument.startsWith(QLatin1String("--package="))) {
-            QString folder;
-            if (argument == QLatin1String("--package")) {
-                if (i + 1 >= arguments.size())
-                    return Refused(QStringLiteral("--package needs a folder"));
-                folder = arguments[++i];
-            } else {
-                folder = argument.mid(qsizetype(sizeof("--package=") - 1));
-            }
+            updateOptions.append(argument);
+        } else if (argument == QLatin1String("--reinstall")) {
+            parsed.Reinstall = true;
+            updateOptions.append(argument);
+        } else if (argument == QLatin1String("--allow-older")) {
+            parsed.AllowOlder = true;
+            updateOptions.append(argument);
+        } else if (argument == QLatin1String("--dry-run")) {
+            parsed.DryRun = true;
+            updateOptions.append(argument);
+        } else if (const std::optional<QString> excluded =
+                       OptionValue(arguments, i, QLatin1String("--exclude"), missing)) {
+            if (missing || excluded->isEmpty())
+                return Refused(QStringLiteral("--exclude needs a serial number"));
+            const std::optional<int32_t> serial = ParseSerial(*excluded);
+            if (!serial)
+                return Refused(QStringLiteral("--exclude %1: not a serial number (a decimal "
+                                              "number as list shows it)")
+                                   .arg(*excluded));
+            AddOnce(parsed.Exclude, *serial);
+            updateOptions.append(QStringLiteral("--exclude"));
+        } else if (const std::optional<QString> folder =
+                       OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
                 return Refused(QStringLiteral("--package is given twice"));
-            if (folder.isEmpty())
+            if (missing || folder->isEmpty())
                 return Refused(QStringLiteral("--package needs a folder"));
             packageGiven = true;
-            parsed.Package = folder;
+            parsed.Package = *folder;
         } else {
             return Refused(QStringLiteral("unknown option %1").arg(argument));
         }
@@ -94,10 +144,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         parsed.Command = TCliArguments::TCommand::List;
         if (!operands.isEmpty())
             return Refused(QStringLiteral("list takes no devices: %1").arg(operands.first()));
-        if (parsed.All)
-            return Refused(QStringLiteral("--all belongs to update, not to list"));
-        if (parsed.Yes)
-            return Refused(QStringLiteral("--yes belongs to update, not to list"));
+        if (!updateOptions.isEmpty())
+            return Refused(
+                QStringLiteral("%1 belongs to update, not to list").arg(updateOptions.first()));
         return {parsed, {}};
     }
     if (*command != QLatin1String("update"))
@@ -110,21 +159,29 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
             return Refused(
                 QStringLiteral("%1 is not a serial number (a decimal number as list shows it)")
                     .arg(operand));
-        if (std::find(parsed.Serials.begin(), parsed.Serials.end(), *serial) ==
-            parsed.Serials.end())
-            parsed.Serials.push_back(*serial);
+        AddOnce(parsed.Serials, *serial);
     }
     if (parsed.All && !parsed.Serials.empty())
         return Refused(QStringLiteral("update takes either --all or serial numbers, not both"));
     if (!parsed.All && parsed.Serials.empty())
         return Refused(QStringLiteral("update needs --all or the serial numbers of the devices"));
+    // Named devices are programmed as named; these only widen what --all takes.
+    if (!parsed.All && parsed.Reinstall)
+        return Refused(QStringLiteral("--reinstall belongs to --all: named devices are "
+                                      "programmed whatever they run"));
+    if (!parsed.All && parsed.AllowOlder)
+        return Refused(QStringLiteral("--allow-older belongs to --all: named devices are "
+                                      "programmed whatever they run"));
     return {parsed, {}};
 }
 
 QString CliUsage() {
     return QStringLiteral(
         "Usage: velmora-firmware-cli [--package DIR] list [--json]\n"
-        "       velmora-firmware-cli [--package DIR] update (--all | SERIAL...) [--yes] [--json]\n"
+        "       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]\n"
+        "                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]\n"
+        "       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...\n"
+        "                            [--dry-run] [--yes] [--json]\n"
         "       velmora-firmware-cli --help | --version\n"
         "\n"
         "Lists and updates the firmware of the Velmora CAN interface devices attached to this\n"
@@ -133,18 +190,28 @@ QString CliUsage() {
         "Commands:\n"
         "  list             every attached device as the wizard's device list shows it: name,\n"
         "                   serial, card, channel, driver, firmware, new firmware, set folder\n"
-        "  update           programs the devices named by their serial numbers (or all of\n"
-        "                   them) as the wizard's \"Start Upgrade\" does, then restarts them\n"
+        "  update           programs the devices named by their serial numbers, or with --all\n"
+        "                   every device the package offers newer firmware, as the wizard's\n"
+        "                   \"Start Upgrade\" does, then restarts them; a second run finds\n"
+        "                   nothing to do and touches nothing\n"
         "\n"
         "Options:\n"
         "  --package DIR    the firmware package folder (default: the current directory)\n"
-        "  --all            update every attached device\n"
+        "  --all            update every device offered newer firmware; skip, without failing,\n"
+        "                   those already up to date, offered an older version or none, or\n"
+        "                   whose version cannot be read\n"
+        "  --reinstall      with --all: also the devices already up to date (or unreadable)\n"
+        "  --allow-older    with --all: also the devices offered an older version\n"
+        "  --exclude SERIAL leave the devices with this serial number out (may be repeated)\n"
+        "  --dry-run        print what update would do, and touch nothing\n"
         "  -y, --yes        update without asking; needed when standard input is no terminal\n"
-        "  --json           print the result as JSON on standard output\n"
+        "  --json           print the list, the plan, the run's report or the error as JSON on\n"
+        "                   standard output\n"
         "  -h, --help       this text\n"
         "  --version        the program's version\n"
         "\n"
-        "Progress goes to standard error. Exit codes: 0 every device updated (or needs a power\n"
-        "cycle), 1 a device failed, did not take or was not programmed, 2 usage error, no\n"
-        "device matched or the update was not confirmed, 3 another run holds the lock.\n");
+        "Progress goes to standard error. Exit codes: 0 every device updated, needs a power\n"
+        "cycle or was skipped (nothing to do included), 1 a device failed, did not take or was\n"
+        "not programmed, 2 usage error, no device matched or the update was not confirmed,\n"
+        "3 another run holds the lock.\n");
 }

@@ -10,7 +10,7 @@
 
 // The exit codes, as the manual page gives them.
 namespace CliExit {
-inline constexpr int Success = 0;      // every device updated, or needs a power cycle
+inline constexpr int Success = 0;      // every device updated, needs a power cycle or was skipped
 inline constexpr int DeviceFailed = 1; // a device failed, did not take or was not programmed
 inline constexpr int Usage = 2;        // a usage error, no device matched, nothing confirmed
 inline constexpr int Locked = 3;       // another run holds the lock
@@ -22,13 +22,25 @@ struct TCliArguments {
     // The firmware package folder; empty: the current directory.
     QString Package;
     bool Json = false;
-    // update: every listed device, or the devices with these serial numbers (in the order given,
-    // each once).
+    // update: every listed device the package offers newer firmware, or the devices with these
+    // serial numbers (in the order given, each once).
     bool All = false;
     std::vector<int32_t> Serials;
+    // update --all: also the devices that run the offered version already (and those whose
+    // version cannot be read); also the devices offered an older version.
+    bool Reinstall = false;
+    bool AllowOlder = false;
+    // update: devices left out whatever else says, by serial number (each once).
+    std::vector<int32_t> Exclude;
+    // update: prints what it would do and touches nothing.
+    bool DryRun = false;
     // update: no question asked.
     bool Yes = false;
 };
+
+// Whether the command line asks for JSON, read before and whatever else it holds, so that a
+// refused command line still answers in JSON.
+bool AsksForJson(const QStringList &arguments);
 
 struct TCliParseResult {
     std::optional<TCliArguments> Arguments;

@@ -5,9 +5,14 @@
 #include "TConsoleLog.h"
 #include "TConsoleOutput.h"
 #include "TConsoleView.h"
+#include "UpdatePlan.h"
 
 #include "ImportedLibraries.h"
+#include "JsonVocabulary.h"
+#include "RunLockHolder.h"
 #include "RunReport.h"
+#include "RunSummary.h"
+#include "SafeText.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TOrbelFlashLibrary.h"
@@ -17,7 +22,9 @@
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
+#include "Verification.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,19 +53,61 @@ public:
     void Beep(int, int) override {}
 };
 
+// What the program says in its own words; what came from elsewhere in it (a folder's name, a
+// library's text) is shown with its control characters escaped.
 void PrintError(const QString &message) {
-    std::fprintf(stderr, "%s: %s\n", Program, qUtf8Printable(message));
-}
-
-int UsageError(const QString &message) {
-    PrintError(message);
-    std::fprintf(stderr, "Try '%s --help'.\n", Program);
-    return CliExit::Usage;
+    std::fprintf(stderr, "%s: %s\n", Program, qUtf8Printable(SafeText::Escaped(message)));
 }
 
 void PrintStdout(const QByteArray &bytes) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void PrintJson(const QJsonObject &document) {
+    PrintStdout(QJsonDocument(document).toJson(QJsonDocument::Indented));
+}
+
+// Why a command ended without its list, plan or report, in the words of the error document.
+namespace ErrorCode {
+const QString Usage = QStringLiteral("usage");
+const QString PackageFolder = QStringLiteral("package_folder");
+const QString SerialNotAttached = QStringLiteral("serial_not_attached");
+const QString NoDevice = QStringLiteral("no_device");
+const QString ConfirmationNeeded = QStringLiteral("confirmation_needed");
+const QString NotConfirmed = QStringLiteral("not_confirmed");
+const QString Locked = QStringLiteral("locked");
+const QString LockUnavailable = QStringLiteral("lock_unavailable");
+const QString Libraries = QStringLiteral("libraries");
+const QString Error = QStringLiteral("error");
+} // namespace ErrorCode
+
+QJsonObject ErrorJson(const QString &code, int exitCode, const QString &message,
+                      const std::optional<TRunLockHolder> &holder) {
+    QJsonValue lockHolder(QJsonValue::Null);
+    if (holder)
+        lockHolder = QJsonObject{{QStringLiteral("pid"), qint64(holder->Pid)},
+                                 {QStringLiteral("program"), holder->Program.isEmpty()
+                                                                 ? QJsonValue(QJsonValue::Null)
+                                                                 : holder->Program}};
+    return QJsonObject{
+        {QStringLiteral("format"), FormatJson(JsonFormat::Error, JsonFormat::ErrorVersion)},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("exit_code"), exitCode},
+        {QStringLiteral("message"), message},
+        {QStringLiteral("lock_holder"), lockHolder}};
+}
+
+// Ends a command that has no list, plan or report to show: the message on standard error and,
+// with --json, the error document on standard output. Answers the exit code.
+int Fail(bool json, const QString &code, int exitCode, const QString &message,
+         const std::optional<TRunLockHolder> &holder = std::nullopt) {
+    PrintError(message);
+    if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
+        std::fprintf(stderr, "Try '%s --help'.\n", Program);
+    if (json)
+        PrintJson(ErrorJson(code, exitCode, message, holder));
+    return exitCode;
 }
 
 QString PackageFolder() {
@@ -76,53 +125,28 @@ struct TLibraries {
 
 int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const std::vector<TDeviceListEntry> devices = libraries.List();
-    if (arguments.Json) {
-        const QJsonObject json{{QStringLiteral("package"), PackageFolder()},
-                               {QStringLiteral("devices"), DevicesJson(devices)}};
-        PrintStdout(QJsonDocument(json).toJson(QJsonDocument::Indented));
-    } else if (!devices.empty()) {
+    if (arguments.Json)
+        PrintJson(DeviceListJson(PackageFolder(), devices));
+    else if (!devices.empty())
         PrintStdout(DeviceTable(devices).toLocal8Bit());
-    }
     if (devices.empty())
         std::fprintf(stderr, "No device is attached.\n");
     if (!HoldsFirmwareSet(QDir::currentPath()))
         std::fprintf(stderr, "%s holds no firmware set: no new firmware is shown.\n",
-                     qUtf8Printable(PackageFolder()));
+                     qUtf8Printable(SafeText::Escaped(PackageFolder())));
     return CliExit::Success;
 }
 
-// Rows to program, in list order; the serial numbers that matched no device are left in
-// unmatched.
-std::vector<bool> SelectDevices(const TCliArguments &arguments,
-                                const std::vector<TDeviceListEntry> &devices,
-                                std::vector<int32_t> &unmatched) {
-    std::vector<bool> checked(devices.size(), arguments.All);
-    for (const int32_t serial : arguments.Serials) {
-        bool found = false;
-        for (std::size_t row = 0; row < devices.size(); ++row) {
-            if (devices[row].Reading.Serial == serial) {
-                checked[row] = true;
-                found = true;
-            }
-        }
-        if (!found)
-            unmatched.push_back(serial);
-    }
-    return checked;
-}
-
-// Lists what the update will do and asks on the terminal. true: go ahead.
-bool Confirmed(const std::vector<TDeviceListEntry> &devices, const std::vector<bool> &checked) {
-    std::vector<TDeviceListEntry> chosen;
-    for (std::size_t row = 0; row < devices.size(); ++row)
-        if (checked[row])
-            chosen.push_back(devices[row]);
-    std::fprintf(stderr, "Package: %s\n%s", qUtf8Printable(PackageFolder()),
-                 qUtf8Printable(DeviceTable(chosen)));
+// Shows the plan and asks on the terminal. true: go ahead.
+bool Confirmed(const std::vector<TDeviceListEntry> &devices, const TUpdatePlan &plan) {
+    const std::vector<bool> checked = plan.Checked();
+    const auto chosen = std::count(checked.begin(), checked.end(), true);
+    std::fprintf(stderr, "Package: %s\n%s", qUtf8Printable(SafeText::Escaped(PackageFolder())),
+                 qUtf8Printable(PlanTable(devices, plan)));
     std::fprintf(stderr,
-                 "Update %zu device(s)? Every one is restarted afterwards; do not unplug or "
+                 "Update %td device(s)? Every one is restarted afterwards; do not unplug or "
                  "switch off a device meanwhile. [y/N] ",
-                 chosen.size());
+                 chosen);
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer))
@@ -137,29 +161,75 @@ int RunExitCode(const TRunRecord &record) {
     return record.OutcomeShown && record.Success ? CliExit::Success : CliExit::DeviceFailed;
 }
 
+// --dry-run: the plan, and nothing touched.
+int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry> &devices,
+             const TUpdatePlan &plan) {
+    if (arguments.Json)
+        PrintJson(PlanJson(PackageFolder(), devices, plan));
+    else
+        PrintStdout(PlanTable(devices, plan).toLocal8Bit());
+    const std::vector<bool> checked = plan.Checked();
+    const auto programmed = std::count(checked.begin(), checked.end(), true);
+    std::fprintf(stderr, "Dry run: %td device(s) would be updated; nothing was changed.\n",
+                 programmed);
+    return CliExit::Success;
+}
+
+// Every device of the update is skipped: no run, no library call that programs or restarts, and
+// a success. The result is reported as a run's would be, each device with its reason.
+int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEntry> &devices,
+                const TUpdatePlan &plan) {
+    TRunRecord record;
+    record.Started = record.Ended = QDateTime::currentDateTime();
+    record.Package = PackageFolder();
+    record.OutcomeShown = true;
+    record.Success = true;
+    record.Devices = SkippedRecords(devices, plan);
+    std::vector<TListedDevice> list;
+    for (const TDeviceListEntry &device : devices)
+        list.push_back({device.Reading.Caption, device.Reading.SerialText(), device.Reading.Card,
+                        device.Reading.Channel, device.Reading.FirmwareVersion});
+    VerifyRun(record, list, true);
+    record.Log = SummaryLines(record);
+    record.Log.append(QStringLiteral("Nothing to update: no device was programmed."));
+    record.Log.append(QStringLiteral("Success!"));
+    TConsoleOutput output(stderr, isatty(STDERR_FILENO) != 0);
+    for (const QString &line : record.Log)
+        output.WriteLine(line);
+    if (arguments.Json)
+        PrintStdout(ReportJson(record));
+    return RunExitCode(record);
+}
+
 int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
-    if (!arguments.Yes && isatty(STDIN_FILENO) == 0)
-        return UsageError(
-            QStringLiteral("not updating without --yes: standard input is not a terminal to "
-                           "confirm on"));
+    const bool json = arguments.Json;
+    if (!arguments.DryRun && !arguments.Yes && isatty(STDIN_FILENO) == 0)
+        return Fail(json, ErrorCode::ConfirmationNeeded, CliExit::Usage,
+                    QStringLiteral("not updating without --yes: standard input is not a terminal "
+                                   "to confirm on"));
     if (!HoldsFirmwareSet(QDir::currentPath()))
-        return UsageError(QStringLiteral("%1 is not a firmware package folder: it holds no "
-                                         "orbelflash.ini or tamoflash.ini where a package "
-                                         "keeps them")
-                              .arg(PackageFolder()));
+        return Fail(json, ErrorCode::PackageFolder, CliExit::Usage,
+                    QStringLiteral("%1 is not a firmware package folder: it holds no "
+                                   "orbelflash.ini or tamoflash.ini where a package keeps them")
+                        .arg(PackageFolder()));
 
     const std::vector<TDeviceListEntry> before = libraries.List();
-    std::vector<int32_t> unmatched;
-    const std::vector<bool> checked = SelectDevices(arguments, before, unmatched);
-    if (!unmatched.empty()) {
+    const TUpdatePlan plan = PlanUpdate(arguments, before);
+    if (!plan.Unmatched.empty()) {
         QStringList serials;
-        for (const int32_t serial : unmatched)
+        for (const int32_t serial : plan.Unmatched)
             serials.append(QString::number(serial));
-        return UsageError(QStringLiteral("no attached device has the serial number %1")
-                              .arg(serials.join(QStringLiteral(", "))));
+        return Fail(json, ErrorCode::SerialNotAttached, CliExit::Usage,
+                    QStringLiteral("no attached device has the serial number %1")
+                        .arg(serials.join(QStringLiteral(", "))));
     }
-    if (std::none_of(checked.begin(), checked.end(), [](bool c) { return c; }))
-        return UsageError(QStringLiteral("no device is attached"));
+    if (before.empty())
+        return Fail(json, ErrorCode::NoDevice, CliExit::Usage,
+                    QStringLiteral("no device is attached"));
+    if (arguments.DryRun)
+        return ShowPlan(arguments, before, plan);
+    if (!plan.ProgramsAny())
+        return NothingToDo(arguments, before, plan);
 
     // Taken before asking, so that what the question shows is what runs; the run keeps it and
     // releases it at its end.
@@ -168,17 +238,32 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     switch (lock.TryTake(why)) {
     case TRunLock::TResult::Taken:
         break;
-    case TRunLock::TResult::HeldElsewhere:
-        PrintError(QStringLiteral("another run is programming devices on this computer, in a "
-                                  "window or another velmora-firmware-cli; nothing was started"));
-        return CliExit::Locked;
+    case TRunLock::TResult::HeldElsewhere: {
+        const std::optional<TRunLockHolder> holder =
+            FindRunLockHolder(TFileRunLock::DefaultFiles());
+        const QString by =
+            holder ? QStringLiteral(" (process %1%2)")
+                         .arg(holder->Pid)
+                         .arg(holder->Program.isEmpty() ? QString()
+                                                        : QStringLiteral(", ") + holder->Program)
+                   : QString();
+        return Fail(json, ErrorCode::Locked, CliExit::Locked,
+                    QStringLiteral("another run is programming devices on this computer, in a "
+                                   "window or another velmora-firmware-cli%1; nothing was started")
+                        .arg(by),
+                    holder);
+    }
     case TRunLock::TResult::Unavailable:
-        PrintError(QString::fromLatin1(TProgrammingRun::NoRunLockMessage).arg(why));
-        return CliExit::DeviceFailed;
+        return Fail(json, ErrorCode::LockUnavailable, CliExit::DeviceFailed,
+                    QString::fromLatin1(TProgrammingRun::NoRunLockMessage).arg(why));
     }
 
-    if (!arguments.Yes && !Confirmed(before, checked)) {
+    if (!arguments.Yes && !Confirmed(before, plan)) {
         std::fprintf(stderr, "Nothing was updated.\n");
+        if (json)
+            PrintJson(ErrorJson(ErrorCode::NotConfirmed, CliExit::Usage,
+                                QStringLiteral("the update was not confirmed; nothing was updated"),
+                                std::nullopt));
         return CliExit::Usage;
     }
 
@@ -194,10 +279,12 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TConsoleLog log(output);
     TConsoleView view(output, [&libraries] { return libraries.List(); });
     view.SetDevices(before);
-    view.Checked = checked;
+    view.Checked = plan.Checked();
     TSilentTone tone;
-    // The run's record, verification, summary and saved report, as in the window.
+    // The run's record, verification, summary and saved report, as in the window; the skipped
+    // devices are listed in it with their reasons.
     TRunReporter reporter(view, log);
+    reporter.SetSkipped(SkippedRecords(before, plan));
     TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
                         &stopSignals);
     running = &run;
@@ -226,7 +313,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
 int RunCli(const QStringList &arguments) {
     const TCliParseResult parsed = ParseCliArguments(arguments);
     if (!parsed.Arguments)
-        return UsageError(parsed.Error);
+        return Fail(AsksForJson(arguments), ErrorCode::Usage, CliExit::Usage, parsed.Error);
     const TCliArguments &options = *parsed.Arguments;
     switch (options.Command) {
     case TCliArguments::TCommand::Help:
@@ -244,25 +331,24 @@ int RunCli(const QStringList &arguments) {
         try {
             TCurrentDirectory::Set(options.Package.toStdString());
         } catch (const std::filesystem::filesystem_error &error) {
-            return UsageError(
-                QStringLiteral("cannot use %1 as the firmware package folder: %2")
-                    .arg(options.Package, QString::fromStdString(error.code().message())));
+            return Fail(options.Json, ErrorCode::PackageFolder, CliExit::Usage,
+                        QStringLiteral("cannot use %1 as the firmware package folder: %2")
+                            .arg(options.Package, QString::fromStdString(error.code().message())));
         }
     }
 
-    if (const std::string fault = BindImportedLibraries(); !fault.empty()) {
-        PrintError(QStringLiteral("%1 Install the program again, or the device libraries it came "
-                                  "with.")
-                       .arg(QString::fromLocal8Bit(fault)));
-        return CliExit::DeviceFailed;
-    }
+    if (const std::string fault = BindImportedLibraries(); !fault.empty())
+        return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
+                    QStringLiteral("%1 Install the program again, or the device libraries it came "
+                                   "with.")
+                        .arg(QString::fromLocal8Bit(fault)));
     TLibraries libraries;
     try {
         if (options.Command == TCliArguments::TCommand::List)
             return ListCommand(options, libraries);
         return UpdateCommand(options, libraries);
     } catch (const std::exception &error) {
-        PrintError(QString::fromLocal8Bit(error.what()));
-        return CliExit::DeviceFailed;
+        return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed,
+                    QString::fromLocal8Bit(error.what()));
     }
 }

@@ -1,14 +1,16 @@
 #include "DeviceListing.h"
 
 #include "ChannelReader.h"
+#include "JsonVocabulary.h"
 #include "PackageLayout.h"
+#include "SafeText.h"
 #include "TCanLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
                                                 TOrbelFlashLibrary &orbel) {
@@ -24,17 +26,11 @@ std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibr
 
 QJsonObject DeviceJson(const TDeviceListEntry &device) {
     const TDeviceReading &reading = device.Reading;
-    const QString offered = QString::fromStdString(device.Offer.Version.Text);
-    // The names and types of the run report's device fields, where the two share a field.
-    return QJsonObject{
-        {QStringLiteral("name"), reading.Caption},
-        {QStringLiteral("serial"), reading.SerialText()},
-        {QStringLiteral("card"), reading.Card},
-        {QStringLiteral("channel"), reading.Channel},
-        {QStringLiteral("driver"), reading.Driver},
-        {QStringLiteral("firmware"), reading.FirmwareVersion},
-        {QStringLiteral("new_firmware"), offered.isEmpty() ? QJsonValue() : QJsonValue(offered)},
-        {QStringLiteral("set_folder"), QString::fromStdString(device.Offer.SetFolder)}};
+    QJsonObject object =
+        DeviceFactsJson({reading.Caption, reading.SerialText(), reading.Card, reading.Channel,
+                         reading.Driver, reading.FirmwareVersion, device.Offer.Version});
+    object.insert(QStringLiteral("set_folder"), QString::fromStdString(device.Offer.SetFolder));
+    return object;
 }
 
 QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices) {
@@ -44,31 +40,46 @@ QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices) {
     return array;
 }
 
-QString DeviceTable(const std::vector<TDeviceListEntry> &devices) {
-    constexpr std::size_t Columns = 8;
-    using TLine = std::array<QString, Columns>;
+QJsonObject DeviceListJson(const QString &package, const std::vector<TDeviceListEntry> &devices) {
+    return QJsonObject{{QStringLiteral("format"),
+                        FormatJson(JsonFormat::DeviceList, JsonFormat::DeviceListVersion)},
+                       {QStringLiteral("package"), package},
+                       {QStringLiteral("devices"), DevicesJson(devices)}};
+}
+
+QString DeviceTable(const std::vector<TDeviceListEntry> &devices, const TTableColumn &extra) {
+    const bool withExtra = !extra.Header.isEmpty();
+    const std::size_t columns = withExtra ? 9 : 8;
+    using TLine = std::vector<QString>;
     std::vector<TLine> lines;
     lines.push_back({QStringLiteral("Device"), QStringLiteral("Serial"), QStringLiteral("Card"),
                      QStringLiteral("Channel"), QStringLiteral("Driver"),
                      QStringLiteral("Firmware"), QStringLiteral("New firmware"),
                      QStringLiteral("Set folder")});
-    for (const TDeviceListEntry &device : devices) {
-        const TDeviceReading &r = device.Reading;
-        const QString offered = QString::fromStdString(device.Offer.Version.Text);
+    if (withExtra)
+        lines.back().push_back(extra.Header);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const TDeviceReading &r = devices[i].Reading;
+        const QString offered = QString::fromStdString(devices[i].Offer.Version.Text);
         lines.push_back({r.Caption, r.SerialText(), r.CardText(), QString::number(r.Channel),
                          r.Driver, r.FirmwareVersion,
                          offered.isEmpty() ? QStringLiteral("-") : offered,
-                         QString::fromStdString(device.Offer.SetFolder)});
+                         QString::fromStdString(devices[i].Offer.SetFolder)});
+        if (withExtra)
+            lines.back().push_back(extra.Cells.value(qsizetype(i)));
+        // A name may hold anything a device reports: no cell reaches the terminal raw.
+        for (QString &cell : lines.back())
+            cell = SafeText::Escaped(cell);
     }
-    std::array<qsizetype, Columns> widths{};
+    std::vector<qsizetype> widths(columns, 0);
     for (const TLine &line : lines)
-        for (std::size_t c = 0; c < Columns; ++c)
+        for (std::size_t c = 0; c < columns; ++c)
             widths[c] = std::max(widths[c], line[c].size());
     QString table;
     for (const TLine &line : lines) {
         QString text;
-        for (std::size_t c = 0; c < Columns; ++c)
-            text += c + 1 < Columns ? line[c].leftJustified(widths[c] + 2) : line[c];
+        for (std::size_t c = 0; c < columns; ++c)
+            text += c + 1 < columns ? line[c].leftJustified(widths[c] + 2) : line[c];
         table += text + QLatin1Char('\n');
     }
     return table;

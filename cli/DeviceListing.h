@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -26,13 +27,23 @@ struct TDeviceListEntry {
 std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
                                                 TOrbelFlashLibrary &orbel);
 
-// One device as JSON: name, serial (as text), card, channel, driver, firmware, new_firmware (null
-// when the package holds none for it), set_folder (a FirmwareDirectory token).
+// One device as the JSON documents name it: name, serial (as text), card, channel, driver,
+// firmware and offered (version objects; offered null when the package holds none for it), and
+// set_folder (a FirmwareDirectory token).
 QJsonObject DeviceJson(const TDeviceListEntry &device);
 QJsonArray DevicesJson(const std::vector<TDeviceListEntry> &devices);
+// The device-list document: format, package, devices.
+QJsonObject DeviceListJson(const QString &package, const std::vector<TDeviceListEntry> &devices);
+
+// A column added at a table's right: its header and one cell per device.
+struct TTableColumn {
+    QString Header;
+    QStringList Cells;
+};
 
 // The devices as a table with a header line, columns aligned; an empty new version shows "-".
-QString DeviceTable(const std::vector<TDeviceListEntry> &devices);
+// Control characters in the cells are escaped.
+QString DeviceTable(const std::vector<TDeviceListEntry> &devices, const TTableColumn &extra = {});
 
 // True when the folder holds at least one firmware set's ini file where the package layout
 // puts them.

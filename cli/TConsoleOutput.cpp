@@ -1,5 +1,7 @@
 #include "TConsoleOutput.h"
 
+#include "SafeText.h"
+
 #include <QByteArray>
 
 TConsoleOutput::TConsoleOutput(std::FILE *stream, bool terminal)
@@ -15,7 +17,9 @@ void TConsoleOutput::Emit(const QByteArray &bytes) {
 
 void TConsoleOutput::Write(const QString &text) {
     ++WriteCount;
-    const QByteArray bytes = text.toLocal8Bit();
+    // Line feeds and carriage returns are the lines' own; every other control character a
+    // library or a device name brings is shown escaped, on a terminal and in a file alike.
+    const QByteArray bytes = SafeText::EscapedKeepingLines(text).toLocal8Bit();
     if (Terminal) {
         Emit(bytes);
         return;

@@ -5,6 +5,9 @@
 // each carriage return ends the line as a line feed would, and the carriage return of a "\r\n"
 // ending is dropped: every redraw then stays readable as a line of its own, in order, and a
 // log file holds no control characters that an editor or a grep would show as garbage.
+//
+// Every other control character (an escape sequence in a device name or a library's line, which
+// could clear the screen or retitle the terminal) is written escaped, "\x1B", everywhere.
 #pragma once
 
 #include <QString>

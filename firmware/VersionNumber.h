@@ -3,6 +3,7 @@
 // comes from an image header ("3.5.1F"), in decimal when it comes from the set's ini.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ struct TVersionNumber {
     int64_t Build = 0;
 
     friend bool operator==(const TVersionNumber &, const TVersionNumber &) = default;
+    // Newer is greater: major, then minor, then build.
+    friend auto operator<=>(const TVersionNumber &, const TVersionNumber &) = default;
     // "major.minor.build" in decimal.
     std::string DecimalText() const;
 };

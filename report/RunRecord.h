@@ -25,6 +25,16 @@ enum class TDeviceResult {
     Failed,            // its programming failed (the library's status) or an error ended it
     NotFound,          // not in the list after the restart
     NotVerified,       // the list could not be read after the run
+    Skipped,           // left out of the run on purpose (TDeviceRecord::Skip says why)
+};
+
+// Why a listed device was left out of an update of every device. None of these fails a run.
+enum class TSkipReason {
+    UpToDate,          // it runs the version the package offers
+    OlderOffered,      // the package offers an older version than it runs
+    NoFirmware,        // the list offers it no version from this package
+    VersionUnreadable, // its firmware version cannot be read, so nothing tells newer from older
+    Excluded,          // the operator excluded its serial number
 };
 
 struct TDeviceRecord {
@@ -47,6 +57,8 @@ struct TDeviceRecord {
     int32_t Status = 0;      // its status, once Programmed
     QString Error;           // why its step ended in an error, or why its worker failed
     bool Restarted = false;
+    // Left out of the run, and why; the run never took it.
+    std::optional<TSkipReason> Skip;
 
     // What the closing refresh found.
     bool Found = false;

@@ -1,7 +1,9 @@
 #include "RunReport.h"
 
 #include "AtomicFile.h"
+#include "JsonVocabulary.h"
 #include "RunSummary.h"
+#include "SafeText.h"
 #include "Verification.h"
 
 #include <QDir>
@@ -38,24 +40,23 @@ QString StatusText(const TRunRecord &record) {
 }
 
 QJsonObject DeviceJson(const TDeviceRecord &device) {
-    QJsonObject object;
-    object.insert(QStringLiteral("name"), device.Name);
-    object.insert(QStringLiteral("serial"), device.Serial);
-    object.insert(QStringLiteral("card"), device.Card);
-    object.insert(QStringLiteral("channel"), device.Channel);
-    object.insert(QStringLiteral("driver"), device.Driver);
-    object.insert(QStringLiteral("set_folder"), TextOrNull(device.SetFolder));
-    object.insert(QStringLiteral("before"), device.Before);
-    object.insert(QStringLiteral("offered"),
-                  TextOrNull(QString::fromStdString(device.Offered.Text)));
-    object.insert(QStringLiteral("after"),
-                  device.Found ? QJsonValue(device.After) : QJsonValue(QJsonValue::Null));
+    // What the list showed when the run took the device, named as in every other document.
+    QJsonObject object = DeviceFactsJson({device.Name, device.Serial, device.Card, device.Channel,
+                                          device.Driver, device.Before, device.Offered});
+    object.insert(QStringLiteral("selected_set_folder"), TextOrNull(device.SetFolder));
+    object.insert(QStringLiteral("after"), device.Found
+                                               ? QJsonValue(DeviceVersionJson(device.After))
+                                               : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("version_changed"), device.Found && device.After != device.Before);
     object.insert(QStringLiteral("programmed"), device.Programmed);
     object.insert(QStringLiteral("library_status"),
                   device.Programmed ? QJsonValue(device.Status) : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("restarted"), device.Restarted);
     object.insert(QStringLiteral("error"), TextOrNull(device.Error));
     object.insert(QStringLiteral("result"), ResultKey(device.Result));
+    object.insert(QStringLiteral("skip_reason"), device.Skip
+                                                     ? QJsonValue(SkipReasonKey(*device.Skip))
+                                                     : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("result_text"), ResultWords(device));
     return object;
 }
@@ -64,7 +65,8 @@ QJsonObject DeviceJson(const TDeviceRecord &device) {
 
 QByteArray ReportJson(const TRunRecord &record) {
     QJsonObject root;
-    root.insert(QStringLiteral("format"), 1);
+    root.insert(QStringLiteral("format"),
+                FormatJson(JsonFormat::RunReport, JsonFormat::RunReportVersion));
     root.insert(QStringLiteral("program"), QStringLiteral("velmora-firmware-update"));
     root.insert(QStringLiteral("started"), TimeText(record.Started));
     root.insert(QStringLiteral("ended"), TimeText(record.Ended));
@@ -82,11 +84,14 @@ QByteArray ReportJson(const TRunRecord &record) {
 }
 
 QByteArray ReportText(const TRunRecord &record) {
+    // What came from the devices, the libraries and the file system is shown with its control
+    // characters escaped; the log keeps its carriage returns, as a terminal showed them.
+    using SafeText::Escaped;
     QStringList lines;
     lines << QStringLiteral("Velmora firmware update: run report");
     lines << QStringLiteral("Started:  %1").arg(TimeText(record.Started));
     lines << QStringLiteral("Ended:    %1").arg(TimeText(record.Ended));
-    lines << QStringLiteral("Package:  %1").arg(record.Package);
+    lines << QStringLiteral("Package:  %1").arg(Escaped(record.Package));
     QString outcome = record.OutcomeShown
                           ? StatusText(record)
                           : QStringLiteral("Failure (an error ended the run before its outcome)");
@@ -97,20 +102,22 @@ QByteArray ReportText(const TRunRecord &record) {
     if (record.Devices.empty())
         lines << QStringLiteral("  none checked");
     for (const TDeviceRecord &device : record.Devices) {
-        lines << QStringLiteral("  ") + SummaryLine(device);
-        lines << QStringLiteral("    card %1, channel %2, driver %3, set folder %4, offered %5, "
-                                "library status %6")
-                     .arg(device.Card)
-                     .arg(device.Channel)
-                     .arg(device.Driver,
-                          device.SetFolder.isEmpty() ? QStringLiteral("none") : device.SetFolder,
-                          device.Offered.Text.empty() ? QStringLiteral("none")
-                                                      : QString::fromStdString(device.Offered.Text),
-                          device.Programmed ? QString::number(device.Status)
-                                            : QStringLiteral("none (not programmed)"));
+        lines << QStringLiteral("  ") + Escaped(SummaryLine(device));
+        lines << Escaped(
+            QStringLiteral("    card %1, channel %2, driver %3, set folder %4, offered %5, "
+                           "library status %6")
+                .arg(device.Card)
+                .arg(device.Channel)
+                .arg(device.Driver,
+                     device.SetFolder.isEmpty() ? QStringLiteral("none") : device.SetFolder,
+                     device.Offered.Text.empty() ? QStringLiteral("none")
+                                                 : QString::fromStdString(device.Offered.Text),
+                     device.Programmed ? QString::number(device.Status)
+                                       : QStringLiteral("none (not programmed)")));
     }
     lines << QString() << QStringLiteral("Log:");
-    lines << record.Log;
+    for (const QString &line : record.Log)
+        lines << SafeText::EscapedKeepingLines(line);
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 

@@ -117,6 +117,7 @@ bool TRunReporter::ListRefreshed(bool listRead) {
         std::vector<TListedDevice> list;
         if (listRead)
             list = ReadList();
+        MergeSkipped();
         VerifyRun(Record, list, listRead);
         WriteLines(SummaryLines(Record));
         return AllVerified(Record);
@@ -148,6 +149,16 @@ void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
     } catch (...) {
     }
     Recording = false;
+}
+
+void TRunReporter::MergeSkipped() {
+    std::vector<TDeviceRecord> skipped = std::exchange(Skipped, {});
+    if (skipped.empty())
+        return;
+    for (TDeviceRecord &device : skipped)
+        Record.Devices.push_back(std::move(device));
+    std::stable_sort(Record.Devices.begin(), Record.Devices.end(),
+                     [](const TDeviceRecord &a, const TDeviceRecord &b) { return a.Row < b.Row; });
 }
 
 void TRunReporter::WriteLines(const QStringList &lines) {

@@ -19,6 +19,8 @@
 #include <QDateTime>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct TReportSettings {
     // Where the reports go; empty: ReportFolder(), asked when a run ends.
@@ -35,6 +37,11 @@ public:
     const TRunRecord &LastRun() const { return Record; }
     // The last run's report files; empty when it could not be saved.
     const TReportFiles &LastReport() const { return Files; }
+
+    // Devices the front-end leaves out of the next run on purpose, each with its Row and Skip
+    // set: the record lists them among the run's devices in row order, and the closing refresh
+    // verifies them with the others. Taken by the next run only.
+    void SetSkipped(std::vector<TDeviceRecord> skipped) { Skipped = std::move(skipped); }
 
     // The observer.
     void RunStarted() override;
@@ -61,6 +68,8 @@ private:
     TDeviceRecord *Current();
     TDeviceRecord ReadRow(int row) const;
     std::vector<TListedDevice> ReadList() const;
+    // Puts the skipped devices among the run's, in row order.
+    void MergeSkipped();
     QDateTime Now() const;
     // Writes whole lines into the log, after closing a line the libraries left open.
     void WriteLines(const QStringList &lines);
@@ -71,5 +80,6 @@ private:
     TReportSettings Settings;
     TRunRecord Record;
     TReportFiles Files;
+    std::vector<TDeviceRecord> Skipped;
     bool Recording = false;
 };

@@ -72,7 +72,8 @@ void VerifyRun(TRunRecord &record, const std::vector<TListedDevice> &list, bool 
 }
 
 bool CountsAsSuccess(TDeviceResult result) {
-    return result == TDeviceResult::Updated || result == TDeviceResult::AfterPowerCycle;
+    return result == TDeviceResult::Updated || result == TDeviceResult::AfterPowerCycle ||
+           result == TDeviceResult::Skipped;
 }
 
 bool AllVerified(const TRunRecord &record) {
@@ -82,6 +83,8 @@ bool AllVerified(const TRunRecord &record) {
 }
 
 TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead) {
+    if (device.Skip)
+        return TDeviceResult::Skipped;
     if (!device.Error.isEmpty())
         return TDeviceResult::Failed;
     if (device.NoFirmware)
@@ -140,6 +143,42 @@ QString ResultWords(const TDeviceRecord &device) {
         return QStringLiteral("not found after the restart");
     case TDeviceResult::NotVerified:
         return QStringLiteral("not verified: the device list could not be read after the run");
+    case TDeviceResult::Skipped:
+        return device.Skip ? SkipReasonWords(*device.Skip, device.Offered)
+                           : QStringLiteral("skipped");
+    }
+    return {};
+}
+
+QString SkipReasonWords(TSkipReason reason, const TOfferedVersion &offered) {
+    switch (reason) {
+    case TSkipReason::UpToDate:
+        return QStringLiteral("already up to date");
+    case TSkipReason::OlderOffered:
+        return QStringLiteral("skipped: the package offers an older version (%1)")
+            .arg(Quoted(QString::fromStdString(offered.Text)));
+    case TSkipReason::NoFirmware:
+        return QStringLiteral("skipped: no firmware in this package");
+    case TSkipReason::VersionUnreadable:
+        return QStringLiteral("skipped: its firmware version cannot be read");
+    case TSkipReason::Excluded:
+        return QStringLiteral("skipped: excluded");
+    }
+    return {};
+}
+
+QString SkipReasonKey(TSkipReason reason) {
+    switch (reason) {
+    case TSkipReason::UpToDate:
+        return QStringLiteral("up_to_date");
+    case TSkipReason::OlderOffered:
+        return QStringLiteral("older_offered");
+    case TSkipReason::NoFirmware:
+        return QStringLiteral("no_firmware");
+    case TSkipReason::VersionUnreadable:
+        return QStringLiteral("version_unreadable");
+    case TSkipReason::Excluded:
+        return QStringLiteral("excluded");
     }
     return {};
 }
@@ -166,6 +205,8 @@ QString ResultKey(TDeviceResult result) {
         return QStringLiteral("not_found");
     case TDeviceResult::NotVerified:
         return QStringLiteral("not_verified");
+    case TDeviceResult::Skipped:
+        return QStringLiteral("skipped");
     }
     return {};
 }

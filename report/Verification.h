@@ -16,7 +16,8 @@
 void VerifyRun(TRunRecord &record, const std::vector<TListedDevice> &list, bool listRead);
 
 // The verdicts a successful run may hold: the device runs the version offered, or takes it after
-// a power cycle. Every other one fails the run.
+// a power cycle, or the update left it out on purpose (already up to date, excluded...). Every
+// other one fails the run.
 bool CountsAsSuccess(TDeviceResult result);
 // Every device of the record counts as a success, and there is at least one.
 bool AllVerified(const TRunRecord &record);
@@ -28,3 +29,8 @@ TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead);
 QString ResultWords(const TDeviceRecord &device);
 // The result's key in the JSON report.
 QString ResultKey(TDeviceResult result);
+
+// Why a device was skipped, in words (as the summary shows it) and as its key in the JSON
+// documents. offered is the version the list offered the device.
+QString SkipReasonWords(TSkipReason reason, const TOfferedVersion &offered);
+QString SkipReasonKey(TSkipReason reason);

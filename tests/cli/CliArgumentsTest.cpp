@@ -101,6 +101,16 @@ const TBad Bads[] = {
     {"update 2147483648", "2147483648 is not a serial number"},
     {"update -2147483649", "unknown option -2147483649"},
     {"update --all --package", "--package needs a folder"},
+    {"list --dry-run", "--dry-run belongs to update"},
+    {"list --exclude 5", "--exclude belongs to update"},
+    {"list --reinstall", "--reinstall belongs to update"},
+    {"update --all --exclude", "--exclude needs a serial number"},
+    {"update --all --exclude=", "--exclude needs a serial number"},
+    {"update --all --exclude abc", "--exclude abc: not a serial number"},
+    {"update --all --exclude=0x10", "--exclude 0x10: not a serial number"},
+    {"update 10231 --reinstall", "--reinstall belongs to --all"},
+    {"update 10231 --allow-older", "--allow-older belongs to --all"},
+    {"update --all --allow-olders", "unknown option --allow-olders"},
     {"update --all --package=", "--package needs a folder"},
     {"--package a --package b list", "--package is given twice"},
 };
@@ -117,10 +127,61 @@ TEST_P(CliArgumentsBad, AreRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsBad, testing::ValuesIn(Bads));
 
+// The options that shape an update.
+struct TUpdateOptions {
+    std::string Line;
+    bool Reinstall;
+    bool AllowOlder;
+    std::vector<int32_t> Exclude;
+    bool DryRun;
+};
+
+std::ostream &operator<<(std::ostream &out, const TUpdateOptions &c) {
+    return out << '"' << c.Line << '"';
+}
+
+const TUpdateOptions UpdateOptions[] = {
+    {"update --all", false, false, {}, false},
+    {"update --all --reinstall --allow-older", true, true, {}, false},
+    {"update --all --exclude 10231 --exclude=20417 --exclude 10231",
+     false,
+     false,
+     {10231, 20417},
+     false},
+    // A value is taken as it stands, also one that looks like an option.
+    {"update --all --exclude -5", false, false, {-5}, false},
+    {"update --exclude 7 10231 --dry-run", false, false, {7}, true},
+    {"--dry-run --json update --all", false, false, {}, true},
+};
+
+class CliArgumentsUpdateOptions : public testing::TestWithParam<TUpdateOptions> {};
+
+TEST_P(CliArgumentsUpdateOptions, AreRead) {
+    const TUpdateOptions &c = GetParam();
+    const TCliParseResult result = ParseCliArguments(Split(c.Line));
+    ASSERT_TRUE(result.Arguments) << c.Line << ": " << result.Error.toStdString();
+    EXPECT_EQ(result.Arguments->Reinstall, c.Reinstall);
+    EXPECT_EQ(result.Arguments->AllowOlder, c.AllowOlder);
+    EXPECT_EQ(result.Arguments->Exclude, c.Exclude);
+    EXPECT_EQ(result.Arguments->DryRun, c.DryRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsUpdateOptions, testing::ValuesIn(UpdateOptions));
+
+// JSON is asked for wherever --json stands before "--", also on a command line that is refused.
+TEST(CliArguments, AsksForJsonBeforeTheEndOfTheOptions) {
+    EXPECT_TRUE(AsksForJson(Split("update --al --json")));
+    EXPECT_TRUE(AsksForJson(Split("--json")));
+    EXPECT_FALSE(AsksForJson(Split("update --all")));
+    EXPECT_FALSE(AsksForJson(Split("update -- --json")));
+    EXPECT_FALSE(AsksForJson(Split("update --jsonx")));
+}
+
 TEST(CliUsage, NamesEveryCommandAndOption) {
     const QString usage = CliUsage();
-    for (const char *word : {"list", "update", "--package", "--all", "--yes", "--json", "--help",
-                             "--version", "SERIAL"})
+    for (const char *word :
+         {"list", "update", "--package", "--all", "--yes", "--json", "--help", "--version",
+          "SERIAL", "--reinstall", "--allow-older", "--exclude", "--dry-run"})
         EXPECT_TRUE(usage.contains(QLatin1String(word))) << word;
 }
 

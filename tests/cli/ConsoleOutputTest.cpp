@@ -64,6 +64,13 @@ const TCase Cases[] = {
     {"returns in a row end one line", {"x\r\r\ry\n"}, "x\r\r\ry\n", "x\ny\n"},
     {"a return at the very end", {"done\r"}, "done\r\n", "done\n"},
     {"empty pieces change nothing", {"", "a", "", "\n"}, "a\n", "a\n"},
+    // A library line or a device name with escape sequences: escaped on a terminal and
+    // elsewhere; the carriage returns of a redraw keep their meaning.
+    {"escape sequences are escaped",
+     {"\x1b]0;owned\x07", "\x1b[2J\rblock\t1\n"},
+     "\\x1B]0;owned\\x07\\x1B[2J\rblock\\t1\n",
+     "\\x1B]0;owned\\x07\\x1B[2J\nblock\\t1\n"},
+    {"C1 controls are escaped", {"a\u009b2Jb\n"}, "a\\x9B2Jb\n", "a\\x9B2Jb\n"},
 };
 
 class ConsoleLogTable : public testing::TestWithParam<TCase> {};

@@ -2,11 +2,14 @@
 // demo package and a copy of the demo bench, with the stand-ins' call trace. The wizard's own
 // run over the same devices is the measure of the update's library calls.
 #include "DemoBench.h"
+#include "JsonSchema.h"
 #include "TStandInServices.h"
 
 #include "TRunLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +52,10 @@ qsizetype CountCalls(const QStringList &trace, const QString &pattern) {
                          [&](const QString &line) { return expression.match(line).hasMatch(); });
 }
 
+// The calls that program or restart a device, or begin a run: none of them when nothing is done.
+const QString ProgrammingCalls =
+    QStringLiteral("^(register_printf_callback|SetFilename|DoProgram|cleanup_and_reset)");
+
 struct TCliResult {
     int ExitCode = -1;
     QByteArray Stdout;
@@ -63,6 +70,11 @@ class TCliTest : public QObject {
 
     TDemoBench Demo;
     TStandInServices Window;
+    // Where the program saves its run reports during the tests.
+    const QString StateHome = Demo.Work.filePath(QStringLiteral("state"));
+    // What the program printed on standard output with --json, by the command line, for the
+    // schema check at the end of each test.
+    QList<QPair<QString, QByteArray>> JsonOutputs;
 
     // The demo bench with short programming times, leaving out the given devices.
     bool WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
@@ -78,6 +90,7 @@ class TCliTest : public QObject {
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), StateHome);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.isEmpty() ? QStringLiteral(VELMORA_DEMO_PACKAGE)
                                                      : folder);
@@ -95,7 +108,28 @@ class TCliTest : public QObject {
         result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.Stdout = process.readAllStandardOutput();
         result.Stderr = QString::fromLocal8Bit(process.readAllStandardError());
+        if (program == Cli && AsksForJson(arguments))
+            JsonOutputs.append({arguments.join(QLatin1Char(' ')), result.Stdout});
         return result;
+    }
+
+    static bool AsksForJson(const QStringList &arguments) {
+        const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+        return arguments.mid(0, end < 0 ? arguments.size() : end)
+                   .contains(QStringLiteral("--json")) &&
+               !arguments.contains(QStringLiteral("--help")) &&
+               !arguments.contains(QStringLiteral("--version"));
+    }
+
+    // The run reports saved since the last test, oldest first.
+    QStringList SavedReports() const {
+        QStringList files;
+        QDirIterator it(StateHome, {QStringLiteral("*.json")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        return files;
     }
 
     // The wizard over the same libraries: checks the rows of the given serial numbers, goes to
@@ -124,6 +158,33 @@ private slots:
         QVERIFY(WriteBench());
         Demo.ClearTrace();
         Window.Messages.Informations.clear();
+        JsonOutputs.clear();
+        QVERIFY(QDir(StateHome).removeRecursively());
+    }
+
+    // Every document the program wrote, on standard output with --json and as a saved report,
+    // is one JSON object of the schema docs/report.md documents.
+    void cleanup() {
+        QString error;
+        const TJsonSchema schema(DocumentSchema(error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QList<QPair<QString, QByteArray>> documents = JsonOutputs;
+        JsonOutputs.clear();
+        for (const QString &file : SavedReports()) {
+            QFile report(file);
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            documents.append({file, report.readAll()});
+        }
+        for (const auto &[what, bytes] : documents) {
+            QJsonParseError parse;
+            const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
+            QVERIFY2(parse.error == QJsonParseError::NoError && document.isObject(),
+                     qPrintable(QStringLiteral("%1: no JSON object: %2")
+                                    .arg(what, QString::fromUtf8(bytes.left(200)))));
+            const QStringList errors = schema.Errors(document.object());
+            QVERIFY2(errors.isEmpty(),
+                     qPrintable(what + QStringLiteral(":\n") + errors.join(QLatin1Char('\n'))));
+        }
     }
 
     void listShowsEveryDeviceAsTheDeviceListDoes() {
@@ -150,23 +211,29 @@ private slots:
             const QJsonObject device = devices[i].toObject();
             const TDemoDevice &demo = DemoDevices[i];
             QCOMPARE(device.keys(), QStringList({"card", "channel", "driver", "firmware", "name",
-                                                 "new_firmware", "serial", "set_folder"}));
+                                                 "offered", "serial", "set_folder"}));
             QCOMPARE(device.value(QStringLiteral("name")).toString(), QLatin1String(demo.Name));
             QCOMPARE(device.value(QStringLiteral("serial")).toString(),
                      QString::number(demo.Serial));
             QCOMPARE(device.value(QStringLiteral("card")).toInt(), i < 9 ? int(i) : 10);
-            const QJsonValue offered = device.value(QStringLiteral("new_firmware"));
+            const QJsonValue offered = device.value(QStringLiteral("offered"));
             if (*demo.NewVersion == '\0')
                 QVERIFY(offered.isNull());
             else
-                QCOMPARE(offered.toString(), QLatin1String(demo.NewVersion));
+                QCOMPARE(offered[QStringLiteral("text")].toString(),
+                         QLatin1String(demo.NewVersion));
             QCOMPARE(device.value(QStringLiteral("set_folder")).toString(),
                      QLatin1String(demo.SetFolder));
         }
         // Two-channel devices take up two channel numbers; the row is their first.
         QCOMPARE(devices[2].toObject().value(QStringLiteral("channel")).toInt(), 3);
-        QCOMPARE(devices[4].toObject().value(QStringLiteral("firmware")).toString(),
-                 QStringLiteral("0.0.0"));
+        QCOMPARE(devices[4].toObject().value(QStringLiteral("firmware")).toObject(),
+                 (QJsonObject{{"text", "0.0.0"}, {"numbers", QJsonArray{0, 0, 0}}}));
+        // The same version written in hexadecimal and as numbers.
+        QCOMPARE(devices[2].toObject().value(QStringLiteral("offered")).toObject(),
+                 (QJsonObject{{"text", "2.7.10B"}, {"numbers", QJsonArray{2, 7, 267}}}));
+        QCOMPARE(json.value(QStringLiteral("format")).toObject(),
+                 (QJsonObject{{"name", "velmora-device-list"}, {"version", 1}}));
         QCOMPARE(devices[8].toObject().value(QStringLiteral("driver")).toString(),
                  QStringLiteral("qcanl"));
         // Listing programs nothing.
@@ -243,8 +310,17 @@ private slots:
         const QJsonArray devices = json.value(QStringLiteral("devices")).toArray();
         QCOMPARE(devices.size(), ProgrammableSerials().size());
         const QJsonObject first = devices[0].toObject();
-        QCOMPARE(first.value(QStringLiteral("before")).toString(), QStringLiteral("3.4.12"));
-        QCOMPARE(first.value(QStringLiteral("after")).toString(), QStringLiteral("3.5.31"));
+        QCOMPARE(first.value(QStringLiteral("firmware"))[QStringLiteral("text")].toString(),
+                 QStringLiteral("3.4.12"));
+        QCOMPARE(first.value(QStringLiteral("after"))[QStringLiteral("text")].toString(),
+                 QStringLiteral("3.5.31"));
+        QVERIFY(first.value(QStringLiteral("version_changed")).toBool());
+        // The saved report is the same document.
+        const QStringList saved = SavedReports();
+        QCOMPARE(saved.size(), 1);
+        QFile report(saved.first());
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(report.readAll()).object(), json);
         // The bench holds what the devices now report.
         const QString bench = Demo.BenchText();
         QVERIFY(bench.contains(QStringLiteral("firmware=3.5.31")));
@@ -252,23 +328,208 @@ private slots:
         QVERIFY(!bench.contains(QStringLiteral("firmware=3.4.12")));
     }
 
+    // --all on the whole demo bench: the Logger's programming fails, and the device after it is
+    // not programmed. Run again, it takes those two only: the others are up to date or skipped.
     void updateAllOnTheDemoBenchFails() {
         const TCliResult result = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
                                           QStringLiteral("--yes"), QStringLiteral("--json")});
         QCOMPARE(result.ExitCode, 1);
         QCOMPARE(result.Json().value(QStringLiteral("outcome")).toString(),
                  QStringLiteral("failure"));
-        QCOMPARE(result.Json().value(QStringLiteral("devices")).toArray().size(),
-                 qsizetype(std::size(DemoDevices)));
+        const QJsonArray devices = result.Json().value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), qsizetype(std::size(DemoDevices)));
         QVERIFY(result.Stderr.contains(QStringLiteral("Failure!")));
+        QStringList results;
+        for (const QJsonValue &device : devices)
+            results.append(device[QStringLiteral("result")].toString() + QLatin1Char('/') +
+                           device[QStringLiteral("skip_reason")].toString());
+        QCOMPARE(results, QStringList({"updated/", "updated/", "updated/", "skipped/no_firmware",
+                                       "skipped/version_unreadable", "updated/", "updated/",
+                                       "failed/", "skipped/no_firmware", "not_programmed/"}));
+        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgram")), 6);
 
-        // Without the four devices that fail (no image, no set, one whose version cannot be read,
-        // one that keeps its firmware), --all succeeds.
-        QVERIFY(WriteBench({20933, 60042, 41009, 10877}));
-        const TCliResult good =
+        Demo.ClearTrace();
+        const TCliResult again = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
+                                         QStringLiteral("--yes"), QStringLiteral("--json")});
+        QCOMPARE(again.ExitCode, 1);
+        const QStringList trace = Demo.TraceLines();
+        QCOMPARE(CountCalls(trace, QStringLiteral("^DoProgram")), 1);
+        QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 7) = -9")));
+        QCOMPARE(CountCalls(trace, QStringLiteral("^cleanup_and_reset")), 2); // cards 7 and 10
+        QVERIFY2(again.Stderr.contains(QStringLiteral(
+                     "Velmora Orbel USB HS, serial 10231: 3.5.31 \u2192 3.5.31, already up to "
+                     "date")),
+                 qPrintable(again.Stderr));
+    }
+
+    // The command an operator repeats: the first run updates the devices offered newer firmware
+    // and skips the others without failing; the second finds nothing to do, calls no flash
+    // library to program or restart, saves no report and succeeds.
+    void updateAllTwiceConverges() {
+        // The demo bench without the two devices that fail every run (the Logger has no image
+        // in the package, rev B never takes its update).
+        QVERIFY(WriteBench({20933, 10877}));
+        const QStringList command = {QStringLiteral("update"), QStringLiteral("--all"),
+                                     QStringLiteral("--yes"), QStringLiteral("--json")};
+        const TCliResult first = RunCli(command);
+        QCOMPARE(first.ExitCode, 0);
+        QVERIFY2(first.Stderr.trimmed().endsWith(QStringLiteral("Success!")) ||
+                     first.Stderr.contains(QStringLiteral("Success!\n")),
+                 qPrintable(first.Stderr));
+        const QStringList firstTrace = Demo.TraceLines();
+        QCOMPARE(CountCalls(firstTrace, QStringLiteral("^DoProgram")), 5);
+        // Leaf Light HS (version unreadable) and Mini PCIe HS (nothing offered) are left alone.
+        QVERIFY(!firstTrace.contains(QStringLiteral("DoProgram(4) = 0")));
+        QVERIFY(!firstTrace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 3) = 0")));
+        const QJsonArray firstDevices = first.Json().value(QStringLiteral("devices")).toArray();
+        QCOMPARE(firstDevices.size(), 8);
+        int changed = 0;
+        for (const QJsonValue &device : firstDevices)
+            changed += device[QStringLiteral("version_changed")].toBool() ? 1 : 0;
+        QCOMPARE(changed, 5);
+        QCOMPARE(SavedReports().size(), 1);
+
+        Demo.ClearTrace();
+        const QString bench = Demo.BenchText();
+        const TCliResult second = RunCli(command);
+        QCOMPARE(second.ExitCode, 0);
+        const QStringList secondTrace = Demo.TraceLines();
+        QCOMPARE(CountCalls(secondTrace, ProgrammingCalls), 0);
+        QCOMPARE(Demo.BenchText(), bench);
+        // Its only library calls are those that read the device list, as list makes them.
+        Demo.ClearTrace();
+        QCOMPARE(RunCli({QStringLiteral("list")}).ExitCode, 0);
+        QCOMPARE(secondTrace, Demo.TraceLines());
+        QCOMPARE(SavedReports().size(), 1); // no run, no report
+        const QStringList lines = second.Stderr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.last() == QStringLiteral("Success!"),
+                 qPrintable(second.Stderr));
+        QVERIFY(second.Stderr.contains(QStringLiteral("Nothing to update")));
+        const QJsonObject report = second.Json();
+        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
+        QStringList reasons;
+        for (const QJsonValue &device : report.value(QStringLiteral("devices")).toArray()) {
+            QCOMPARE(device[QStringLiteral("result")].toString(), QStringLiteral("skipped"));
+            QVERIFY(!device[QStringLiteral("version_changed")].toBool());
+            QVERIFY(!device[QStringLiteral("programmed")].toBool());
+            reasons.append(device[QStringLiteral("skip_reason")].toString());
+        }
+        QCOMPARE(reasons,
+                 QStringList({"up_to_date", "up_to_date", "up_to_date", "no_firmware",
+                              "version_unreadable", "up_to_date", "up_to_date", "no_firmware"}));
+
+        // Without --json: the same, and nothing on standard output.
+        Demo.ClearTrace();
+        const TCliResult plain =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
-        QCOMPARE(good.ExitCode, 0);
-        QVERIFY(good.Stdout.isEmpty());
+        QCOMPARE(plain.ExitCode, 0);
+        QVERIFY(plain.Stdout.isEmpty());
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
+    }
+
+    // --reinstall takes the devices already up to date, --allow-older those offered an older
+    // version, --exclude leaves a device out whatever else says; named devices are programmed
+    // as named.
+    void optionsWidenOrNarrowAll_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("programmed");
+        QTest::addColumn<QString>("usbReason");
+        // 10231 runs 3.6.0, newer than the 3.5.1F (3.5.31) offered; 20417 runs what it is
+        // offered.
+        QTest::newRow("--all") << QStringList{"--all"} << QStringList{"52001", "52310", "30112"}
+                               << "older_offered";
+        QTest::newRow("--allow-older") << QStringList{"--all", "--allow-older"}
+                                       << QStringList{"10231", "52001", "52310", "30112"} << "";
+        QTest::newRow("--reinstall")
+            << QStringList{"--all", "--reinstall"}
+            << QStringList{"20417", "52001", "52310", "30112", "41009"} << "older_offered";
+        QTest::newRow("--exclude twice")
+            << QStringList{"--all", "--allow-older", "--exclude", "10231", "--exclude=30112"}
+            << QStringList{"52001", "52310"} << "excluded";
+        QTest::newRow("named, older and up to date")
+            << QStringList{"10231", "20417"} << QStringList{"10231", "20417"} << "";
+        QTest::newRow("named and excluded")
+            << QStringList{"10231", "20417", "--exclude", "20417"} << QStringList{"10231"} << "";
+    }
+    void optionsWidenOrNarrowAll() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, programmed);
+        QFETCH(QString, usbReason);
+        QVERIFY(WriteBench({20933, 10877})); // without the two that fail every run
+        QString bench = Demo.BenchText();
+        bench.replace(QStringLiteral("firmware=3.4.12"), QStringLiteral("firmware=3.6.0"));
+        bench.replace(QStringLiteral("firmware=4.1.9\nean=0x30008821"),
+                      QStringLiteral("firmware=4.2.28\nean=0x30008821"));
+        QVERIFY(Demo.WriteBenchText(bench));
+        const QStringList command =
+            QStringList{QStringLiteral("update"), QStringLiteral("--json")} + options;
+
+        // The plan says what the run then does, and touches nothing.
+        const TCliResult plan = RunCli(command + QStringList{QStringLiteral("--dry-run")});
+        QCOMPARE(plan.ExitCode, 0);
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
+        QCOMPARE(Demo.BenchText(), bench);
+        QStringList planned;
+        QString planReason;
+        for (const QJsonValue &device : plan.Json().value(QStringLiteral("devices")).toArray()) {
+            if (device[QStringLiteral("action")].toString() == QLatin1String("update"))
+                planned.append(device[QStringLiteral("serial")].toString());
+            if (device[QStringLiteral("serial")].toString() == QLatin1String("10231"))
+                planReason = device[QStringLiteral("skip_reason")].toString();
+        }
+        std::sort(planned.begin(), planned.end());
+        std::sort(programmed.begin(), programmed.end());
+        QCOMPARE(planned, programmed);
+        QCOMPARE(planReason, usbReason);
+
+        const TCliResult run = RunCli(command + QStringList{QStringLiteral("--yes")});
+        QStringList taken;
+        QString runReason;
+        for (const QJsonValue &device : run.Json().value(QStringLiteral("devices")).toArray()) {
+            if (device[QStringLiteral("programmed")].toBool())
+                taken.append(device[QStringLiteral("serial")].toString());
+            if (device[QStringLiteral("serial")].toString() == QLatin1String("10231"))
+                runReason = device[QStringLiteral("skip_reason")].toString();
+        }
+        std::sort(taken.begin(), taken.end());
+        QCOMPARE(taken, programmed);
+        QCOMPARE(runReason, usbReason);
+        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgram")),
+                 qsizetype(programmed.size()));
+    }
+
+    // --dry-run prints the plan and touches nothing: no library call that programs or restarts,
+    // no lock, no report, no question; also with --yes.
+    void aDryRunTouchesNothing() {
+        TFileRunLock other;
+        QString why;
+        const bool locked = other.TryTake(why) == TRunLock::TResult::Taken;
+        const QString bench = Demo.BenchText();
+        const TCliResult text = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
+                                        QStringLiteral("--dry-run"), QStringLiteral("--yes")});
+        QCOMPARE(text.ExitCode, 0);
+        const QStringList shown =
+            QString::fromLocal8Bit(text.Stdout).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(shown.size(), qsizetype(std::size(DemoDevices)) + 1);
+        QVERIFY2(shown[0].endsWith(QStringLiteral("Plan")), qPrintable(shown[0]));
+        QVERIFY2(shown[1].contains(QStringLiteral(" 10231 ")) &&
+                     shown[1].endsWith(QStringLiteral("update to 3.5.1F")),
+                 qPrintable(shown[1]));
+        QVERIFY2(shown[4].endsWith(QStringLiteral("skipped: no firmware in this package")),
+                 qPrintable(shown[4]));
+        QVERIFY(text.Stderr.contains(QStringLiteral("7 device(s) would be updated")));
+        const TCliResult json = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
+                                        QStringLiteral("--dry-run"), QStringLiteral("--json")});
+        QCOMPARE(json.ExitCode, 0);
+        QCOMPARE(json.Json().value(QStringLiteral("format"))[QStringLiteral("name")].toString(),
+                 QStringLiteral("velmora-update-plan"));
+        QCOMPARE(json.Json().value(QStringLiteral("devices")).toArray().size(),
+                 qsizetype(std::size(DemoDevices)));
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
+        QCOMPARE(Demo.BenchText(), bench);
+        QVERIFY(SavedReports().isEmpty());
+        if (!locked)
+            qInfo("another run held the run lock: the dry run ran beside it");
     }
 
     // One answer per run: the exit code, the JSON's outcome and status text, and the last
@@ -362,33 +623,58 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
         const QString package = QStringLiteral(VELMORA_DEMO_PACKAGE);
         QTest::newRow("no --yes, no terminal")
-            << QStringList{"update", "--all"} << package << "not updating without --yes";
+            << QStringList{"update", "--all"} << package << "not updating without --yes"
+            << "confirmation_needed";
         QTest::newRow("a serial that is not attached")
             << QStringList{"update", "--yes", "10231", "99999"} << package
-            << "no attached device has the serial number 99999";
+            << "no attached device has the serial number 99999"
+            << "serial_not_attached";
         QTest::newRow("a folder that is no package")
             << QStringList{"update", "--all", "--yes"} << QDir::tempPath()
-            << "is not a firmware package folder";
+            << "is not a firmware package folder"
+            << "package_folder";
+        QTest::newRow("a folder that is no package, dry run")
+            << QStringList{"update", "--all", "--dry-run"} << QDir::tempPath()
+            << "is not a firmware package folder"
+            << "package_folder";
         QTest::newRow("a package folder that does not exist")
             << QStringList{"--package", "/nonexistent/velmora", "update", "--all", "--yes"}
-            << package << "cannot use /nonexistent/velmora as the firmware package folder";
+            << package << "cannot use /nonexistent/velmora as the firmware package folder"
+            << "package_folder";
         QTest::newRow("a bad option")
-            << QStringList{"update", "--al"} << package << "unknown option --al";
-        QTest::newRow("no command") << QStringList{} << package << "no command given";
+            << QStringList{"update", "--al"} << package << "unknown option --al"
+            << "usage";
+        QTest::newRow("no command") << QStringList{} << package << "no command given"
+                                    << "usage";
     }
+    // Each also with --json: the same message in an error document on standard output.
     void refusals() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, folder);
         QFETCH(QString, message);
+        QFETCH(QString, code);
         const TCliResult result = RunCli(arguments, folder);
         QCOMPARE(result.ExitCode, 2);
         QVERIFY2(result.Stderr.contains(message), qPrintable(result.Stderr));
         QVERIFY(result.Stdout.isEmpty());
-        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^(DoProgram|SetFilename|cleanup_)")),
-                 0);
+
+        const TCliResult json = RunCli(arguments + QStringList{QStringLiteral("--json")}, folder);
+        QCOMPARE(json.ExitCode, 2);
+        const QJsonObject error = json.Json();
+        QCOMPARE(error.value(QStringLiteral("format"))[QStringLiteral("name")].toString(),
+                 QStringLiteral("velmora-error"));
+        QCOMPARE(error.value(QStringLiteral("code")).toString(), code);
+        QCOMPARE(error.value(QStringLiteral("exit_code")).toInt(), 2);
+        QVERIFY2(error.value(QStringLiteral("message")).toString().contains(message),
+                 json.Stdout.constData());
+        QVERIFY(error.value(QStringLiteral("lock_holder")).isNull());
+
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
         QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.4.12")));
+        QVERIFY(SavedReports().isEmpty());
     }
 
     // A serial number several attached devices share names every one of them.
@@ -448,6 +734,62 @@ private slots:
             terminal.Stdout.constData());
     }
 
+    // A device name with escape sequences (a terminal title, a screen clear, the one-character
+    // CSI): escaped in the list, the plan, the run's lines and on a terminal; exact in the JSON.
+    void controlCharactersInANameAreShownEscaped() {
+        const QString name = QStringLiteral("Velmora \x1b]0;owned\x07Orbel\x1b[2J\u009b31m USB HS");
+        const QString shown =
+            QStringLiteral("Velmora \\x1B]0;owned\\x07Orbel\\x1B[2J\\x9B31m USB HS");
+        QString bench = Demo.BenchText();
+        bench.replace(QStringLiteral("name=Velmora Orbel USB HS\n"),
+                      QStringLiteral("name=%1\n").arg(name));
+        QVERIFY(Demo.WriteBenchText(bench));
+        const auto raw = [](const QByteArray &bytes) {
+            return bytes.contains('\x1b') || bytes.contains('\x07') || bytes.contains("\xc2\x9b");
+        };
+
+        const TCliResult list = RunCli({QStringLiteral("list")});
+        QCOMPARE(list.ExitCode, 0);
+        QVERIFY2(QString::fromUtf8(list.Stdout).contains(shown), list.Stdout.constData());
+        QVERIFY(!raw(list.Stdout));
+        const TCliResult json = RunCli({QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(json.Json()[QStringLiteral("devices")][0][QStringLiteral("name")].toString(),
+                 name);
+        const TCliResult plan = RunCli(
+            {QStringLiteral("update"), QStringLiteral("10231"), QStringLiteral("--dry-run")});
+        QVERIFY(QString::fromUtf8(plan.Stdout).contains(shown));
+        QVERIFY(!raw(plan.Stdout));
+
+        const TCliResult piped = RunCli({QStringLiteral("update"), QStringLiteral("10231"),
+                                         QStringLiteral("--yes"), QStringLiteral("--json")});
+        QCOMPARE(piped.ExitCode, 0);
+        QVERIFY2(piped.Stderr.contains(shown + QStringLiteral(", serial 10231: 3.4.12 \u2192 "
+                                                              "3.5.31, updated")),
+                 qPrintable(piped.Stderr));
+        QVERIFY(!raw(piped.Stderr.toUtf8()));
+        QCOMPARE(piped.Json()[QStringLiteral("devices")][0][QStringLiteral("name")].toString(),
+                 name);
+        const QStringList saved = SavedReports();
+        QCOMPARE(saved.size(), 1);
+        QFile text(saved.first().chopped(4) + QStringLiteral("txt"));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QByteArray report = text.readAll();
+        QVERIFY(QString::fromUtf8(report).contains(shown));
+        QVERIFY(!raw(report));
+
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is needed for a terminal");
+        QVERIFY(Demo.WriteBenchText(bench));
+        const TCliResult terminal =
+            RunCli({QStringLiteral("-qec"), QStringLiteral("'%1' update 10231 --yes").arg(Cli),
+                    QStringLiteral("/dev/null")},
+                   {}, {}, script);
+        QCOMPARE(terminal.ExitCode, 0);
+        QVERIFY2(QString::fromUtf8(terminal.Stdout).contains(shown), terminal.Stdout.constData());
+        QVERIFY(!raw(terminal.Stdout));
+    }
+
     // One run per machine: while another run holds the lock, nothing is started, exit 3.
     void aLockedRunStartsNothing() {
         TFileRunLock other;
@@ -459,7 +801,34 @@ private slots:
         QCOMPARE(locked.ExitCode, 3);
         QVERIFY2(locked.Stderr.contains(QStringLiteral("another run is programming devices")),
                  qPrintable(locked.Stderr));
-        QVERIFY(locked.Stdout.isEmpty());
+        // With --json the error document says so, and names the run that holds the lock where
+        // the system tells: this test.
+        const QJsonObject error = locked.Json();
+        QCOMPARE(error.value(QStringLiteral("code")).toString(), QStringLiteral("locked"));
+        QCOMPARE(error.value(QStringLiteral("exit_code")).toInt(), 3);
+        const QJsonValue holder = error.value(QStringLiteral("lock_holder"));
+        if (!holder.isNull()) {
+            QCOMPARE(holder[QStringLiteral("pid")].toInteger(), QCoreApplication::applicationPid());
+            QCOMPARE(holder[QStringLiteral("program")].toString(), QStringLiteral("tst_cli"));
+            QVERIFY2(locked.Stderr.contains(QStringLiteral("(process %1, tst_cli)")
+                                                .arg(QCoreApplication::applicationPid())),
+                     qPrintable(locked.Stderr));
+        } else {
+            qInfo("this system does not tell who holds a lock");
+        }
+        // Nothing to do needs no lock: it touches nothing.
+        QString current = Demo.BenchText();
+        current.replace(QStringLiteral("firmware=3.4.12"), QStringLiteral("firmware=3.5.31"));
+        QVERIFY(Demo.WriteBenchText(current));
+        const TCliResult converged = RunCli(
+            {QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes"),
+             QStringLiteral("--exclude"), QStringLiteral("20417"), QStringLiteral("--exclude"),
+             QStringLiteral("30112"), QStringLiteral("--exclude"), QStringLiteral("52001"),
+             QStringLiteral("--exclude"), QStringLiteral("52310"), QStringLiteral("--exclude"),
+             QStringLiteral("20933"), QStringLiteral("--exclude"), QStringLiteral("10877")});
+        QCOMPARE(converged.ExitCode, 0);
+        QVERIFY(Demo.WriteBenchText(Demo.BenchText().replace(QStringLiteral("firmware=3.5.31"),
+                                                             QStringLiteral("firmware=3.4.12"))));
         QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^(register_|DoProgram|cleanup_)")),
                  0);
         QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.4.12")));

@@ -51,7 +51,21 @@ TRunRecord SampleRun() {
     none.NoFirmware = true;
     none.Result = TDeviceResult::NoFirmware;
 
-    record.Devices = {taken, none};
+    TDeviceRecord current;
+    current.Row = 5;
+    current.Name = QStringLiteral("Velmora Leaf Dune 2xHS");
+    current.Serial = QStringLiteral("52001");
+    current.Card = 5;
+    current.Channel = 9;
+    current.Driver = QStringLiteral("qcanl");
+    current.Before = QStringLiteral("5.2.58");
+    current.Offered = {"5.2.3A", TVersionNumber{5, 2, 0x3A}};
+    current.Skip = TSkipReason::UpToDate;
+    current.Found = true;
+    current.After = QStringLiteral("5.2.58");
+    current.Result = TDeviceResult::Skipped;
+
+    record.Devices = {taken, none, current};
     record.Log = {QStringLiteral("Programming card 2 from orbel_pcie_4xhs.img"),
                   QStringLiteral("\rWriting 10%\rWriting 20%\r"), QStringLiteral("Caf\u00e9 ok")};
     return record;
@@ -88,7 +102,8 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     const QJsonDocument document = QJsonDocument::fromJson(ReportJson(record), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonObject root = document.object();
-    EXPECT_EQ(root[QStringLiteral("format")].toInt(), 1);
+    EXPECT_EQ(root[QStringLiteral("format")].toObject(),
+              (QJsonObject{{"name", "velmora-run-report"}, {"version", 2}}));
     EXPECT_EQ(root[QStringLiteral("started")].toString(),
               QStringLiteral("2026-12-15T10:30:05+01:00"));
     EXPECT_EQ(root[QStringLiteral("ended")].toString(),
@@ -100,32 +115,49 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     EXPECT_TRUE(root[QStringLiteral("list_read_after_run")].toBool());
 
     const QJsonArray devices = root[QStringLiteral("devices")].toArray();
-    ASSERT_EQ(devices.size(), 2);
+    ASSERT_EQ(devices.size(), 3);
     const QJsonObject pcie = devices[0].toObject();
     EXPECT_EQ(pcie[QStringLiteral("name")].toString(), QStringLiteral("Velmora Orbel PCIe 4xHS"));
     EXPECT_EQ(pcie[QStringLiteral("serial")].toString(), QStringLiteral("30112"));
     EXPECT_EQ(pcie[QStringLiteral("card")].toInt(), 2);
     EXPECT_EQ(pcie[QStringLiteral("channel")].toInt(), 3);
     EXPECT_EQ(pcie[QStringLiteral("driver")].toString(), QStringLiteral("qcanf"));
-    EXPECT_EQ(pcie[QStringLiteral("set_folder")].toString(), QStringLiteral("pcie"));
-    EXPECT_EQ(pcie[QStringLiteral("before")].toString(), QStringLiteral("2.6.250"));
-    EXPECT_EQ(pcie[QStringLiteral("offered")].toString(), QStringLiteral("2.7.10B"));
-    EXPECT_EQ(pcie[QStringLiteral("after")].toString(), QStringLiteral("2.6.250"));
+    EXPECT_EQ(pcie[QStringLiteral("selected_set_folder")].toString(), QStringLiteral("pcie"));
+    // Each version as the list shows it and as numbers, whichever way its text is written.
+    EXPECT_EQ(pcie[QStringLiteral("firmware")].toObject(),
+              (QJsonObject{{"text", "2.6.250"}, {"numbers", QJsonArray{2, 6, 250}}}));
+    EXPECT_EQ(pcie[QStringLiteral("offered")].toObject(),
+              (QJsonObject{{"text", "2.7.10B"}, {"numbers", QJsonArray{2, 7, 267}}}));
+    EXPECT_EQ(pcie[QStringLiteral("after")].toObject(),
+              (QJsonObject{{"text", "2.6.250"}, {"numbers", QJsonArray{2, 6, 250}}}));
+    EXPECT_FALSE(pcie[QStringLiteral("version_changed")].toBool(true));
     EXPECT_TRUE(pcie[QStringLiteral("programmed")].toBool());
     EXPECT_EQ(pcie[QStringLiteral("library_status")].toInt(-1), 0);
     EXPECT_TRUE(pcie[QStringLiteral("restarted")].toBool());
     EXPECT_TRUE(pcie[QStringLiteral("error")].isNull());
     EXPECT_EQ(pcie[QStringLiteral("result")].toString(), QStringLiteral("after_power_cycle"));
+    EXPECT_TRUE(pcie[QStringLiteral("skip_reason")].isNull());
     EXPECT_EQ(pcie[QStringLiteral("result_text")].toString(),
               QStringLiteral("takes effect after a power cycle"));
+    // The names of format 1 are gone.
+    for (const char *old : {"before", "set_folder", "new_firmware"})
+        EXPECT_FALSE(pcie.contains(QLatin1String(old))) << old;
 
     const QJsonObject none = devices[1].toObject();
-    EXPECT_TRUE(none[QStringLiteral("set_folder")].isNull());
+    EXPECT_TRUE(none[QStringLiteral("selected_set_folder")].isNull());
     EXPECT_TRUE(none[QStringLiteral("offered")].isNull());
     EXPECT_TRUE(none[QStringLiteral("after")].isNull());
+    EXPECT_FALSE(none[QStringLiteral("version_changed")].toBool(true));
     EXPECT_FALSE(none[QStringLiteral("programmed")].toBool());
     EXPECT_TRUE(none[QStringLiteral("library_status")].isNull());
     EXPECT_EQ(none[QStringLiteral("result")].toString(), QStringLiteral("no_firmware"));
+
+    const QJsonObject current = devices[2].toObject();
+    EXPECT_EQ(current[QStringLiteral("result")].toString(), QStringLiteral("skipped"));
+    EXPECT_EQ(current[QStringLiteral("skip_reason")].toString(), QStringLiteral("up_to_date"));
+    EXPECT_EQ(current[QStringLiteral("result_text")].toString(),
+              QStringLiteral("already up to date"));
+    EXPECT_FALSE(current[QStringLiteral("programmed")].toBool(true));
 
     // Every character of the log, carriage returns included.
     QStringList log;
@@ -160,6 +192,43 @@ TEST(ReportText, ShowsTheRunTheDevicesAndTheLogAsItCame) {
               "20%\r\nCaf\u00e9 ok\n")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n--- in ---\n"
                                              << text.toStdString();
+}
+
+TEST(ReportJson, AVersionThatChangedSaysSo) {
+    TRunRecord record = SampleRun();
+    record.Devices[0].After = QStringLiteral("2.7.267");
+    record.Devices[0].Result = TDeviceResult::Updated;
+    const QJsonObject root = QJsonDocument::fromJson(ReportJson(record)).object();
+    const QJsonArray devices = root[QStringLiteral("devices")].toArray();
+    EXPECT_TRUE(devices[0].toObject()[QStringLiteral("version_changed")].toBool());
+    EXPECT_FALSE(devices[2].toObject()[QStringLiteral("version_changed")].toBool(true));
+}
+
+// A device name or a library line with control characters: escaped in the text report, where a
+// terminal would act on them; exact in the JSON. The log's carriage returns stay.
+TEST(ReportText, ShowsControlCharactersEscapedAndTheJsonKeepsThem) {
+    TRunRecord record = SampleRun();
+    const QString name = QStringLiteral("Evil\x1b]0;owned\x07\x1b[2J\tname\r");
+    record.Devices[0].Name = name;
+    record.Package = QStringLiteral("/srv/fw\x1b[1m");
+    record.Log.append(QStringLiteral("\x1b[31mred\x1b[0m\rdone\x9b"));
+    const QString text = QString::fromUtf8(ReportText(record));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "  Evil\\x1B]0;owned\\x07\\x1B[2J\\tname\\r, serial 30112: 2.6.250 \u2192 2.6.250,")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Package:  /srv/fw\\x1B[1m\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\\x1B[31mred\\x1B[0m\rdone\\x9B\n")));
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        const bool control =
+            (unit < 0x20 && unit != u'\n' && unit != u'\r') || (unit >= 0x7F && unit <= 0x9F);
+        EXPECT_FALSE(control) << "control character " << int(unit);
+    }
+    const QJsonObject root = QJsonDocument::fromJson(ReportJson(record)).object();
+    EXPECT_EQ(
+        root[QStringLiteral("devices")].toArray()[0].toObject()[QStringLiteral("name")].toString(),
+        name);
+    EXPECT_EQ(root[QStringLiteral("log")].toArray().last().toString(), record.Log.last());
 }
 
 TEST(ReportFiles, AreWrittenWholeUnderTheStartTimeAndNeverOverwritten) {

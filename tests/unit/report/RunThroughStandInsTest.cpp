@@ -261,15 +261,77 @@ TEST_F(RunReportThroughStandIns, EveryRoadEndsInItsResultSummaryLineAndReport) {
     EXPECT_EQ(stuck[QStringLiteral("serial")].toString(), QStringLiteral("10877"));
     EXPECT_EQ(stuck[QStringLiteral("card")].toInt(), 1);
     EXPECT_EQ(stuck[QStringLiteral("driver")].toString(), QStringLiteral("qcany"));
-    EXPECT_EQ(stuck[QStringLiteral("set_folder")].toString(), QStringLiteral("currentdir"));
-    EXPECT_EQ(stuck[QStringLiteral("before")].toString(), QStringLiteral("3.5.20"));
-    EXPECT_EQ(stuck[QStringLiteral("offered")].toString(), QStringLiteral("3.6.2"));
-    EXPECT_EQ(stuck[QStringLiteral("after")].toString(), QStringLiteral("3.5.20"));
+    EXPECT_EQ(stuck[QStringLiteral("selected_set_folder")].toString(),
+              QStringLiteral("currentdir"));
+    EXPECT_EQ(stuck[QStringLiteral("firmware")][QStringLiteral("text")].toString(),
+              QStringLiteral("3.5.20"));
+    EXPECT_EQ(stuck[QStringLiteral("offered")][QStringLiteral("text")].toString(),
+              QStringLiteral("3.6.2"));
+    EXPECT_EQ(stuck[QStringLiteral("after")][QStringLiteral("text")].toString(),
+              QStringLiteral("3.5.20"));
+    EXPECT_FALSE(stuck[QStringLiteral("version_changed")].toBool(true));
+    EXPECT_TRUE(devices[0].toObject()[QStringLiteral("version_changed")].toBool());
     EXPECT_EQ(stuck[QStringLiteral("library_status")].toInt(-1), 0);
     EXPECT_EQ(stuck[QStringLiteral("result")].toString(), QStringLiteral("did_not_take"));
     EXPECT_EQ(devices[7].toObject()[QStringLiteral("library_status")].toInt(), -42);
     EXPECT_TRUE(devices[8].toObject()[QStringLiteral("library_status")].isNull());
     EXPECT_TRUE(QFile::exists(files.Text));
+}
+
+// Devices a front-end leaves out on purpose: listed among the run's in row order with their
+// reason, verified by the same refresh, never touched; a skip fails nothing.
+TEST_F(RunReportThroughStandIns, SkippedDevicesAreReportedInRowOrderAndFailNothing) {
+    WriteBench({Roads[9], Roads[0], Roads[8]});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    ASSERT_EQ(view.RowCount(), 3);
+    view.Check(QStringLiteral("Velmora Orbel USB HS"), 0);
+    TRunReporter reporter(view, Log, Settings);
+    const auto skipped = [&](int row, TSkipReason reason) {
+        TDeviceRecord device;
+        device.Row = row;
+        device.Name = view.RowCaption(row);
+        device.Serial = view.RowSerialText(row);
+        device.Card = view.RowCardText(row).toInt();
+        device.Channel = view.RowChannel(row);
+        device.Driver = view.RowDriver(row);
+        device.Before = view.RowFirmwareVersion(row);
+        device.Offered = view.RowNewFirmwareVersion(row);
+        device.Skip = reason;
+        return device;
+    };
+    reporter.SetSkipped({skipped(2, TSkipReason::Excluded), skipped(0, TSkipReason::NoFirmware)});
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    EXPECT_EQ(view.StatusText, QStringLiteral("Success!"));
+    const TRunRecord &record = reporter.LastRun();
+    ASSERT_EQ(record.Devices.size(), 3u);
+    EXPECT_EQ(record.Devices[0].Result, TDeviceResult::Skipped);
+    EXPECT_EQ(record.Devices[0].Serial, QStringLiteral("60042"));
+    EXPECT_EQ(record.Devices[1].Result, TDeviceResult::Updated);
+    EXPECT_EQ(record.Devices[2].Result, TDeviceResult::Skipped);
+    EXPECT_FALSE(record.Devices[2].Restarted);
+    EXPECT_FALSE(record.Devices[2].Programmed);
+    EXPECT_EQ(record.Devices[2].After, QStringLiteral("3.4.12")); // verified, untouched
+    const QStringList tail = Log.Lines.mid(Log.Lines.size() - 5);
+    EXPECT_EQ(tail[1], QStringLiteral("Velmora Leaf SemiPro HS, serial 60042: 1.9.3 \u2192 "
+                                      "1.9.3, skipped: no firmware in this package"));
+    EXPECT_EQ(tail[3], QStringLiteral("Velmora Orbel USB HS, serial 10232: 3.4.12 \u2192 3.4.12, "
+                                      "skipped: excluded"));
+    const QJsonArray devices =
+        ReadJson(reporter.LastReport().Json)[QStringLiteral("devices")].toArray();
+    ASSERT_EQ(devices.size(), 3);
+    EXPECT_EQ(devices[2].toObject()[QStringLiteral("skip_reason")].toString(),
+              QStringLiteral("excluded"));
+
+    // Taken by that run only: the next run reports its own devices.
+    Log.Lines.clear();
+    view.RefreshDeviceList();
+    view.Check(QStringLiteral("Velmora Orbel USB HS"), 6);
+    run.Run();
+    ASSERT_EQ(reporter.LastRun().Devices.size(), 1u);
+    EXPECT_EQ(reporter.LastRun().Devices[0].Result, TDeviceResult::Updated);
 }
 
 TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunStillSucceeds) {

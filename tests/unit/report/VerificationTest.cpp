@@ -24,6 +24,16 @@ TDeviceRecord Programmed(const char *before, TOfferedVersion offered, const char
     return device;
 }
 
+TDeviceRecord Skipped(const char *before, TOfferedVersion offered, TSkipReason reason) {
+    TDeviceRecord device;
+    device.Name = QStringLiteral("Velmora Orbel USB HS");
+    device.Serial = QStringLiteral("10231");
+    device.Before = QString::fromLatin1(before);
+    device.Offered = std::move(offered);
+    device.Skip = reason;
+    return device;
+}
+
 TOfferedVersion FromImage(const char *text, int64_t major, int64_t minor, int64_t build) {
     return {text, TVersionNumber{major, minor, build}};
 }
@@ -100,6 +110,20 @@ TEST(Verification, DecidesEachResultFromTheRunAndTheRefreshedList) {
          "not verified: the device list could not be read after the run"},
         {"failure outranks a missing list", Programmed("3.4.12", Hex351F, "currentdir", 7), false,
          "", false, TDeviceResult::Failed, "failed (status 7)"},
+        // A skipped device was never taken by the run: its reason is its result, whatever the
+        // list shows afterwards or whether it could be read.
+        {"skipped, up to date", Skipped("3.5.31", Hex351F, TSkipReason::UpToDate), true, "3.5.31",
+         true, TDeviceResult::Skipped, "already up to date"},
+        {"skipped, an older version offered", Skipped("3.6.0", Hex351F, TSkipReason::OlderOffered),
+         true, "3.6.0", true, TDeviceResult::Skipped,
+         "skipped: the package offers an older version (3.5.1F)"},
+        {"skipped, nothing offered", Skipped("1.9.3", {}, TSkipReason::NoFirmware), true, "1.9.3",
+         true, TDeviceResult::Skipped, "skipped: no firmware in this package"},
+        {"skipped, version unreadable", Skipped("0.0.0", Hex351F, TSkipReason::VersionUnreadable),
+         true, "0.0.0", true, TDeviceResult::Skipped,
+         "skipped: its firmware version cannot be read"},
+        {"skipped, excluded, list unread", Skipped("3.4.12", Hex351F, TSkipReason::Excluded), false,
+         "", false, TDeviceResult::Skipped, "skipped: excluded"},
     };
     for (const TResultCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -201,8 +225,8 @@ TEST(Verification, SharedSerialsAreJudgedByTheirOwnCard) {
     }
 }
 
-// Only a device that runs the version offered, or takes it after a power cycle, lets a run
-// succeed; a run with no device never does.
+// Only a device that runs the version offered, takes it after a power cycle or was left out on
+// purpose lets a run succeed; a run with no device never does.
 TEST(Verification, OnlyUpdatedAndPowerCyclePendingCountAsSuccess) {
     using R = TDeviceResult;
     const std::vector<std::pair<R, bool>> verdicts = {
@@ -216,6 +240,7 @@ TEST(Verification, OnlyUpdatedAndPowerCyclePendingCountAsSuccess) {
         {R::Failed, false},
         {R::NotFound, false},
         {R::NotVerified, false},
+        {R::Skipped, true},
     };
     for (const auto &[result, success] : verdicts) {
         SCOPED_TRACE(ResultKey(result).toStdString());
@@ -271,4 +296,26 @@ TEST(VersionNumber, ReadsTheDecimalFormOnly) {
         EXPECT_EQ(ParseDecimalVersion(text), expected);
     }
     EXPECT_EQ((TVersionNumber{-2, 5, 31}.DecimalText()), "-2.5.31");
+}
+
+TEST(VersionNumber, NewerIsGreaterByMajorThenMinorThenBuild) {
+    EXPECT_LT((TVersionNumber{3, 5, 31}), (TVersionNumber{3, 5, 32}));
+    EXPECT_LT((TVersionNumber{3, 5, 255}), (TVersionNumber{3, 6, 0}));
+    EXPECT_LT((TVersionNumber{3, 99, 99}), (TVersionNumber{4, 0, 0}));
+    EXPECT_GT((TVersionNumber{2, 7, 0x10B}), (TVersionNumber{2, 6, 250}));
+    EXPECT_EQ((TVersionNumber{3, 5, 0x1F}), (TVersionNumber{3, 5, 31}));
+}
+
+TEST(SkipReasons, HaveAKeyAndWordsEach) {
+    const TOfferedVersion offered = Hex351F;
+    QStringList keys;
+    for (const TSkipReason reason :
+         {TSkipReason::UpToDate, TSkipReason::OlderOffered, TSkipReason::NoFirmware,
+          TSkipReason::VersionUnreadable, TSkipReason::Excluded}) {
+        EXPECT_FALSE(SkipReasonWords(reason, offered).isEmpty());
+        keys.append(SkipReasonKey(reason));
+    }
+    EXPECT_EQ(keys, (QStringList{"up_to_date", "older_offered", "no_firmware", "version_unreadable",
+                                 "excluded"}));
+    EXPECT_EQ(ResultKey(TDeviceResult::Skipped), QStringLiteral("skipped"));
 }

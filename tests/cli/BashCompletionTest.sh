@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The bash completion of velmora-firmware-cli: commands, the options of each command (the ones
+# that belong to --all only after it), and the attached devices' serial numbers where a serial
+# number goes. bash-completion's _init_completion is stood in for by the plain reading of the
+# COMP_ variables it makes, so that the test needs no bash-completion package.
+# Usage: BashCompletionTest.sh CLI PACKAGE BENCH
+set -uo pipefail
+cli=$1 package=$2
+export VELMORA_BENCH=$3
+unset VELMORA_TRACE
+here=$(cd "$(dirname "$0")" && pwd)
+completion="$here/../../cli/velmora-firmware-cli.bash-completion"
+
+_init_completion() {
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD - 1]}
+    words=("${COMP_WORDS[@]}")
+    cword=$COMP_CWORD
+}
+_filedir() { COMPREPLY=(FOLDERS); }
+# shellcheck source=/dev/null
+source "$completion"
+
+# The program on PATH under its installed name.
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+ln -s "$cli" "$bin/velmora-firmware-cli"
+export PATH="$bin:$PATH"
+cd "$package" || exit 2
+
+failures=0
+# expect "LINE" "COMPLETIONS": the sorted completions of LINE, the cursor at its end.
+expect() {
+    local line=$1 expected=$2
+    read -ra COMP_WORDS <<<"$line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _velmora_firmware_cli
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//')
+    if [[ $got == "$expected" ]]; then
+        echo "ok: '$line'"
+    else
+        echo "FAILED: '$line': expected '$expected', got '$got'"
+        failures=$((failures + 1))
+    fi
+}
+
+expect "velmora-firmware-cli " "--help --package --version list update"
+expect "velmora-firmware-cli list --" "--help --json --package"
+expect "velmora-firmware-cli update --" "--all --dry-run --exclude --help --json --package --yes"
+expect "velmora-firmware-cli update --all --" \
+    "--allow-older --dry-run --exclude --help --json --package --reinstall --yes"
+expect "velmora-firmware-cli update 10231 --" "--dry-run --exclude --help --json --package --yes"
+# A serial number after --exclude names no device to update.
+expect "velmora-firmware-cli update --exclude 10231 --" \
+    "--all --dry-run --exclude --help --json --package --yes"
+expect "velmora-firmware-cli update --all --exclude 102" "10231"
+expect "velmora-firmware-cli update 52" "52001 52310"
+expect "velmora-firmware-cli update --all --package " "FOLDERS"
+exit $((failures > 0))
