@@ -3,6 +3,7 @@
 #include "TApplication.h"
 
 #include "ImportedLibraries.h"
+#include "RunJournal.h"
 
 #include <cstdio>
 
@@ -17,6 +18,13 @@ bool BindDeviceLibraries(TMessageBox &messages) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
     messages.ShowError(text);
     return false;
+}
+
+void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
+                           const QString &reportFolder) {
+    const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(journalFolder, reportFolder);
+    if (!runs.empty())
+        messages.ShowError(InterruptedRunsMessage(runs));
 }
 
 TProgramServices::TProgramServices(TApplication &application,
@@ -41,4 +49,8 @@ void TProgramServices::WatchDeviceChanges(TMainForm &form) {
         DeviceChanges = std::make_unique<TDeviceChangeMonitor>(std::move(source));
     }
     form.WatchDeviceChanges(*DeviceChanges);
+}
+
+void TProgramServices::TellOfInterruptedRuns() {
+    ::TellOfInterruptedRuns(Messages, JournalFolder(), ReportFolder());
 }

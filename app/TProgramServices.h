@@ -27,6 +27,11 @@ class TApplication;
 // the answer is false: the program must end then.
 bool BindDeviceLibraries(TMessageBox &messages);
 
+// Saves the report of every run that a program of ours left cut off (killed, a crash, the power)
+// and tells the user in one message box, naming each device that was being written.
+void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
+                           const QString &reportFolder);
+
 class TProgramServices {
 public:
     // Makes the exception handler the application's, until the services go. The run lock is
@@ -41,6 +46,8 @@ public:
     TMainFormServices ForWindow();
     // Refreshes the window's device list on device changes, where the system reports them.
     void WatchDeviceChanges(TMainForm &form);
+    // TellOfInterruptedRuns() with the user's folders, in the program's message boxes.
+    void TellOfInterruptedRuns();
     // Hands the window the signals that came while a run held them.
     void WatchStopSignals(TMainForm &form) { StopForm = &form; }
 

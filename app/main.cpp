@@ -5,6 +5,7 @@
 #include "TProgramServices.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -22,5 +23,7 @@ int main(int argc, char **argv) {
     services.WatchDeviceChanges(MainForm);
     services.WatchStopSignals(MainForm);
     MainForm.show();
+    // Over the window: what a run that was cut off left behind.
+    QTimer::singleShot(0, &MainForm, [&services] { services.TellOfInterruptedRuns(); });
     return application.exec();
 }

@@ -9,6 +9,7 @@
 
 #include "ImportedLibraries.h"
 #include "JsonVocabulary.h"
+#include "RunJournal.h"
 #include "RunLockHolder.h"
 #include "RunReport.h"
 #include "RunSummary.h"
@@ -342,6 +343,13 @@ int RunCli(const QStringList &arguments) {
                     QStringLiteral("%1 Install the program again, or the device libraries it came "
                                    "with.")
                         .arg(QString::fromLocal8Bit(fault)));
+    // What a run that was cut off (killed, a crash, the power) left behind, told first.
+    const std::vector<TInterruptedRun> interrupted =
+        RecoverInterruptedRuns(JournalFolder(), ReportFolder());
+    if (!interrupted.empty())
+        for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                PrintError(line);
     TLibraries libraries;
     try {
         if (options.Command == TCliArguments::TCommand::List)

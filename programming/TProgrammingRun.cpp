@@ -382,6 +382,7 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
     Writing = device;
     const auto notWriting = qScopeGuard([this] { Writing.clear(); });
+    Observer.ProgrammingStarts();
     const int32_t status = ProgramNonblocking(thread, View);
     // A worker that ended without a result says why; a library's nonzero status comes with
     // the library's own output.

@@ -27,6 +27,8 @@ public:
     virtual void NotProgrammed() {}
     // It is not programmed: a signal asked the run to stop before it.
     virtual void Stopped() {}
+    // Its programming call is about to be made.
+    virtual void ProgrammingStarts() {}
     // Its programming call returned (status 0 = success); error says why a worker failed
     // without a status of the library's own, if it did.
     virtual void Programmed(int32_t /*status*/, const QString & /*error*/) {}

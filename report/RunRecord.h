@@ -26,6 +26,7 @@ enum class TDeviceResult {
     NotFound,          // not in the list after the restart
     NotVerified,       // the list could not be read after the run
     Skipped,           // left out of the run on purpose (TDeviceRecord::Skip says why)
+    Interrupted,       // its programming call was going on when the program ended
 };
 
 // Why a listed device was left out of an update of every device. None of these fails a run.
@@ -77,6 +78,8 @@ struct TRunRecord {
     bool NeedsPowerCycle = false;
     // The closing refresh read the device list.
     bool ListRead = false;
+    // The program ended during the run (its journal was found by a later start).
+    bool Interrupted = false;
     std::vector<TDeviceRecord> Devices;
     // Every line the run wrote into the log, as the log held it, carriage returns included.
     QStringList Log;

@@ -29,6 +29,8 @@ QJsonValue TextOrNull(const QString &text) {
 }
 
 QString OutcomeKey(const TRunRecord &record) {
+    if (record.Interrupted)
+        return QStringLiteral("interrupted");
     return record.OutcomeShown && record.Success ? QStringLiteral("success")
                                                  : QStringLiteral("failure");
 }
@@ -92,7 +94,9 @@ QByteArray ReportText(const TRunRecord &record) {
     lines << QStringLiteral("Started:  %1").arg(TimeText(record.Started));
     lines << QStringLiteral("Ended:    %1").arg(TimeText(record.Ended));
     lines << QStringLiteral("Package:  %1").arg(Escaped(record.Package));
-    QString outcome = record.OutcomeShown
+    QString outcome = record.Interrupted
+                          ? QStringLiteral("Interrupted (the program ended during the run)")
+                      : record.OutcomeShown
                           ? StatusText(record)
                           : QStringLiteral("Failure (an error ended the run before its outcome)");
     if (record.NeedsPowerCycle)

@@ -1,10 +1,13 @@
 #include "TRunReporter.h"
 
+#include "AtomicFile.h"
 #include "LineJoining.h"
 #include "ProgressLog.h"
+#include "RunJournal.h"
 #include "RunSummary.h"
 #include "Verification.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +31,39 @@ void TRunReporter::RunStarted() {
     const std::filesystem::path package = std::filesystem::current_path(error);
     Record.Package = QFile::decodeName(QByteArray::fromStdString(package.string()));
     Recording = true;
+    Writing.reset();
+    JournalFailed = false;
+    WriteJournal();
+}
+
+void TRunReporter::WriteJournal() {
+    if (JournalFile.isEmpty()) {
+        const QString reports = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
+        const QString folder =
+            Settings.JournalFolder.isEmpty() ? QFileInfo(reports).path() : Settings.JournalFolder;
+        QDir().mkpath(folder);
+        Process = ThisProcess();
+        JournalFile = JournalPath(folder, Process);
+    }
+    const QString error = WriteFileAtomically(JournalFile, JournalJson(Record, Process, Writing));
+    if (error.isEmpty() || JournalFailed)
+        return;
+    JournalFailed = true;
+    WriteLines({QStringLiteral("The run's journal cannot be written (%1): should the program end "
+                               "during the run, its next start cannot say so.")
+                    .arg(error)});
+}
+
+void TRunReporter::RemoveJournal() {
+    if (!JournalFile.isEmpty())
+        QFile::remove(JournalFile);
+}
+
+void TRunReporter::ProgrammingStarts() {
+    if (!Recording || Record.Devices.empty())
+        return;
+    Writing = Record.Devices.size() - 1;
+    WriteJournal();
 }
 
 TDeviceRecord TRunReporter::ReadRow(int row) const {
@@ -78,6 +114,9 @@ void TRunReporter::Programmed(int32_t status, const QString &error) {
         if (!error.isEmpty())
             device->Error = error;
     }
+    Writing.reset();
+    if (Recording)
+        WriteJournal();
 }
 
 void TRunReporter::DeviceError(const QString &error) {
@@ -148,6 +187,8 @@ void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
         }
     } catch (...) {
     }
+    // The run has ended and said so: there is nothing for a later start to tell.
+    RemoveJournal();
     Recording = false;
 }
 

@@ -10,6 +10,7 @@
 //   TProgrammingRun run(view, reporter, tamo, orbel, tone, runLock, &reporter);
 #pragma once
 
+#include "RunJournal.h"
 #include "RunRecord.h"
 #include "RunReport.h"
 #include "TProgrammingView.h"
@@ -19,12 +20,15 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 struct TReportSettings {
     // Where the reports go; empty: ReportFolder(), asked when a run ends.
     QString Folder;
+    // Where the run's journal goes; empty: the folder above the reports'.
+    QString JournalFolder;
     // The time; the local time now when not given.
     std::function<QDateTime()> Clock;
 };
@@ -50,6 +54,7 @@ public:
     void NoFirmware() override;
     void NotProgrammed() override;
     void Stopped() override;
+    void ProgrammingStarts() override;
     void Programmed(int32_t status, const QString &error) override;
     void DeviceError(const QString &error) override;
     void Restarted(int row) override;
@@ -74,6 +79,10 @@ private:
     // Writes whole lines into the log, after closing a line the libraries left open.
     void WriteLines(const QStringList &lines);
     void SaveReport();
+    // Writes what the run has done so far into its journal; a journal that cannot be written is
+    // said once in the log, and the run goes on.
+    void WriteJournal();
+    void RemoveJournal();
 
     TProgrammingView &View;
     TProgressLog &Log;
@@ -82,4 +91,9 @@ private:
     TReportFiles Files;
     std::vector<TDeviceRecord> Skipped;
     bool Recording = false;
+    QString JournalFile;
+    TJournalProcess Process;
+    bool JournalFailed = false;
+    // The device whose programming call is going on: its index in the record.
+    std::optional<size_t> Writing;
 };

@@ -143,6 +143,8 @@ QString ResultWords(const TDeviceRecord &device) {
         return QStringLiteral("not found after the restart");
     case TDeviceResult::NotVerified:
         return QStringLiteral("not verified: the device list could not be read after the run");
+    case TDeviceResult::Interrupted:
+        return QStringLiteral("interrupted while programming: may need programming again");
     case TDeviceResult::Skipped:
         return device.Skip ? SkipReasonWords(*device.Skip, device.Offered)
                            : QStringLiteral("skipped");
@@ -205,6 +207,8 @@ QString ResultKey(TDeviceResult result) {
         return QStringLiteral("not_found");
     case TDeviceResult::NotVerified:
         return QStringLiteral("not_verified");
+    case TDeviceResult::Interrupted:
+        return QStringLiteral("interrupted");
     case TDeviceResult::Skipped:
         return QStringLiteral("skipped");
     }

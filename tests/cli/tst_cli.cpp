@@ -941,6 +941,59 @@ private slots:
         QCOMPARE(runs.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1);
     }
 
+    // kill -9 in the middle of writing a device: nothing of the process is left to report, so
+    // the next start of the program does, once: the report of the cut-off run, outcome
+    // "interrupted", and the device that was being written named on standard error.
+    void aKilledRunIsReportedAtTheNextStart() {
+        QVERIFY(WriteBench({}, 1500));
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
+        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        process.start(Cli, {QStringLiteral("update"), QStringLiteral("--yes"),
+                            QStringLiteral("10231"), QStringLiteral("20417")});
+        QVERIFY(process.waitForStarted());
+        QByteArray error;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("Programming device 1..."), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("Erasing flash..."), 20000);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(10000));
+        const QDir folder(state.filePath(QStringLiteral("velmora-firmware-update")));
+        QCOMPARE(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).size(), 1);
+
+        for (int start = 0; start < 2; ++start) {
+            QProcess next;
+            next.setProcessEnvironment(environment);
+            next.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+            next.start(Cli, {QStringLiteral("list")});
+            QVERIFY(next.waitForFinished(30000));
+            QCOMPARE(next.exitCode(), 0);
+            const QString told = QString::fromLocal8Bit(next.readAllStandardError());
+            const QString named = QStringLiteral("Velmora Orbel Pro 2xHS, serial 20417 was being "
+                                                 "written: it may need programming again.");
+            QCOMPARE(told.contains(named), start == 0);
+        }
+        QVERIFY(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).isEmpty());
+        const QDir runs(folder.filePath(QStringLiteral("runs")));
+        const QStringList reports = runs.entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QFile file(runs.filePath(reports.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("interrupted"));
+        const QJsonArray devices = report.value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices[1].toObject().value(QStringLiteral("result")).toString(),
+                 QStringLiteral("interrupted"));
+    }
+
     // No display needed: the program links QtCore and none of Qt's display libraries.
     void linksNoDisplayLibrary() {
         QProcess readelf;

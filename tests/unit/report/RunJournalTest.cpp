@@ -1,0 +1,130 @@
+// The run's journal: what it keeps, and what a later start makes of one whose process is gone.
+#include "RunJournal.h"
+#include "QStringPrinter.h"
+#include "Verification.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TDeviceRecord Device(const char *name, const char *serial, int32_t card) {
+    TDeviceRecord device;
+    device.Row = card;
+    device.Name = QString::fromLatin1(name);
+    device.Serial = QString::fromLatin1(serial);
+    device.Card = card;
+    device.Driver = QStringLiteral("qcany");
+    device.Before = QStringLiteral("3.4.12");
+    device.Offered = {"3.5.1F", TVersionNumber{3, 5, 31}};
+    device.SetFolder = QStringLiteral("currentdir");
+    return device;
+}
+
+// A run that programmed its first device and was in the second's programming call.
+TRunRecord TwoDevices() {
+    TRunRecord record;
+    record.Started = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5));
+    record.Package = QStringLiteral("/srv/package");
+    record.Devices = {Device("Velmora Orbel USB HS", "10231", 0),
+                      Device("Velmora Orbel Pro 2xHS", "20417", 1)};
+    record.Devices[0].Programmed = true;
+    record.Devices[0].Restarted = false;
+    return record;
+}
+
+// A process that has ended: a child, already reaped.
+TJournalProcess GoneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return {child, 12345};
+}
+
+void Write(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+TEST(RunJournal, KeepsWhatTheRunDidAndWhichDeviceIsBeingWritten) {
+    const TRunRecord record = TwoDevices();
+    const TJournalProcess self = ThisProcess();
+    EXPECT_GT(self.StartTicks, 0);
+    EXPECT_TRUE(IsRunning(self));
+    EXPECT_FALSE(IsRunning(GoneProcess()));
+    EXPECT_FALSE(IsRunning({self.Id, self.StartTicks + 1})); // the id, taken by another process
+
+    const std::optional<TJournal> read = ReadJournal(JournalJson(record, self, 1));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Process.Id, self.Id);
+    EXPECT_EQ(read->Process.StartTicks, self.StartTicks);
+    EXPECT_EQ(read->Writing, std::optional<size_t>(1));
+    EXPECT_EQ(read->Record.Started, record.Started);
+    EXPECT_EQ(read->Record.Package, record.Package);
+    ASSERT_EQ(read->Record.Devices.size(), 2u);
+    const TDeviceRecord &first = read->Record.Devices[0];
+    EXPECT_EQ(first.Name, QStringLiteral("Velmora Orbel USB HS"));
+    EXPECT_EQ(first.Serial, QStringLiteral("10231"));
+    EXPECT_TRUE(first.Programmed);
+    EXPECT_EQ(first.Offered.Text, "3.5.1F");
+    EXPECT_EQ(first.Offered.Number, (TVersionNumber{3, 5, 31}));
+
+    EXPECT_FALSE(ReadJournal(JournalJson(record, self, std::nullopt))->Writing.has_value());
+    for (const QByteArray &bad : {QByteArray(), QByteArray("{}"), QByteArray("not json"),
+                                  QByteArray(R"({"format":"velmora-run-journal","version":9})")})
+        EXPECT_FALSE(ReadJournal(bad).has_value()) << bad.toStdString();
+}
+
+TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QString reports = state.filePath(QStringLiteral("runs"));
+    const TJournalProcess gone = GoneProcess();
+    const TJournalProcess self = ThisProcess();
+    Write(JournalPath(state.path(), gone), JournalJson(TwoDevices(), gone, 1));
+    Write(JournalPath(state.path(), self), JournalJson(TwoDevices(), self, 0)); // still running
+    Write(state.filePath(QStringLiteral("journal-1.json")), "garbage");
+
+    const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(state.path(), reports);
+    ASSERT_EQ(runs.size(), 1u);
+    const TInterruptedRun &run = runs.front();
+    EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
+    EXPECT_TRUE(run.Record.Interrupted);
+    EXPECT_EQ(run.Record.Devices[0].Result, TDeviceResult::NotVerified);
+    EXPECT_EQ(run.Record.Devices[1].Result, TDeviceResult::Interrupted);
+    EXPECT_EQ(ResultWords(run.Record.Devices[1]),
+              QStringLiteral("interrupted while programming: may need programming again"));
+    // The journal is gone, the running process's and the unreadable one stay.
+    EXPECT_FALSE(QFile::exists(JournalPath(state.path(), gone)));
+    EXPECT_TRUE(QFile::exists(JournalPath(state.path(), self)));
+    EXPECT_TRUE(QFile::exists(state.filePath(QStringLiteral("journal-1.json"))));
+
+    QFile json(run.Report.Json);
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(json.readAll()).object();
+    EXPECT_EQ(report[QStringLiteral("outcome")].toString(), QStringLiteral("interrupted"));
+    EXPECT_TRUE(report[QStringLiteral("status_text")].isNull());
+    EXPECT_TRUE(QFile::exists(run.Report.Text));
+
+    const QString message = InterruptedRunsMessage(runs);
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "Velmora Orbel Pro 2xHS, serial 20417 was being written: it may need programming again.")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("10231"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(run.Report.Text));
+
+    // Told once.
+    EXPECT_TRUE(RecoverInterruptedRuns(state.path(), reports).empty());
+}
