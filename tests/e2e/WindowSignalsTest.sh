@@ -31,19 +31,29 @@ start() {
         sleep 0.1
     done
     [ -n "$win" ] || fail "no window appeared"
-    # The list is read once the window shows; keys wait for it, as a person's eyes do.
-    for _ in $(seq 300); do
+    # The list is read once the window shows; keys wait for it, as a person's eyes do, and for
+    # the trace to be still.
+    for _ in $(seq 600); do
         [ "$(grep -c '^canInitializeLibrary()' "$work/trace")" -ge 2 ] && break
         sleep 0.1
     done
-    sleep 0.5
-    xdotool windowfocus --sync "$win" 2>/dev/null
+    local size=-1
+    while [ "$(stat -c %s "$work/trace")" != "$size" ]; do
+        size=$(stat -c %s "$work/trace")
+        sleep 0.5
+    done
+    for _ in $(seq 50); do
+        xdotool windowfocus --sync "$win" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && break
+        sleep 0.1
+    done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || fail "the window never took the focus"
 }
 key() { xdotool key --clearmodifiers "$1"; sleep 0.5; }
 # Next, every device checked, Next, Start: the keyboard road.
 start_run() { key Return; key ctrl+a; key Return; key alt+s; }
 wait_trace() {
-    for _ in $(seq 300); do grep -qE "$1" "$work/trace" && return 0; sleep 0.1; done
+    for _ in $(seq 600); do grep -qE "$1" "$work/trace" && return 0; sleep 0.1; done
     fail "no trace line matching $1"
 }
 wait_exit() {
