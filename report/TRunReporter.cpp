@@ -138,6 +138,19 @@ void TRunReporter::Restarted(int row) {
     Record.Devices.push_back(std::move(late));
 }
 
+template <class TStep> void TRunReporter::Contain(const QString &what, TStep &&step) {
+    // Whatever goes wrong here stays here: the run goes on, and the log says what failed.
+    try {
+        step();
+    } catch (const std::exception &error) {
+        try {
+            WriteLines({QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(error.what()))});
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
 std::vector<TListedDevice> TRunReporter::ReadList() const {
     std::vector<TListedDevice> list;
     const int count = View.RowCount();
@@ -151,24 +164,18 @@ std::vector<TListedDevice> TRunReporter::ReadList() const {
 bool TRunReporter::ListRefreshed(bool listRead) {
     if (!Recording)
         return false;
-    // Whatever goes wrong here stays here, and what cannot be verified has not succeeded.
-    try {
+    // What cannot be verified has not succeeded.
+    bool verified = false;
+    Contain(QStringLiteral("The devices could not be verified"), [&] {
         std::vector<TListedDevice> list;
         if (listRead)
             list = ReadList();
         MergeSkipped();
         VerifyRun(Record, list, listRead);
         WriteLines(SummaryLines(Record));
-        return AllVerified(Record);
-    } catch (const std::exception &error) {
-        try {
-            WriteLines({QStringLiteral("The devices could not be verified: %1")
-                            .arg(QString::fromLocal8Bit(error.what()))});
-        } catch (...) {
-        }
-    } catch (...) {
-    }
-    return false;
+        verified = AllVerified(Record);
+    });
+    return verified;
 }
 
 void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
@@ -177,16 +184,7 @@ void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
     Record.OutcomeShown = true;
     Record.Success = success;
     Record.NeedsPowerCycle = needsPowerCycle;
-    try {
-        SaveReport();
-    } catch (const std::exception &error) {
-        try {
-            WriteLines({QStringLiteral("The run report could not be made: %1")
-                            .arg(QString::fromLocal8Bit(error.what()))});
-        } catch (...) {
-        }
-    } catch (...) {
-    }
+    Contain(QStringLiteral("The run report could not be made"), [this] { SaveReport(); });
     // The run has ended and said so: there is nothing for a later start to tell.
     RemoveJournal();
     Recording = false;

@@ -79,6 +79,8 @@ private:
     // Writes whole lines into the log, after closing a line the libraries left open.
     void WriteLines(const QStringList &lines);
     void SaveReport();
+    // Runs step; what it raises is one log line, "<what>: <reason>", and goes no further.
+    template <class TStep> void Contain(const QString &what, TStep &&step);
     // Writes what the run has done so far into its journal; a journal that cannot be written is
     // said once in the log, and the run goes on.
     void WriteJournal();

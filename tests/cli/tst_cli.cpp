@@ -81,6 +81,15 @@ class TCliTest : public QObject {
         return Demo.Write(programMs, leftOut);
     }
 
+    // The program's environment over the test's bench and trace, with its state in stateHome.
+    QProcessEnvironment Environment(const QString &stateHome) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
+        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+        return environment;
+    }
+
     TCliResult RunCli(const QStringList &arguments, const QString &folder = {},
                       const QByteArray &input = {}, const QString &program = Cli) {
         QProcess process;
@@ -590,10 +599,7 @@ private slots:
         QTemporaryDir state;
         QVERIFY(state.isValid());
         QProcess shell;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        const QProcessEnvironment environment = Environment(state.path());
         shell.setProcessEnvironment(environment);
         shell.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
         shell.start(QStringLiteral("bash"),
@@ -892,10 +898,7 @@ private slots:
         QTemporaryDir state;
         QVERIFY(state.isValid());
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        const QProcessEnvironment environment = Environment(state.path());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
         process.start(Cli,
@@ -948,10 +951,7 @@ private slots:
         QVERIFY(WriteBench({}, 1500));
         QTemporaryDir state;
         QVERIFY(state.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        const QProcessEnvironment environment = Environment(state.path());
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
