@@ -403,7 +403,6 @@ private slots:
             QVERIFY(!form.RowChecked(row));
         QCOMPARE(form.PageIndex(), page);
     }
-
 };
 
 int main(int argc, char **argv) {
