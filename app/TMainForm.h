@@ -1,23 +1,23 @@
-// The wizard window: instructions, device selection and firmware update pages over a bottom bar
-// of navigation buttons.
+// The wizard window: the instructions, device selection and firmware update pages over a bottom
+// bar of navigation buttons. Each page is a class of its own (TReadmePage, TSelectDevicesPage,
+// TUpdatePage) and the keyboard and focus rules are TKeyboardRules'; the window makes them, wires
+// them together and moves between the pages. Its members keep the names of the pages' controls
+// and handlers, which stand for what the pages do.
 #pragma once
 
 #include "TExceptionHandler.h"
-#include "THourglass.h"
-#include "TProgrammingRun.h"
-#include "TProgrammingView.h"
+#include "TMainFormServices.h"
 #include "TProgressLogBox.h"
-#include "TRunReporter.h"
+#include "TReadmePage.h"
+#include "TSelectDevicesPage.h"
+#include "TUpdatePage.h"
 
 #include <QIcon>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -27,83 +27,62 @@ class QPlainTextEdit;
 class QPushButton;
 class QStyleOptionViewItem;
 class QTreeWidgetItem;
-class TCanLibrary;
 class TDeviceChangeMonitor;
 class TDeviceListView;
-class TDocumentOpener;
-class TMessageBox;
-class TOrbelFlashLibrary;
+class TKeyboardRules;
 class TPageControl;
-class TRunLock;
-class TStopSignals;
-class TTamoFlashLibrary;
-class TTone;
-struct TDeviceReading;
 
-// What the window works through; main.cpp hands the real libraries and desktop services,
-// tests hand fakes and recorders. Each must outlive the window.
-struct TMainFormServices {
-    TCanLibrary &Can;
-    TTamoFlashLibrary &TamoFlash;
-    TOrbelFlashLibrary &OrbelFlash;
-    TTone &Tone;
-    TMessageBox &Messages;
-    TDocumentOpener &Documents;
-    // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
-    TRunLock *RunLock = nullptr;
-    // Held while a run programs devices; none (tests) leaves signals as they are.
-    TStopSignals *StopSignals = nullptr;
-};
-
-// The window is the programming run's view; its log is Memo1. The run itself lives in the
-// programming core.
-class TMainForm : public QWidget, public TProgrammingView {
+class TMainForm : public QWidget {
     Q_OBJECT
+    // Made before the pages, which work through them.
+    TMainFormServices Service;
+    TExceptionHandler ExceptionHandler;
+
 public:
     enum { ReadmePage = 0, SelectDevicesPage = 1, UpdatePage = 2 };
 
     explicit TMainForm(const TMainFormServices &services, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Controls, under their layout names (also their object names).
+    // The pages, under their layout names (also their object names).
+    TReadmePage *const ReadmeSheet;
+    TSelectDevicesPage *const SelectDevicesSheet;
+    TUpdatePage *const UpdateSheet;
+
+    // The window's own controls.
     TPageControl *PageControl = nullptr;
-    QWidget *ReadmeSheet = nullptr;
-    QWidget *SelectDevicesSheet = nullptr;
-    QWidget *UpdateSheet = nullptr;
-    QLabel *Label5 = nullptr;
-    QPlainTextEdit *ReadmeMemo = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label7 = nullptr;
-    TDeviceListView *ListView = nullptr;
-    // Over the empty list: why it is empty and what to try.
-    QLabel *NoDevicesText = nullptr;
-    QPushButton *RefreshBtn = nullptr;
-    QPushButton *SelectAllBtn = nullptr;
-    QPushButton *SelectNoneBtn = nullptr;
-    QLabel *Label2 = nullptr;
-    QPushButton *ProgramBtn = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *StatusText = nullptr;
-    TProgressLogBox *Memo1 = nullptr;
     QPushButton *BackBtn = nullptr;
     QPushButton *NextBtn = nullptr;
     QPushButton *CloseBtn = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *ReadMe1 = nullptr;
-    QAction *FlashLEDs1 = nullptr;
-    QAction *RefreshAction = nullptr;
-    QAction *SelectAllAction = nullptr;
-    QAction *SelectNoneAction = nullptr;
-    // In the log box's context menu.
-    QAction *SaveLogAsAction = nullptr;
-    // Icons 0 to 9 of the device rows.
-    QList<QIcon> ImageListDevList;
 
-    // While set, device-list refreshes do nothing; a programming run sets it for its duration.
-    bool DoNotUpdateList = false;
-    // Sub-item positions of the driver token and of the release-notes cell in every row.
-    int iDrvIndex;
-    int iRelNotesIndex;
+    // The pages' controls, under their layout names.
+    QLabel *const Label5 = ReadmeSheet->Label5;
+    QPlainTextEdit *const ReadmeMemo = ReadmeSheet->ReadmeMemo;
+    QLabel *const Label1 = SelectDevicesSheet->Label1;
+    QLabel *const Label7 = SelectDevicesSheet->Label7;
+    TDeviceListView *const ListView = SelectDevicesSheet->ListView;
+    QLabel *const NoDevicesText = SelectDevicesSheet->NoDevicesText;
+    QPushButton *const RefreshBtn = SelectDevicesSheet->RefreshBtn;
+    QPushButton *const SelectAllBtn = SelectDevicesSheet->SelectAllBtn;
+    QPushButton *const SelectNoneBtn = SelectDevicesSheet->SelectNoneBtn;
+    QLabel *const Label2 = SelectDevicesSheet->Label2;
+    QPushButton *const ProgramBtn = UpdateSheet->ProgramBtn;
+    QLabel *const Label3 = UpdateSheet->Label3;
+    QLabel *const StatusText = UpdateSheet->StatusText;
+    TProgressLogBox *const Memo1 = UpdateSheet->Memo1;
+    QMenu *const PopupMenu1 = SelectDevicesSheet->PopupMenu1;
+    QAction *const ReadMe1 = SelectDevicesSheet->ReadMe1;
+    QAction *const FlashLEDs1 = SelectDevicesSheet->FlashLEDs1;
+    QAction *const RefreshAction = SelectDevicesSheet->RefreshAction;
+    QAction *const SelectAllAction = SelectDevicesSheet->SelectAllAction;
+    QAction *const SelectNoneAction = SelectDevicesSheet->SelectNoneAction;
+    QAction *const SaveLogAsAction = UpdateSheet->SaveLogAsAction;
+    const QList<QIcon> &ImageListDevList = SelectDevicesSheet->ImageListDevList;
+
+    // The device page's state, under the window's names.
+    bool &DoNotUpdateList = SelectDevicesSheet->DoNotUpdateList;
+    const int &iDrvIndex = SelectDevicesSheet->iDrvIndex;
+    const int &iRelNotesIndex = SelectDevicesSheet->iRelNotesIndex;
 
     // Window and navigation.
     void FormShow();
@@ -111,105 +90,99 @@ public:
     void BackBtnClick();
     void CloseBtnClick();
     void PageControlChange();
+    // Only on the device page: Next enabled exactly while a row is checked.
     void UpdateNextButton();
     // Shows a page by the program's own navigation (no PageControlChange of its own).
     void ShowPage(int index);
     int PageIndex() const;
     // After a successful run: Enter answers Close, which is enabled, visible and focused.
     void MakeCloseTheDefault();
-    // On the update page: "Ready to start programming..." and Start enabled while a row is
-    // checked, "No devices are selected." and Start disabled otherwise. Once a worker has run,
-    // Start stays disabled and the run's outcome stays shown.
+    // Only on the update page: Start and the status follow the check marks
+    // (TUpdatePage::UpdateProgramButton).
     void UpdateProgramButton();
     // Puts the focus on the first control of the showing page, in the tab order.
     void FocusFirstControl();
     // The button that Enter answers now: the one the user put the focus on, else the default.
     QPushButton *EnterButton() const;
-
-    // Instructions.
-    void LoadReadme(const QString &fileName, QPlainTextEdit *memo);
-
-    // Device list.
-    void RefreshDeviceList() override;
-    void RefreshBtnClick();
-    void WMDeviceChange();
-    void ListViewChange();
-    void ListViewSelectItem(QTreeWidgetItem *item, bool selected);
-    void ListViewDblClick();
-    void SelectAllBtnClick();
-    void SelectNoneBtnClick();
-    void PopupMenu1Popup();
-    void FlashLEDs1Click();
-    void FlashSelectedLeds();
-    // Follows device changes: every burst of events refreshes the list.
+    // Refreshes the device list on device changes: every burst of events, once.
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
 
-    // Rows, by index in list order.
-    int RowCount() const override;
-    QTreeWidgetItem *Row(int index) const;
-    bool RowChecked(int index) const override;
-    bool RowSelected(int index) const;
-    // A sub-item's text; sub-item i is list column i + 1.
-    static QString SubItem(const QTreeWidgetItem *row, int subItem);
-    int32_t RowCard(int index) const;
-    QString RowDriver(int index) const override;
-    int32_t RowChannel(int index) const override;
-    QString RowCaption(int index) const override;
-    QString RowSerialText(int index) const override;
-    QString RowFirmwareVersion(int index) const override;
-    TOfferedVersion RowNewFirmwareVersion(int index) const override;
+    // ---- What the pages do, under the window's names ----
 
-    // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
-    // the version that set holds for a product number (empty when none is known).
-    QString GetFirmwareDirectory(const QTreeWidgetItem *row);
-    QString GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const;
+    // Instructions.
+    void LoadReadme(const QString &fileName, QPlainTextEdit *memo) {
+        TReadmePage::LoadReadme(fileName, memo);
+    }
+
+    // Device list.
+    void RefreshDeviceList() { SelectDevicesSheet->RefreshDeviceList(); }
+    void RefreshBtnClick() { SelectDevicesSheet->RefreshBtnClick(); }
+    void WMDeviceChange() { SelectDevicesSheet->WMDeviceChange(); }
+    void ListViewChange() { SelectDevicesSheet->ListViewChange(); }
+    void ListViewSelectItem(QTreeWidgetItem *item, bool selected) {
+        SelectDevicesSheet->ListViewSelectItem(item, selected);
+    }
+    void ListViewDblClick() { SelectDevicesSheet->ListViewDblClick(); }
+    void SelectAllBtnClick() { SelectDevicesSheet->SelectAllBtnClick(); }
+    void SelectNoneBtnClick() { SelectDevicesSheet->SelectNoneBtnClick(); }
+    void PopupMenu1Popup() { SelectDevicesSheet->PopupMenu1Popup(); }
+    void FlashLEDs1Click() { SelectDevicesSheet->FlashLEDs1Click(); }
+    void FlashSelectedLeds() { SelectDevicesSheet->FlashSelectedLeds(); }
+
+    // Rows, by index in list order.
+    int RowCount() const { return SelectDevicesSheet->RowCount(); }
+    QTreeWidgetItem *Row(int index) const { return SelectDevicesSheet->Row(index); }
+    bool RowChecked(int index) const { return SelectDevicesSheet->RowChecked(index); }
+    bool RowSelected(int index) const { return SelectDevicesSheet->RowSelected(index); }
+    static QString SubItem(const QTreeWidgetItem *row, int subItem) {
+        return TSelectDevicesPage::SubItem(row, subItem);
+    }
+    int32_t RowCard(int index) const { return SelectDevicesSheet->RowCard(index); }
+    QString RowCardText(int index) const { return SelectDevicesSheet->RowCardText(index); }
+    QString RowDriver(int index) const { return SelectDevicesSheet->RowDriver(index); }
+    int32_t RowChannel(int index) const { return SelectDevicesSheet->RowChannel(index); }
+    QString RowCaption(int index) const { return SelectDevicesSheet->RowCaption(index); }
+    QString RowSerialText(int index) const { return SelectDevicesSheet->RowSerialText(index); }
+    QString RowFirmwareVersion(int index) const {
+        return SelectDevicesSheet->RowFirmwareVersion(index);
+    }
+    TOfferedVersion RowNewFirmwareVersion(int index) const {
+        return SelectDevicesSheet->RowNewFirmwareVersion(index);
+    }
+
+    // Firmware catalogue.
+    QString GetFirmwareDirectory(const QTreeWidgetItem *row) {
+        return SelectDevicesSheet->GetFirmwareDirectory(row);
+    }
+    QString GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const {
+        return SelectDevicesSheet->GetNewFirmwareVersion(dir, low, high);
+    }
 
     // Release notes.
-    // The list column of the release-notes cell that the pointer is tested against; column 0 is
-    // the caption, so this is sub-item 4 of the row layout.
-    static constexpr int ReleaseNotesColumn = 5;
-    // Has the desktop open the ReleaseNotes.txt of a firmware set; dir is a FirmwareDirectory
-    // token. What the opening program makes of it (a missing file) is its own affair; a desktop
-    // without any opener is said in an error box naming the file.
-    void ShowReleaseNotes(const QString &dir);
-    // True, with the row, while the mouse pointer is over a row's release-notes cell.
-    bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const;
-    // Draws the release-notes cell of every row with blue text.
-    void ListViewCustomDrawSubItem(const QModelIndex &cell, QStyleOptionViewItem &option) const;
-    // The hand cursor over a release-notes cell, the normal one elsewhere.
-    void ListViewMouseMove();
-    void ListViewMouseLeave();
-    void ListViewClick();
-    void ReadMe1Click();
+    static constexpr int ReleaseNotesColumn = TSelectDevicesPage::ReleaseNotesColumn;
+    void ShowReleaseNotes(const QString &dir) { SelectDevicesSheet->ShowReleaseNotes(dir); }
+    bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
+        return SelectDevicesSheet->ReleaseNotesCellUnderMouse(row);
+    }
+    void ListViewCustomDrawSubItem(const QModelIndex &cell, QStyleOptionViewItem &option) const {
+        SelectDevicesSheet->ListViewCustomDrawSubItem(cell, option);
+    }
+    void ListViewMouseMove() { SelectDevicesSheet->ListViewMouseMove(); }
+    void ListViewMouseLeave() { SelectDevicesSheet->ListViewMouseLeave(); }
+    void ListViewClick() { SelectDevicesSheet->ListViewClick(); }
+    void ReadMe1Click() { SelectDevicesSheet->ReadMe1Click(); }
 
-    // Firmware update.
-    void ProgramBtnClick();
-    bool Programming() const { return Run.IsRunning(); }
+    // Firmware update; UpdateSheet is the programming run's view.
+    void ProgramBtnClick() { UpdateSheet->ProgramBtnClick(); }
+    bool Programming() const { return UpdateSheet->Programming(); }
+    const TRunReporter &RunReport() const { return UpdateSheet->RunReport(); }
+    void SetStatusText(const QString &text) { UpdateSheet->SetStatusText(text); }
+    void Memo1ContextPopup(const QPoint &position) { UpdateSheet->Memo1ContextPopup(position); }
+    void SaveLogAsClick() { UpdateSheet->SaveLogAsClick(); }
+    QStringList LogLines() const { return UpdateSheet->LogLines(); }
     // A signal that would end the program came while a run held the signals: the run stops after
     // the device being written and the window then closes; without a run it closes now.
-    void StopSignalReceived(int signal);
-    // The record and report of the last run.
-    const TRunReporter &RunReport() const { return Reporter; }
-
-    // The log box's context menu: the box's own commands and "Save Log As...".
-    void Memo1ContextPopup(const QPoint &position);
-    // Asks for a file and saves the whole log in it as plain text.
-    void SaveLogAsClick();
-    // Every line of the log box as the log holds it, carriage returns included.
-    QStringList LogLines() const;
-
-    // The programming run's view.
-    void SetDoNotUpdateList(bool value) override;
-    void SetCloseBtnEnabled(bool enabled) override;
-    void SetHourglass(bool shown) override;
-    void DisableBackAndProgram() override;
-    void SetStatusText(const QString &text) override;
-    void ProcessMessages() override;
-    void ShowSuccessNavigation() override;
-    void ShowInformation(const QString &text) override;
-    void ShowError(const QString &text) override;
-    QString RowCardText(int index) const override;
-    void CloseWindow() override;
+    void StopSignalReceived(int signal) { UpdateSheet->StopSignalReceived(signal); }
 
     TExceptionHandler &Exceptions() { return ExceptionHandler; }
     const TMainFormServices &Services() const { return Service; }
@@ -228,60 +201,12 @@ protected:
     // A close during a programming run waits for the run's end; the window then closes.
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
-    QWidget *CreateReadmeSheet();
-    QWidget *CreateSelectDevicesSheet();
-    QWidget *CreateUpdateSheet();
     QWidget *CreateBottomBar();
-    void CreateActions();
     void WireEvents();
-    void SetTabOrder();
-    // Every control that takes the focus, in the tab order.
-    std::array<QWidget *, 10> TabOrder() const;
-    void AddDeviceRow(const TDeviceReading &reading);
-    static int AddSubItem(QTreeWidgetItem *row, const QString &text);
-    static std::filesystem::path ReleaseNotesPath(const QString &dir);
-    bool AnyRowChecked() const;
-    bool TextBoxHasFocus() const;
-    bool IsWindowShortcut(const QKeyEvent *event) const;
-    void PressEnterButton();
-    // Marks as default the button Enter answers, and no other.
-    void UpdateDefaultButton();
-    // Follows the focus: who put it where, and whether the control it left was disabled or
-    // hidden under it.
-    void ControlFocusIn(QWidget *control, Qt::FocusReason reason);
-    // Waits, while the window keeps drawing itself (where a menu has just closed, for instance);
-    // input, timers and device changes wait meanwhile.
-    static void DrawWhileWaiting(int milliseconds);
-    void ListViewSelectionChanged(const QList<QModelIndex> &selected,
-                                  const QList<QModelIndex> &deselected);
 
-    // Wraps a handler for a Qt connection: an exception out of it goes to the exception handler.
-    template <class THandler> auto Guarded(THandler handler) {
-        return [this, handler] { ExceptionHandler.Run(handler); };
-    }
-
-    TMainFormServices Service;
-    TExceptionHandler ExceptionHandler;
-    // Between the run and the log box: keeps each run's record and saves its report.
-    TRunReporter Reporter;
-    TProgrammingRun Run;
-    // The run's hourglass, while it shows.
-    std::optional<THourglass> RunHourglass;
+    std::unique_ptr<TKeyboardRules> Keys;
     bool Shown = false;
-    // The user put the focus where it is (Tab, a click, a mnemonic); otherwise the program did.
-    bool FocusByUser = false;
-    // The control that had the focus last.
-    QPointer<QWidget> LastFocus;
-    // The button Enter answers unless the user has put the focus on another: Next, or Close
-    // after a successful run.
-    QPushButton *DefaultBtn = nullptr;
-    // A worker has run: Start stays disabled for good.
-    bool WorkerRan = false;
-    // LEDs are blinking; a device change meanwhile refreshes the list once they are done.
-    bool FlashingLeds = false;
-    bool DeviceChangedWhileFlashing = false;
 };

@@ -80,7 +80,7 @@ bool ProgramPrintingDevice(benchmark::State &state, THandOffFixture &fixture) {
     {
         const TCurrentProgressLogGuard runLog(*form.Memo1);
         const TCurrentProgramThreadGuard current(thread);
-        status = ProgramNonblocking(thread, form);
+        status = ProgramNonblocking(thread, *form.UpdateSheet);
     }
     if (status != 0)
         state.SkipWithError("the programming call failed");

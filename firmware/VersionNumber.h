@@ -3,7 +3,10 @@
 // comes from an image header ("3.5.1F"), in decimal when it comes from the set's ini.
 #pragma once
 
+// Qt's moc cannot read the standard library's concepts, which <compare> brings in.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstdint>
 #include <optional>
 #include <string>

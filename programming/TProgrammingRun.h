@@ -4,9 +4,10 @@
 // list to verify each one, and reports the outcome with a status text, tones and, where a power
 // cycle is needed, a message box. Runs on the UI thread.
 //
-// In the window: TMainForm implements TProgrammingView, its log box Memo1 TProgressLog; it owns
-// one TProgrammingRun; ProgramBtnClick calls Run(); its close event asks QueryClose() and is
-// ignored while that answers false; its CloseWindow() closes the window.
+// In the window: the update page (TUpdatePage) implements TProgrammingView, its log box Memo1
+// TProgressLog; it owns one TProgrammingRun; ProgramBtnClick calls Run(); the window's close
+// event asks QueryClose() and is ignored while that answers false; CloseWindow() closes the
+// window.
 #pragma once
 
 #include "TOrbelFlashLibrary.h"

@@ -1,4 +1,5 @@
-// What the programming run needs from the window. TMainForm implements it; tests record it.
+// What the programming run needs from the window. The update page (TUpdatePage) implements it;
+// the command line has a console view; tests record it.
 // Every call comes on the UI thread.
 #pragma once
 

@@ -1,6 +1,8 @@
-// The wizard window, driven as a person would: keys, clicks, the device list.
+// The wizard window, driven as a person would: keys, clicks, the device list. The keyboard and
+// focus rules have their own tests (tst_keyboardrules).
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
+#include "WindowFixtures.h"
 
 #include "ReadmeText.h"
 #include "TApplication.h"
@@ -46,47 +48,9 @@
 
 namespace {
 
-// Three one-channel devices: Leaf (qcanl), Mini (qcany), Pro (qcanyr).
-void AddThreeDevices(TFakeCanLibrary &can) {
-    can.AddDevice("Leaf", "qcanl", 3, 11234, 48, 0x30001111, 0x73);
-    can.AddDevice("Mini", "qcany", 5, -20, 58, 0x30002222, 0x74);
-    can.AddDevice("Pro", "qcanyr", 7, 30, 88, 0x30003333, 0x75);
-}
-
-// The flash libraries identify AddThreeDevices' devices by their product codes and find each
-// the firmware set of the ini named for it.
-void FitThreeDevices(TFakeServices &fakes, const std::string &leafIni, const std::string &miniIni,
-                     const std::string &proIni) {
-    fakes.TamoFlash.Identities[3] = {0x30001111, 0x73, 2};
-    fakes.OrbelFlash.Identities[5] = {0x30002222, 0x74};
-    fakes.OrbelFlash.Identities[7] = {0x30003333, 0x75};
-    fakes.TamoFlash.Fits(leafIni, 0x30001111);
-    fakes.OrbelFlash.Fits(miniIni, 0x30002222);
-    fakes.OrbelFlash.Fits(proIni, 0x30003333);
-}
-
-// The window shown and refreshing its list on the test's device changes.
-bool ShowWatching(TMainForm &form, TDeviceChanges &changes) {
-    if (!ShowWindow(form))
-        return false;
-    form.WatchDeviceChanges(changes.Monitor);
-    return true;
-}
-
 QImage IconImage(const QIcon &icon) {
     return icon.pixmap(16, 16).toImage();
 }
-
-// A window over faked services, not shown yet.
-struct TWindowFixture {
-    TFakeServices Fakes;
-    TTestForm Form{Fakes.Services()};
-};
-
-// The window over the three devices of AddThreeDevices.
-struct TThreeDevicesWindow : TWindowFixture {
-    TThreeDevicesWindow() { AddThreeDevices(Fakes.Can); }
-};
 
 } // namespace
 
@@ -95,18 +59,6 @@ class TMainFormTest : public QObject {
 
 private:
     std::unique_ptr<TTemporaryPackage> Package;
-
-    void WriteReadme(const QByteArray &bytes) {
-        QFile file(QStringLiteral("readme.txt"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    static bool AllCheckedAndSelected(const TMainForm &form) {
-        for (int row = 0; row < form.RowCount(); ++row)
-            if (!form.RowChecked(row) || !form.RowSelected(row))
-                return false;
-        return form.RowCount() > 0;
-    }
 
 private slots:
     void init() {
@@ -237,24 +189,6 @@ private slots:
         QCOMPARE(form.StatusText->geometry(), box);
     }
 
-    void tabOrder() {
-        TThreeDevicesWindow window;
-        TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
-        ClickRow(form, 0); // Next and Back are both enabled now
-        form.ListView->setFocus();
-        QWidget *expected[] = {form.RefreshBtn, form.SelectAllBtn, form.SelectNoneBtn, form.NextBtn,
-                               form.CloseBtn,   form.BackBtn,      form.ListView};
-        for (QWidget *widget : expected) {
-            Key(Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), widget);
-        }
-        form.NextBtnClick();
-        form.Memo1->setFocus();
-        Key(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form.ProgramBtn);
-    }
-
     void startUpCallOrder() {
         TWindowFixture window;
         TFakeCanLibrary &can = window.Fakes.Can;
@@ -315,187 +249,6 @@ private slots:
         QCOMPARE(form.PageIndex(), 0);
         QVERIFY(!form.BackBtn->isEnabled());
         QVERIFY(form.NextBtn->isEnabled());
-    }
-
-    void enterAndEscape_data() {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("expectedPage");
-        QTest::addColumn<bool>("closed");
-        QTest::addColumn<QString>("readmeText");
-        QTest::newRow("Enter in the instructions")
-            << 0 << "ReadmeMemo" << int(Qt::Key_Return) << 0 << false << "\n";
-        QTest::newRow("keypad Enter in the instructions")
-            << 0 << "ReadmeMemo" << int(Qt::Key_Enter) << 0 << false << "\n";
-        QTest::newRow("Esc in the instructions")
-            << 0 << "ReadmeMemo" << int(Qt::Key_Escape) << 0 << false << "";
-        QTest::newRow("Esc in the log") << 2 << "Memo1" << int(Qt::Key_Escape) << 2 << false << "";
-        QTest::newRow("Enter in the list")
-            << 1 << "ListView" << int(Qt::Key_Return) << 2 << false << "";
-        QTest::newRow("Esc in the list")
-            << 1 << "ListView" << int(Qt::Key_Escape) << 1 << true << "";
-        QTest::newRow("Enter on a list button")
-            << 1 << "RefreshBtn" << int(Qt::Key_Return) << 1 << false << "";
-        QTest::newRow("Enter on Back") << 1 << "BackBtn" << int(Qt::Key_Return) << 0 << false << "";
-        QTest::newRow("Esc on Next") << 0 << "NextBtn" << int(Qt::Key_Escape) << 0 << true << "";
-        QTest::newRow("Enter on Start")
-            << 2 << "ProgramBtn" << int(Qt::Key_Return) << 2 << false << "";
-    }
-    void enterAndEscape() {
-        QFETCH(int, page);
-        QFETCH(QString, focus);
-        QFETCH(int, key);
-        QFETCH(int, expectedPage);
-        QFETCH(bool, closed);
-        QFETCH(QString, readmeText);
-        TThreeDevicesWindow window;
-        WriteReadme({});
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWindow(form));
-        form.Row(0)->setCheckState(0, Qt::Checked);
-        form.ShowPage(page);
-        form.PageControlChange();
-        // Put there by the user: a click into a text box, Tab onto anything else.
-        QWidget *control = form.findChild<QWidget *>(focus);
-        if (auto *textBox = qobject_cast<QPlainTextEdit *>(control))
-            QTest::mouseClick(textBox->viewport(), Qt::LeftButton);
-        else
-            control->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-
-        Key(key);
-        QCOMPARE(form.PageIndex(), expectedPage);
-        QTRY_COMPARE(!form.isVisible(), closed);
-        QCOMPARE(form.ReadmeMemo->toPlainText(), readmeText);
-    }
-
-    // The focus starts in the instructions, put there by the program: Enter moves on and Esc
-    // closes, as anywhere outside a text box the user clicked into.
-    void enterRightAfterTheStartMovesOn() {
-        TWindowFixture window;
-        WriteReadme("instructions\n");
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWindow(form));
-        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
-        Key(Qt::Key_Return);
-        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
-        QCOMPARE(form.ReadmeMemo->toPlainText(), QStringLiteral("instructions"));
-    }
-    void escapeRightAfterTheStartCloses() {
-        TWindowFixture window;
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWindow(form));
-        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
-        Key(Qt::Key_Escape);
-        QTRY_VERIFY(!form.isVisible());
-    }
-
-    // The whole road by keyboard: the focus goes to each page's first control, never onto a
-    // button by itself, and Enter moves on until a successful run, after which it closes.
-    void keyboardRoadProgramsEveryDevice() {
-        TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
-        TFakeServices &fakes = window.Fakes;
-        FitThreeDevices(fakes, "tamoflash.ini", "orbelflash.ini", "orbelflash.ini");
-        WriteReadme("instructions\n");
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWindow(form));
-        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
-        QVERIFY(form.NextBtn->isDefault());
-
-        Key(Qt::Key_Return);
-        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
-        QCOMPARE(QApplication::focusWidget(), form.ListView);
-        QCOMPARE(form.ReadmeMemo->toPlainText(), QStringLiteral("instructions"));
-        // Next is disabled: Enter goes nowhere, and no button shows the default frame.
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Return);
-        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
-        QVERIFY(form.isVisible());
-        QCOMPARE(QApplication::focusWidget(), form.ListView);
-        QVERIFY(!form.NextBtn->isDefault() && !form.CloseBtn->isDefault());
-
-        Key(Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(form.NextBtn->isDefault());
-        Key(Qt::Key_Return);
-        QCOMPARE(form.PageIndex(), int(TMainForm::UpdatePage));
-        QCOMPARE(QApplication::focusWidget(), form.Memo1);
-        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
-        Key(Qt::Key_Return);
-        QVERIFY(form.isVisible());
-        QVERIFY(form.Memo1->toPlainText().isEmpty());
-
-        Key(Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(form.StatusText->text(), QStringLiteral("Success!"));
-        const auto made = [](const TFakeFlashTables &library, const std::string &call) {
-            const std::vector<std::string> calls = library.Log.Calls();
-            return std::count(calls.begin(), calls.end(), call);
-        };
-        QCOMPARE(made(fakes.TamoFlash, "DoProgram(3)"), 1);
-        QCOMPARE(made(fakes.TamoFlash, "cleanup_and_reset(3)"), 1);
-        QCOMPARE(made(fakes.OrbelFlash, R"(DoProgramOrbel("qcany", 5))"), 1);
-        QCOMPARE(made(fakes.OrbelFlash, R"(DoProgramOrbel("qcanyr", 7))"), 1);
-        QVERIFY(form.CloseBtn->isDefault());
-        Key(Qt::Key_Return);
-        QTRY_VERIFY(!form.isVisible());
-    }
-
-    // Back leads to each page's first control too.
-    void backPutsTheFocusOnThePagesFirstControl() {
-        TThreeDevicesWindow window;
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWindow(form));
-        Key(Qt::Key_Return);
-        Key(Qt::Key_A, Qt::ControlModifier);
-        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), form.Memo1);
-        Key(Qt::Key_B, Qt::AltModifier); // a mnemonic clicks after a short delay
-        QTRY_COMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
-        QCOMPARE(QApplication::focusWidget(), form.ListView);
-        QTest::mouseClick(form.BackBtn, Qt::LeftButton);
-        QCOMPARE(form.PageIndex(), int(TMainForm::ReadmePage));
-        QCOMPARE(QApplication::focusWidget(), form.ReadmeMemo);
-    }
-
-    // A button the user tabbed onto answers Enter and shows the default frame; once it is
-    // disabled under the focus, the focus goes to the page's first control, not to Close.
-    void buttonDisabledUnderTheFocus_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("F5") << "F5";
-        QTest::newRow("device change") << "device change";
-        QTest::newRow("Select None") << "Select None";
-    }
-    void buttonDisabledUnderTheFocus() {
-        QFETCH(QString, how);
-        TDeviceChanges changes;
-        TThreeDevicesWindow window;
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWatching(form, changes));
-        Key(Qt::Key_Return);
-        Key(Qt::Key_A, Qt::ControlModifier);
-        for (int tab = 0; tab < 4; ++tab) // Refresh, Select All, Select None, Next
-            Key(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form.NextBtn);
-        QVERIFY(form.NextBtn->isDefault());
-        Key(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form.CloseBtn);
-        QVERIFY(form.CloseBtn->isDefault() && !form.NextBtn->isDefault());
-        Key(Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), form.NextBtn);
-
-        if (how == "F5")
-            Key(Qt::Key_F5);
-        else if (how == "device change")
-            QVERIFY(changes.Send());
-        else
-            form.SelectNoneAction->trigger();
-        QTRY_VERIFY(!form.NextBtn->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), form.ListView);
-        QVERIFY(!form.NextBtn->isDefault() && !form.CloseBtn->isDefault());
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Return);
-        QVERIFY(form.isVisible());
-        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
     }
 
     // A refresh on the update page (F5, a device change) unchecks every row: the page says so
@@ -562,56 +315,6 @@ private slots:
         Key(Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
         QVERIFY(form.ProgramBtn->isEnabled());
-    }
-
-    void closeBecomesTheDefault() {
-        TThreeDevicesWindow window;
-        TMainForm &form = window.Form;
-        QVERIFY(ShowDevicePage(form));
-        form.BackBtn->hide();
-        form.NextBtn->hide();
-        form.MakeCloseTheDefault();
-        QCOMPARE(QApplication::focusWidget(), form.CloseBtn);
-        form.ListView->setFocus();
-        Key(Qt::Key_Return);
-        QTRY_VERIFY(!form.isVisible());
-    }
-
-    void shortcutsActOnEveryPageAndControl_data() {
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("focus");
-        QTest::newRow("instructions") << 0 << "ReadmeMemo";
-        QTest::newRow("instructions, Next") << 0 << "NextBtn";
-        QTest::newRow("device list") << 1 << "ListView";
-        QTest::newRow("device page button") << 1 << "SelectNoneBtn";
-        QTest::newRow("log") << 2 << "Memo1";
-        QTest::newRow("Start") << 2 << "ProgramBtn";
-    }
-    void shortcutsActOnEveryPageAndControl() {
-        QFETCH(int, page);
-        QFETCH(QString, focus);
-        TThreeDevicesWindow window;
-        WriteReadme("first line\nsecond line\n");
-        TMainForm &form = window.Form;
-        QVERIFY(ShowWindow(form));
-        form.Row(0)->setCheckState(0, Qt::Checked); // Start is enabled on the update page
-        form.ShowPage(page);
-        form.PageControlChange();
-        form.findChild<QWidget *>(focus)->setFocus();
-        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-
-        Key(Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(AllCheckedAndSelected(form));
-        QVERIFY(!form.ReadmeMemo->textCursor().hasSelection());
-        QVERIFY(!form.Memo1->textCursor().hasSelection());
-
-        window.Fakes.Can.Log.Clear();
-        Key(Qt::Key_F5);
-        QCOMPARE(CallsOf(window.Fakes.Can.Log).value(0), QStringLiteral("canUnloadLibrary()"));
-        QCOMPARE(form.RowCount(), 3);
-        for (int row = 0; row < 3; ++row)
-            QVERIFY(!form.RowChecked(row));
-        QCOMPARE(form.PageIndex(), page);
     }
 
     void updatePageReachedWithNothingChecked() {

@@ -307,7 +307,7 @@ private slots:
             const TCurrentProgressLogGuard runLog(*form.Memo1);
             TTamoThread thread(fakes.TamoFlash, 1);
             const TCurrentProgramThreadGuard current(thread);
-            QCOMPARE(ProgramNonblocking(thread, form), 0);
+            QCOMPARE(ProgramNonblocking(thread, *form.UpdateSheet), 0);
         }
         QVERIFY(!form.Memo1->FlushPending());
         QCOMPARE(form.Memo1->toPlainText(),

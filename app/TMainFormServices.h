@@ -1,0 +1,25 @@
+// What the window works through; main.cpp hands the real libraries and desktop services,
+// tests hand fakes and recorders. Each must outlive the window. The pages work through the same.
+#pragma once
+
+class TCanLibrary;
+class TDocumentOpener;
+class TMessageBox;
+class TOrbelFlashLibrary;
+class TRunLock;
+class TStopSignals;
+class TTamoFlashLibrary;
+class TTone;
+
+struct TMainFormServices {
+    TCanLibrary &Can;
+    TTamoFlashLibrary &TamoFlash;
+    TOrbelFlashLibrary &OrbelFlash;
+    TTone &Tone;
+    TMessageBox &Messages;
+    TDocumentOpener &Documents;
+    // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
+    TRunLock *RunLock = nullptr;
+    // Held while a run programs devices; none (tests) leaves signals as they are.
+    TStopSignals *StopSignals = nullptr;
+};

@@ -1,0 +1,559 @@
+#include "TSelectDevicesPage.h"
+
+#include "DeviceIcons.h"
+#include "Guarded.h"
+#include "TCustomDrawDelegate.h"
+#include "TDeviceListView.h"
+#include "WindowControls.h"
+
+#include "AnsiText.h"
+#include "ChannelReader.h"
+#include "DeviceRow.h"
+#include "EmptyListReason.h"
+#include "FirmwareDirectory.h"
+#include "FirmwareVersion.h"
+#include "LedFlashing.h"
+#include "OfferedFirmware.h"
+#include "PackageLayout.h"
+#include "TCurrentDirectory.h"
+#include "TDeviceChangeMonitor.h"
+#include "TDocumentOpener.h"
+#include "TExceptionHandler.h"
+#include "THourglass.h"
+#include "TMessageBox.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyleOptionViewItem>
+#include <QThread>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Drawing goes on; the user's input, timers and device changes wait for their turn.
+constexpr QEventLoop::ProcessEventsFlags DrawingOnly = QEventLoop::ExcludeUserInputEvents |
+                                                       QEventLoop::ExcludeSocketNotifiers |
+                                                       QEventLoop::X11ExcludeTimers;
+
+// Keeps the list from repainting while it is rebuilt, on every exit.
+class TListRepaintSuspended {
+public:
+    explicit TListRepaintSuspended(QWidget *list) : List(list) { List->setUpdatesEnabled(false); }
+    ~TListRepaintSuspended() { List->setUpdatesEnabled(true); }
+    TListRepaintSuspended(const TListRepaintSuspended &) = delete;
+    TListRepaintSuspended &operator=(const TListRepaintSuspended &) = delete;
+
+private:
+    QWidget *List;
+};
+
+QLatin1String Latin1(std::string_view text) {
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TSelectDevicesPage::TSelectDevicesPage(const TMainFormServices &services,
+                                       TExceptionHandler &exceptions, TNewVersionLookup newVersion,
+                                       TPause pause, QWidget *parent)
+    : QWidget(parent), iDrvIndex(DeviceRowLayout::DriverSubItem),
+      iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
+      Exceptions(exceptions), NewFirmwareVersionFor(std::move(newVersion)),
+      Pause(std::move(pause)) {
+    setObjectName(QStringLiteral("SelectDevicesSheet"));
+    ImageListDevList = LoadDeviceIcons();
+    QWidget *band = CreateBand();
+
+    ListView = new TDeviceListView(this);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setFixedHeight(233);
+    ListView->setRootIsDecorated(false);
+    ListView->setItemsExpandable(false);
+    ListView->setUniformRowHeights(true);
+    ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setIconSize(QSize(16, 16));
+    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Inside the list, below its header, where the rows would be.
+    NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
+    NoDevicesText->setGeometry(8, 8, 760, 40);
+    NoDevicesText->setWordWrap(true);
+    NoDevicesText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    NoDevicesText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    NoDevicesText->hide();
+    ListView->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Card number"),
+                               QStringLiteral("Serial"), QStringLiteral("Firmware version"),
+                               QStringLiteral("New firmware version"),
+                               QStringLiteral("Release notes")});
+    ListView->header()->setStretchLastSection(false);
+    ListView->header()->setSectionsMovable(false);
+    ListView->header()->setMinimumSectionSize(0);
+    const int widths[] = {250, 0, 100, 120, 120, 100};
+    for (int column = 0; column < 6; ++column)
+        ListView->setColumnWidth(column, widths[column]);
+    // The card number is there for the program, not for the eye.
+    ListView->setColumnHidden(1, true);
+    // The selection stays visible while another control has the focus.
+    QPalette palette = ListView->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    ListView->setPalette(palette);
+
+    QLayout *buttons = CreateButtons();
+    CreateMenuAndActions();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addWidget(ListView);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    WireEvents();
+}
+
+TSelectDevicesPage::~TSelectDevicesPage() {
+    // The controls go while the page is still whole: taking them down repaints and signals,
+    // which reaches the page's own handlers and the list's drawing.
+    while (!children().isEmpty())
+        delete children().constFirst();
+}
+
+QWidget *TSelectDevicesPage::CreateBand() {
+    auto *band = new QWidget(this);
+    band->setFixedHeight(41);
+    Label1 =
+        MakeLabel(band, "Label1", QStringLiteral("The following Velmora Hardware is available:"));
+    Label1->setFont(UiFont(10, true));
+    Label7 = MakeLabel(band, "Label7", QStringLiteral("Right click device for more options."));
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(8, 3, 8, 3);
+    bandLayout->setSpacing(1);
+    bandLayout->addWidget(Label1);
+    bandLayout->addWidget(Label7);
+    return band;
+}
+
+QLayout *TSelectDevicesPage::CreateButtons() {
+    RefreshBtn = MakeButton(this, "RefreshBtn", {}, {75, 25});
+    SelectAllBtn = MakeButton(this, "SelectAllBtn", {}, {75, 25});
+    SelectNoneBtn = MakeButton(this, "SelectNoneBtn", {}, {75, 25});
+    Label2 = MakeLabel(this, "Label2",
+                       QStringLiteral("Select the device(s) you want to update, and click the "
+                                      "Next button."));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 8, 8, 0);
+    buttons->setSpacing(8);
+    buttons->addWidget(RefreshBtn);
+    buttons->addWidget(SelectAllBtn);
+    buttons->addWidget(SelectNoneBtn);
+    buttons->addSpacing(8);
+    buttons->addWidget(Label2, 1);
+    return buttons;
+}
+
+void TSelectDevicesPage::CreateMenuAndActions() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ReadMe1 = PopupMenu1->addAction(QStringLiteral("View release notes"));
+    ReadMe1->setObjectName(QStringLiteral("ReadMe1"));
+    PopupMenu1->addSeparator();
+    FlashLEDs1 = PopupMenu1->addAction(QStringLiteral("Flash LEDs"));
+    FlashLEDs1->setObjectName(QStringLiteral("FlashLEDs1"));
+
+    RefreshAction = new QAction(QStringLiteral("&Refresh"), this);
+    RefreshAction->setObjectName(QStringLiteral("RefreshAction"));
+    RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    SelectAllAction = new QAction(QStringLiteral("Select &All"), this);
+    SelectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
+    SelectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    SelectNoneAction = new QAction(QStringLiteral("Select N&one"), this);
+    SelectNoneAction->setObjectName(QStringLiteral("SelectNoneAction"));
+    // The shortcuts belong to the window: every page, every control.
+    for (QAction *action : {RefreshAction, SelectAllAction, SelectNoneAction})
+        action->setShortcutContext(Qt::WindowShortcut);
+    RefreshBtn->setText(RefreshAction->text());
+    SelectAllBtn->setText(SelectAllAction->text());
+    SelectNoneBtn->setText(SelectNoneAction->text());
+}
+
+void TSelectDevicesPage::WireEvents() {
+    connect(RefreshAction, &QAction::triggered, this,
+            Guarded(Exceptions, [this] { RefreshBtnClick(); }));
+    connect(SelectAllAction, &QAction::triggered, this,
+            Guarded(Exceptions, [this] { SelectAllBtnClick(); }));
+    connect(SelectNoneAction, &QAction::triggered, this,
+            Guarded(Exceptions, [this] { SelectNoneBtnClick(); }));
+    connect(RefreshBtn, &QPushButton::clicked, RefreshAction, &QAction::trigger);
+    connect(SelectAllBtn, &QPushButton::clicked, SelectAllAction, &QAction::trigger);
+    connect(SelectNoneBtn, &QPushButton::clicked, SelectNoneAction, &QAction::trigger);
+
+    connect(ListView, &QTreeWidget::itemChanged, this,
+            Guarded(Exceptions, [this] { ListViewChange(); }));
+    connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                Exceptions.Run(
+                    [&] { ListViewSelectionChanged(selected.indexes(), deselected.indexes()); });
+            });
+    connect(ListView, &TDeviceListView::DoubleClicked, this,
+            Guarded(Exceptions, [this] { ListViewDblClick(); }));
+    connect(ListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        Exceptions.Run([&] {
+            PopupMenu1Popup();
+            PopupMenu1->popup(ListView->viewport()->mapToGlobal(position));
+        });
+    });
+    connect(FlashLEDs1, &QAction::triggered, this,
+            Guarded(Exceptions, [this] { FlashLEDs1Click(); }));
+
+    connect(ReadMe1, &QAction::triggered, this, Guarded(Exceptions, [this] { ReadMe1Click(); }));
+    connect(ListView, &QAbstractItemView::clicked, this,
+            Guarded(Exceptions, [this] { ListViewClick(); }));
+    connect(ListView, &TDeviceListView::MouseMoved, this,
+            Guarded(Exceptions, [this] { ListViewMouseMove(); }));
+    connect(ListView, &TDeviceListView::MouseLeft, this,
+            Guarded(Exceptions, [this] { ListViewMouseLeave(); }));
+    ListView->setItemDelegate(new TCustomDrawDelegate(
+        [this](const QModelIndex &cell, QStyleOptionViewItem &option) {
+            ListViewCustomDrawSubItem(cell, option);
+        },
+        ListView));
+}
+
+// ---- Device list ----
+
+void TSelectDevicesPage::RefreshDeviceList() {
+    if (DoNotUpdateList)
+        return;
+    const int32_t count = ReloadAndCountChannels(Service.Can);
+    ListView->clear();
+    {
+        THourglass hourglass;
+        TListRepaintSuspended repaintSuspended(ListView);
+        // Rows made by the program are no change of the user's.
+        const QSignalBlocker noItemEvents(ListView);
+        NoDevicesText->hide();
+        ReadDeviceChannels(Service.Can, count,
+                           [this](const TDeviceReading &reading) { AddDeviceRow(reading); });
+    }
+    const QString reason = EmptyListReason(count, RowCount());
+    NoDevicesText->setText(reason);
+    NoDevicesText->setVisible(!reason.isEmpty());
+    // The checks are gone: Next and Start follow them.
+    emit ChecksChanged();
+}
+
+int TSelectDevicesPage::AddSubItem(QTreeWidgetItem *row, const QString &text) {
+    const int position = row->columnCount() - 1;
+    row->setText(position + 1, text);
+    return position;
+}
+
+void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
+    auto *row = new QTreeWidgetItem;
+    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    row->setCheckState(0, Qt::Unchecked);
+    row->setText(0, reading.Caption);
+    ListView->addTopLevelItem(row);
+
+    AddSubItem(row, reading.CardText());
+    AddSubItem(row, reading.SerialText());
+    AddSubItem(row, reading.FirmwareVersion);
+    const int newVersionIndex = AddSubItem(row, QString());
+    iRelNotesIndex = AddSubItem(row, DeviceRowLayout::ReleaseNotesText);
+    iDrvIndex = AddSubItem(row, reading.Driver);
+
+    const TOfferedVersion offered =
+        NewFirmwareVersionFor(row, reading.ProductLow, reading.ProductHigh);
+    row->setText(newVersionIndex + 1, QString::fromStdString(offered.Text));
+    // The version as numbers, from where the text came from, for the run's verification.
+    if (offered.Number)
+        row->setData(newVersionIndex + 1, Qt::UserRole,
+                     QVariant::fromValue(QList<qlonglong>{
+                         offered.Number->Major, offered.Number->Minor, offered.Number->Build}));
+    row->setIcon(0, ImageListDevList.value(reading.ImageIndex));
+    row->setData(0, Qt::UserRole, reading.Channel);
+}
+
+TOfferedVersion TSelectDevicesPage::OfferedVersionFor(const QTreeWidgetItem *row, uint32_t low,
+                                                      uint32_t high) const {
+    const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
+    return OfferedFirmware(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card,
+                           low, high)
+        .Version;
+}
+
+QString TSelectDevicesPage::GetFirmwareDirectory(const QTreeWidgetItem *row) {
+    const QByteArray driver = AnsiText::Encode(SubItem(row, iDrvIndex));
+    const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
+    return QString::fromStdString(
+        ::GetFirmwareDirectory(Service.TamoFlash, Service.OrbelFlash, driver.toStdString(), card));
+}
+
+QString TSelectDevicesPage::GetNewFirmwareVersion(const QString &dir, uint32_t low,
+                                                  uint32_t high) const {
+    return QString::fromStdString(::GetNewFirmwareVersion(dir.toStdString(), low, high));
+}
+
+void TSelectDevicesPage::RefreshBtnClick() {
+    RefreshDeviceList();
+}
+
+void TSelectDevicesPage::WMDeviceChange() {
+    // The window draws itself while LEDs blink, but the library stays the blinking's own.
+    if (FlashingLeds) {
+        DeviceChangedWhileFlashing = true;
+        return;
+    }
+    RefreshDeviceList();
+}
+
+void TSelectDevicesPage::WatchDeviceChanges(TDeviceChangeMonitor &monitor) {
+    connect(&monitor, &TDeviceChangeMonitor::DeviceChanged, this,
+            Guarded(Exceptions, [this] { WMDeviceChange(); }));
+}
+
+void TSelectDevicesPage::ListViewChange() {
+    emit ChecksChanged();
+}
+
+void TSelectDevicesPage::ListViewSelectionChanged(const QList<QModelIndex> &selected,
+                                                  const QList<QModelIndex> &deselected) {
+    const auto rowsOf = [this](const QList<QModelIndex> &indexes) {
+        QList<QTreeWidgetItem *> rows;
+        for (const QModelIndex &index : indexes)
+            if (index.isValid() && index.column() == 0)
+                if (QTreeWidgetItem *row = ListView->itemFromIndex(index))
+                    rows.append(row);
+        return rows;
+    };
+    for (QTreeWidgetItem *row : rowsOf(selected))
+        ListViewSelectItem(row, true);
+    for (QTreeWidgetItem *row : rowsOf(deselected))
+        ListViewSelectItem(row, false);
+}
+
+void TSelectDevicesPage::ListViewSelectItem(QTreeWidgetItem *item, bool selected) {
+    if (selected)
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TSelectDevicesPage::ListViewDblClick() {
+    if (ListView->selectedItems().isEmpty())
+        return;
+    for (int index = 0; index < RowCount(); ++index)
+        Row(index)->setCheckState(0, Row(index)->isSelected() ? Qt::Checked : Qt::Unchecked);
+    emit MoveOnRequested();
+}
+
+void TSelectDevicesPage::SelectAllBtnClick() {
+    for (int index = 0; index < RowCount(); ++index) {
+        Row(index)->setSelected(true);
+        Row(index)->setCheckState(0, Qt::Checked);
+    }
+}
+
+void TSelectDevicesPage::SelectNoneBtnClick() {
+    for (int index = 0; index < RowCount(); ++index) {
+        Row(index)->setSelected(false);
+        Row(index)->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void TSelectDevicesPage::PopupMenu1Popup() {
+    const bool anySelected = !ListView->selectedItems().isEmpty();
+    ReadMe1->setEnabled(anySelected);
+    FlashLEDs1->setEnabled(anySelected);
+}
+
+void TSelectDevicesPage::FlashLEDs1Click() {
+    FlashSelectedLeds();
+}
+
+void TSelectDevicesPage::DrawWhileWaiting(int milliseconds) {
+    // Polled, as no timer may wake the wait: timers wait too.
+    constexpr qint64 PollMs = 10;
+    const QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        QCoreApplication::processEvents(DrawingOnly);
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::min(left, PollMs)));
+    }
+}
+
+void TSelectDevicesPage::FlashSelectedLeds() {
+    THourglass hourglass;
+    std::vector<int32_t> channels;
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowChecked(index))
+            channels.push_back(RowChannel(index));
+    {
+        const QScopedValueRollback flashing(FlashingLeds, true);
+        // The menu goes, and the window is drawn whole where it was, before the devices blink.
+        constexpr int SettleMs = 50;
+        PopupMenu1->hide();
+        window()->repaint();
+        DrawWhileWaiting(SettleMs);
+        FlashLeds(Service.Can, channels, [this](int milliseconds) { Pause(milliseconds); });
+    }
+    if (DeviceChangedWhileFlashing) {
+        DeviceChangedWhileFlashing = false;
+        WMDeviceChange();
+    }
+}
+
+// ---- Release notes ----
+
+std::filesystem::path TSelectDevicesPage::ReleaseNotesPath(const QString &dir) {
+    // The package folder's own bytes: its name need not be UTF-8.
+    std::filesystem::path path = TCurrentDirectory::Get();
+    if (dir != Latin1(PackageLayout::CurrentDir))
+        path /= dir.toStdString();
+    return path / std::string(PackageLayout::ReleaseNotes);
+}
+
+void TSelectDevicesPage::ShowReleaseNotes(const QString &dir) {
+    const std::filesystem::path path = ReleaseNotesPath(dir);
+    if (!Service.Documents.Open(path))
+        Service.Messages.ShowError(
+            QStringLiteral("The release notes %1 cannot be shown: no program is set up to open "
+                           "documents on this desktop. Install xdg-utils, or open the file with "
+                           "a text editor.")
+                .arg(QDir::toNativeSeparators(
+                    QFile::decodeName(QByteArray::fromStdString(path.native())))));
+}
+
+bool TSelectDevicesPage::ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
+    const QWidget *viewport = ListView->viewport();
+    const QPoint point = viewport->mapFromGlobal(QCursor::pos());
+    // Off the list (a button held down and dragged away) no row is under the pointer, not even
+    // one scrolled out of sight that would lie there.
+    if (!viewport->rect().contains(point) || !ListView->itemAt(point))
+        return false;
+    const QModelIndex cell = ListView->indexAt(point);
+    if (!cell.isValid() || cell.column() != ReleaseNotesColumn)
+        return false;
+    row = ListView->itemFromIndex(cell);
+    return row != nullptr;
+}
+
+void TSelectDevicesPage::ListViewCustomDrawSubItem(const QModelIndex &cell,
+                                                   QStyleOptionViewItem &option) const {
+    if (cell.column() == iRelNotesIndex + 1)
+        option.palette.setColor(QPalette::Text, QColor(0, 0, 255));
+}
+
+void TSelectDevicesPage::ListViewMouseMove() {
+    QTreeWidgetItem *row = nullptr;
+    if (ReleaseNotesCellUnderMouse(row))
+        ListView->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        ListView->viewport()->unsetCursor();
+}
+
+void TSelectDevicesPage::ListViewMouseLeave() {
+    // No move comes once the pointer is off the list, so the hand must go now.
+    ListView->viewport()->unsetCursor();
+}
+
+void TSelectDevicesPage::ListViewClick() {
+    QTreeWidgetItem *row = nullptr;
+    if (ReleaseNotesCellUnderMouse(row))
+        ShowReleaseNotes(GetFirmwareDirectory(row));
+}
+
+void TSelectDevicesPage::ReadMe1Click() {
+    // The first selected row in list order, whichever was selected first.
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowSelected(index)) {
+            ShowReleaseNotes(GetFirmwareDirectory(Row(index)));
+            return;
+        }
+}
+
+// ---- Rows ----
+
+int TSelectDevicesPage::RowCount() const {
+    return ListView->topLevelItemCount();
+}
+
+QTreeWidgetItem *TSelectDevicesPage::Row(int index) const {
+    return ListView->topLevelItem(index);
+}
+
+bool TSelectDevicesPage::RowChecked(int index) const {
+    return Row(index)->checkState(0) == Qt::Checked;
+}
+
+bool TSelectDevicesPage::RowSelected(int index) const {
+    return Row(index)->isSelected();
+}
+
+bool TSelectDevicesPage::AnyRowChecked() const {
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowChecked(index))
+            return true;
+    return false;
+}
+
+QString TSelectDevicesPage::SubItem(const QTreeWidgetItem *row, int subItem) {
+    return row->text(subItem + 1);
+}
+
+int32_t TSelectDevicesPage::RowCard(int index) const {
+    return RowCardText(index).toInt();
+}
+
+QString TSelectDevicesPage::RowCardText(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::CardNumberSubItem);
+}
+
+QString TSelectDevicesPage::RowDriver(int index) const {
+    return SubItem(Row(index), iDrvIndex);
+}
+
+QString TSelectDevicesPage::RowCaption(int index) const {
+    return Row(index)->text(0);
+}
+
+QString TSelectDevicesPage::RowSerialText(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::SerialSubItem);
+}
+
+int32_t TSelectDevicesPage::RowChannel(int index) const {
+    return Row(index)->data(0, Qt::UserRole).toInt();
+}
+
+QString TSelectDevicesPage::RowFirmwareVersion(int index) const {
+    return SubItem(Row(index), DeviceRowLayout::FirmwareVersionSubItem);
+}
+
+TOfferedVersion TSelectDevicesPage::RowNewFirmwareVersion(int index) const {
+    const QTreeWidgetItem *row = Row(index);
+    constexpr int column = DeviceRowLayout::NewFirmwareVersionSubItem + 1;
+    TOfferedVersion offered{row->text(column).toStdString(), std::nullopt};
+    const QList<qlonglong> number = row->data(column, Qt::UserRole).value<QList<qlonglong>>();
+    if (number.size() == 3)
+        offered.Number = TVersionNumber{number[0], number[1], number[2]};
+    return offered;
+}

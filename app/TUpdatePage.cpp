@@ -1,0 +1,221 @@
+#include "TUpdatePage.h"
+
+#include "Guarded.h"
+#include "TProgressLogBox.h"
+#include "TSelectDevicesPage.h"
+#include "TSteadyBox.h"
+#include "WindowControls.h"
+
+#include "TMessageBox.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &exceptions,
+                         TSelectDevicesPage &devices, QWidget *parent)
+    : QWidget(parent), Memo1(new TProgressLogBox), Service(services), Exceptions(exceptions),
+      Devices(devices), Reporter(*this, *Memo1),
+      Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
+          &Reporter, services.StopSignals) {
+    setObjectName(QStringLiteral("UpdateSheet"));
+    ProgramBtn = MakeButton(this, "ProgramBtn", QStringLiteral("&Start Upgrade"), {100, 25});
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Status:"));
+    StatusText = MakeLabel(this, "StatusText", {});
+    StatusText->setFont(UiFont(10, true));
+    StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusText->setFixedHeight(25);
+    StatusText->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    MakeTextBox(this, "Memo1", FixedFont(8), Memo1);
+    Memo1->setFixedHeight(237);
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 128)); // navy
+    Memo1->setPalette(palette);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(8, 12, 8, 0);
+    top->setSpacing(8);
+    top->addWidget(ProgramBtn);
+    top->addSpacing(16);
+    top->addWidget(Label3);
+    // The status text changes while the page is laid out already: nothing else moves for it.
+    top->addWidget(new TSteadyBox(StatusText, this), 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addStretch(1);
+    layout->addWidget(Memo1);
+
+    SaveLogAsAction = new QAction(QStringLiteral("Save Log &As..."), this);
+    SaveLogAsAction->setObjectName(QStringLiteral("SaveLogAsAction"));
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    WireEvents();
+}
+
+TUpdatePage::~TUpdatePage() {
+    // The controls go while the page is still whole: taking them down repaints and signals,
+    // which reaches the page's own handlers.
+    while (!children().isEmpty())
+        delete children().constFirst();
+}
+
+void TUpdatePage::WireEvents() {
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        Exceptions.Run([&] { Memo1ContextPopup(position); });
+    });
+    connect(SaveLogAsAction, &QAction::triggered, this,
+            Guarded(Exceptions, [this] { SaveLogAsClick(); }));
+    connect(ProgramBtn, &QPushButton::clicked, this,
+            Guarded(Exceptions, [this] { ProgramBtnClick(); }));
+}
+
+void TUpdatePage::ProgramBtnClick() {
+    Run.Run();
+}
+
+void TUpdatePage::UpdateProgramButton() {
+    const bool ready = Devices.AnyRowChecked() && !WorkerRan;
+    ProgramBtn->setEnabled(ready);
+    // During a run (its closing refresh included) and after a worker has run, the status text
+    // is the run's.
+    if (Programming() || WorkerRan)
+        return;
+    StatusText->setText(ready ? QStringLiteral("Ready to start programming...")
+                              : QStringLiteral("No devices are selected."));
+}
+
+// ---- The log box ----
+
+QStringList TUpdatePage::LogLines() const {
+    return Memo1->Lines();
+}
+
+void TUpdatePage::Memo1ContextPopup(const QPoint &position) {
+    QMenu *menu = Memo1->createStandardContextMenu(position);
+    menu->setObjectName(QStringLiteral("Memo1Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(SaveLogAsAction);
+    menu->popup(Memo1->viewport()->mapToGlobal(position));
+}
+
+void TUpdatePage::SaveLogAsClick() {
+    // Over the window, as any dialog of the window.
+    QFileDialog dialog(window(), QStringLiteral("Save Log As"));
+    dialog.setObjectName(QStringLiteral("SaveLogDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDirectory(QDir::homePath());
+    dialog.selectFile(QStringLiteral("velmora-firmware-update-log.txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString error = SaveLogText(LogLines(), path);
+    if (!error.isEmpty())
+        Service.Messages.ShowError(QStringLiteral("The log could not be saved: %1").arg(error));
+}
+
+// ---- The programming run's view ----
+
+void TUpdatePage::SetDoNotUpdateList(bool value) {
+    Devices.DoNotUpdateList = value;
+}
+
+void TUpdatePage::SetCloseBtnEnabled(bool enabled) {
+    emit CloseBtnEnableRequested(enabled);
+}
+
+void TUpdatePage::SetHourglass(bool shown) {
+    if (shown)
+        RunHourglass.emplace();
+    else
+        RunHourglass.reset();
+}
+
+void TUpdatePage::DisableBackAndProgram() {
+    WorkerRan = true;
+    emit BackBtnDisableRequested();
+    ProgramBtn->setEnabled(false);
+}
+
+void TUpdatePage::SetStatusText(const QString &text) {
+    StatusText->setText(text);
+}
+
+void TUpdatePage::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TUpdatePage::ShowSuccessNavigation() {
+    emit SuccessNavigationRequested();
+}
+
+void TUpdatePage::ShowInformation(const QString &text) {
+    Service.Messages.ShowInformation(text);
+}
+
+void TUpdatePage::ShowError(const QString &text) {
+    Service.Messages.ShowError(text);
+}
+
+int TUpdatePage::RowCount() const {
+    return Devices.RowCount();
+}
+
+bool TUpdatePage::RowChecked(int index) const {
+    return Devices.RowChecked(index);
+}
+
+QString TUpdatePage::RowCardText(int index) const {
+    return Devices.RowCardText(index);
+}
+
+QString TUpdatePage::RowDriver(int index) const {
+    return Devices.RowDriver(index);
+}
+
+QString TUpdatePage::RowCaption(int index) const {
+    return Devices.RowCaption(index);
+}
+
+QString TUpdatePage::RowSerialText(int index) const {
+    return Devices.RowSerialText(index);
+}
+
+int32_t TUpdatePage::RowChannel(int index) const {
+    return Devices.RowChannel(index);
+}
+
+QString TUpdatePage::RowFirmwareVersion(int index) const {
+    return Devices.RowFirmwareVersion(index);
+}
+
+TOfferedVersion TUpdatePage::RowNewFirmwareVersion(int index) const {
+    return Devices.RowNewFirmwareVersion(index);
+}
+
+void TUpdatePage::RefreshDeviceList() {
+    Devices.RefreshDeviceList();
+}
+
+void TUpdatePage::StopSignalReceived(int signal) {
+    if (!Run.RequestStop(signal))
+        window()->close();
+}
+
+void TUpdatePage::CloseWindow() {
+    // After the run's handler has returned (and after any message it raised is shown).
+    QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}

@@ -1,0 +1,108 @@
+// The update page (UpdateSheet): "&Start Upgrade", the status text and the log box (Memo1) with its
+// context menu. It owns the programming run and is the run's view: the rows the run walks are the
+// device page's; what the run asks of the window's bottom bar goes out as requests the window
+// wires to its navigation.
+#pragma once
+
+#include "TMainFormServices.h"
+
+#include "THourglass.h"
+#include "TProgrammingRun.h"
+#include "TProgrammingView.h"
+#include "TRunReporter.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QPoint;
+class QPushButton;
+class TExceptionHandler;
+class TProgressLogBox;
+class TSelectDevicesPage;
+
+class TUpdatePage : public QWidget, public TProgrammingView {
+    Q_OBJECT
+public:
+    // The run reads its rows from devices, which must outlive the page.
+    TUpdatePage(const TMainFormServices &services, TExceptionHandler &exceptions,
+                TSelectDevicesPage &devices, QWidget *parent = nullptr);
+    ~TUpdatePage() override;
+
+    // Controls, under their layout names (also their object names). The log is made first: the
+    // programming run writes into it.
+    TProgressLogBox *Memo1 = nullptr;
+    QPushButton *ProgramBtn = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *StatusText = nullptr;
+    // In the log box's context menu.
+    QAction *SaveLogAsAction = nullptr;
+
+    void ProgramBtnClick();
+    bool Programming() const { return Run.IsRunning(); }
+    // Asked when the window is about to close: false while a run goes on, which then closes the
+    // window once it has ended.
+    bool QueryClose() { return Run.QueryClose(); }
+    // A signal that would end the program came while a run held the signals: the run stops after
+    // the device being written and then closes the window; without a run it closes now.
+    void StopSignalReceived(int signal);
+    // "Ready to start programming..." and Start enabled while a row is checked, "No devices are
+    // selected." and Start disabled otherwise. Once a worker has run, Start stays disabled and
+    // the run's outcome stays shown.
+    void UpdateProgramButton();
+    // The record and report of the last run.
+    const TRunReporter &RunReport() const { return Reporter; }
+
+    // The log box's context menu: the box's own commands and "Save Log As...".
+    void Memo1ContextPopup(const QPoint &position);
+    // Asks for a file and saves the whole log in it as plain text.
+    void SaveLogAsClick();
+    // Every line of the log box as the log holds it, carriage returns included.
+    QStringList LogLines() const;
+
+    // ---- The programming run's view ----
+    void SetDoNotUpdateList(bool value) override;
+    void SetCloseBtnEnabled(bool enabled) override;
+    void SetHourglass(bool shown) override;
+    void DisableBackAndProgram() override;
+    void SetStatusText(const QString &text) override;
+    void ProcessMessages() override;
+    void ShowSuccessNavigation() override;
+    void ShowInformation(const QString &text) override;
+    void ShowError(const QString &text) override;
+    int RowCount() const override;
+    bool RowChecked(int index) const override;
+    QString RowCardText(int index) const override;
+    QString RowDriver(int index) const override;
+    QString RowCaption(int index) const override;
+    QString RowSerialText(int index) const override;
+    int32_t RowChannel(int index) const override;
+    QString RowFirmwareVersion(int index) const override;
+    TOfferedVersion RowNewFirmwareVersion(int index) const override;
+    void RefreshDeviceList() override;
+    void CloseWindow() override;
+
+signals:
+    // What the run asks of the window's bottom bar (the view's SetCloseBtnEnabled,
+    // DisableBackAndProgram and ShowSuccessNavigation).
+    void CloseBtnEnableRequested(bool enabled);
+    void BackBtnDisableRequested();
+    void SuccessNavigationRequested();
+
+private:
+    void WireEvents();
+
+    TMainFormServices Service;
+    TExceptionHandler &Exceptions;
+    TSelectDevicesPage &Devices;
+    // Between the run and the log box: keeps each run's record and saves its report.
+    TRunReporter Reporter;
+    TProgrammingRun Run;
+    // The run's hourglass, while it shows.
+    std::optional<THourglass> RunHourglass;
+    // A worker has run: Start stays disabled for good.
+    bool WorkerRan = false;
+};
