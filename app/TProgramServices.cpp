@@ -19,9 +19,8 @@ bool BindDeviceLibraries(TMessageBox &messages) {
     return false;
 }
 
-TProgramServices::TProgramServices(TApplication &application,
-                                   std::vector<std::filesystem::path> runLockFiles)
-    : Application(application), RunLock(std::move(runLockFiles)) {
+TProgramServices::TProgramServices(TApplication &application, std::filesystem::path runLockFile)
+    : Application(application), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
 }
 

@@ -17,7 +17,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 class TApplication;
 
@@ -29,10 +28,9 @@ bool BindDeviceLibraries(TMessageBox &messages);
 class TProgramServices {
 public:
     // Makes the exception handler the application's, until the services go. The run lock is
-    // the machine's unless other lock files are given.
-    explicit TProgramServices(
-        TApplication &application,
-        std::vector<std::filesystem::path> runLockFiles = TFileRunLock::DefaultFiles());
+    // the machine's unless another lock file is given.
+    explicit TProgramServices(TApplication &application,
+                              std::filesystem::path runLockFile = TFileRunLock::DefaultFile());
     ~TProgramServices();
     TProgramServices(const TProgramServices &) = delete;
     TProgramServices &operator=(const TProgramServices &) = delete;

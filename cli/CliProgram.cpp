@@ -231,8 +231,10 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     case TRunLock::TResult::Taken:
         break;
     case TRunLock::TResult::HeldElsewhere:
-        PrintError(QStringLiteral("another run is programming devices on this computer, in a "
-                                  "window or another velmora-firmware-cli; nothing was started"));
+        PrintError(
+            QStringLiteral("another run is programming devices on this computer, in a "
+                           "window or another velmora-firmware-cli; nothing was started") +
+            (why.isEmpty() ? QString() : QStringLiteral(" (the lock is held by %1)").arg(why)));
         return CliExit::Locked;
     case TRunLock::TResult::Unavailable:
         PrintError(QString::fromLatin1(TProgrammingRun::NoRunLockMessage).arg(why));

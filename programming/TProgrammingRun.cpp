@@ -87,7 +87,9 @@ bool TProgrammingRun::TakeRunLock() {
     case TRunLock::TResult::Taken:
         return true;
     case TRunLock::TResult::HeldElsewhere:
-        View.ShowError(QString::fromLatin1(AnotherRunMessage));
+        View.ShowError(
+            QString::fromLatin1(AnotherRunMessage) +
+            (why.isEmpty() ? QString() : u' ' + QString::fromLatin1(LockHolderMessage).arg(why)));
         return false;
     case TRunLock::TResult::Unavailable:
         View.ShowError(QString::fromLatin1(NoRunLockMessage).arg(why));

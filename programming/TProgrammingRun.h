@@ -54,6 +54,8 @@ public:
     static constexpr const char *AnotherRunMessage =
         "Another run is programming devices on this computer, in another window or program. "
         "Nothing was started: wait until that run has finished, then press Start Upgrade again.";
+    // Follows AnotherRunMessage where the system names the holder; %1 is "process 1234, program".
+    static constexpr const char *LockHolderMessage = "The run that holds the lock is %1.";
     // Shown, and nothing started, when the run lock cannot be taken at all; %1 is the reason.
     static constexpr const char *NoRunLockMessage =
         "Nothing was started: the lock that keeps two runs from programming devices at the same "

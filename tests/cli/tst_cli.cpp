@@ -7,6 +7,7 @@
 #include "TRunLock.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -371,6 +372,13 @@ private slots:
         QCOMPARE(locked.ExitCode, 3);
         QVERIFY2(locked.Stderr.contains(QStringLiteral("another run is programming devices")),
                  qPrintable(locked.Stderr));
+        // The holder is this test program.
+        QVERIFY2(
+            locked.Stderr.contains(
+                QStringLiteral("; nothing was started (the lock is held by process %1, %2)\n")
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())),
+            qPrintable(locked.Stderr));
         QVERIFY(locked.Stdout.isEmpty());
         QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^(register_|DoProgram|cleanup_)")),
                  0);

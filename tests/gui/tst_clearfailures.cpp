@@ -12,6 +12,7 @@
 #include "busdrv32.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -139,7 +140,7 @@ private slots:
 
         TFakeServices fakes;
         AddLeafThatFits(fakes);
-        TFileRunLock lock({lockFile.toStdString()});
+        TFileRunLock lock(lockFile.toStdString());
         TMainFormServices services = fakes.Services();
         services.RunLock = &lock;
         TTestForm form(services);
@@ -152,8 +153,12 @@ private slots:
         fakes.TamoFlash.Log.Clear();
 
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        // The message names the process that holds the lock and its program.
         QCOMPARE(fakes.Messages.Errors,
-                 QStringList{QString::fromLatin1(TProgrammingRun::AnotherRunMessage)});
+                 QStringList{QString::fromLatin1(TProgrammingRun::AnotherRunMessage) +
+                             QStringLiteral(" The run that holds the lock is process %1, %2.")
+                                 .arg(other.processId())
+                                 .arg(QFileInfo(other.program()).canonicalFilePath())});
         QVERIFY(CallsOf(fakes.TamoFlash.Log).isEmpty());
         QVERIFY(CallsOf(fakes.OrbelFlash.Log).isEmpty());
         QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
