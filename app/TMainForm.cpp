@@ -131,7 +131,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
       iRelNotesIndex(DeviceRowLayout::ReleaseNotesSubItem), Service(services),
       ExceptionHandler(services.Messages), Reporter(*this, *Memo1),
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
-          &Reporter) {
+          &Reporter, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora Firmware update"));
     setFont(MakeFont(UiFamilies, 8));

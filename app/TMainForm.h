@@ -35,6 +35,7 @@ class TMessageBox;
 class TOrbelFlashLibrary;
 class TPageControl;
 class TRunLock;
+class TShutdownInhibitor;
 class TTamoFlashLibrary;
 class TTone;
 struct TDeviceReading;
@@ -50,6 +51,8 @@ struct TMainFormServices {
     TDocumentOpener &Documents;
     // Keeps programming runs to one per machine; none (tests) leaves runs unlimited.
     TRunLock *RunLock = nullptr;
+    // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
+    TShutdownInhibitor *ShutdownInhibitor = nullptr;
 };
 
 // The window is the programming run's view; its log is Memo1. The run itself lives in the

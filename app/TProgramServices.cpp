@@ -29,7 +29,7 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock};
+    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock, &ShutdownInhibitor};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

@@ -1,5 +1,6 @@
 // The real services the program runs on: the device libraries, the desktop's tones, message
-// boxes and documents, the application's exception handler and device-change notification.
+// boxes and documents, the run lock, logind's shutdown inhibitor, the application's exception
+// handler and device-change notification.
 // The program and its walkthrough start the window over the same ones.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
+#include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
 #include "TTamoFlashLibrary.h"
@@ -49,5 +51,6 @@ private:
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
     TFileRunLock RunLock;
+    TLogindShutdownInhibitor ShutdownInhibitor;
     std::unique_ptr<TDeviceChangeMonitor> DeviceChanges;
 };

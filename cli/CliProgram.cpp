@@ -10,6 +10,7 @@
 #include "RunReport.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
+#include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
 #include "TRunLock.h"
@@ -254,7 +255,10 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TSilentTone tone;
     // The run's record, verification, summary and saved report, as in the window.
     TRunReporter reporter(view, log);
-    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter);
+    // Shutdown and sleep are held off while the run programs devices, where logind is there.
+    TLogindShutdownInhibitor inhibitor;
+    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
+                        &inhibitor);
 
     bool listedAfter = true;
     {

@@ -8,6 +8,7 @@
 #include "TCurrentDirectory.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
+#include "TShutdownInhibitor.h"
 #include "TTamoThread.h"
 
 #include <exception>
@@ -68,9 +69,9 @@ QString Describe(const std::exception_ptr &error) {
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                                  TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock,
-                                 TRunObserver *observer)
+                                 TRunObserver *observer, TShutdownInhibitor *inhibitor)
     : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock),
-      Observer(observer != nullptr ? *observer : NoObserver) {}
+      Observer(observer != nullptr ? *observer : NoObserver), Inhibitor(inhibitor) {}
 
 bool TProgrammingRun::QueryClose() {
     if (!Running)
@@ -140,6 +141,13 @@ bool TProgrammingRun::AnyRowChecked() const {
     return false;
 }
 
+int TProgrammingRun::CheckedRowCount() const {
+    int count = 0;
+    for (int row = 0; row < View.RowCount(); ++row)
+        count += View.RowChecked(row) ? 1 : 0;
+    return count;
+}
+
 void TProgrammingRun::RunSteps() {
     bool hourglass = false;
     TRunState state;
@@ -156,6 +164,11 @@ void TProgrammingRun::RunSteps() {
         LineOpen = false;
         // Shows the libraries' output in the log until the run's steps end.
         const TCurrentProgressLogGuard runLog(Log);
+        // Held until the restart pass has ended, or the run has left it otherwise.
+        QString notHeld;
+        TShutdownHold shutdownHeld(Inhibitor, CheckedRowCount(), notHeld);
+        if (!notHeld.isEmpty())
+            WriteLine(QString::fromLatin1(NoShutdownInhibitorMessage).arg(notHeld));
 
         // Each device's step deals with its own errors; what escapes a pass (a tone that
         // cannot sound while a failure is reported, for instance) still leaves the devices
@@ -170,6 +183,7 @@ void TProgrammingRun::RunSteps() {
         } catch (...) {
             RunError(state, std::current_exception());
         }
+        shutdownHeld.Release();
         ReportOutcome(state);
     } catch (...) {
         // Before the passes or while the outcome is reported: the run has failed unless its

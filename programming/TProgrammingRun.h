@@ -24,14 +24,17 @@
 
 class TProgramThread;
 class TRunLock;
+class TShutdownInhibitor;
 
 class TProgrammingRun {
 public:
     // runLock, when given, keeps runs to one per machine; observer, when given, is told each
-    // step (the run report keeps its record through it). Both must outlive the run.
+    // step (the run report keeps its record through it); inhibitor, when given, holds off
+    // shutdown and sleep from the libraries' callback registrations to the end of the restart
+    // pass, and where it cannot, the log says so in one line. All must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                     TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr,
-                    TRunObserver *observer = nullptr);
+                    TRunObserver *observer = nullptr, TShutdownInhibitor *inhibitor = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended and the list is refreshed; a call
     // made while a run is going on returns at once, and one with no checked row only says so in
@@ -60,6 +63,9 @@ public:
     static constexpr const char *NoRunLockMessage =
         "Nothing was started: the lock that keeps two runs from programming devices at the same "
         "time cannot be taken (%1).";
+    // The log's line where shutdown and sleep cannot be held off; %1 is the reason.
+    static constexpr const char *NoShutdownInhibitorMessage =
+        "Shutdown and sleep are not held off during this run: %1.";
 
 private:
     // The state of one run.
@@ -74,6 +80,7 @@ private:
     };
 
     bool AnyRowChecked() const;
+    int CheckedRowCount() const;
     // Takes the run lock, or has the view say why it cannot be taken.
     bool TakeRunLock();
     void RunSteps();
@@ -110,6 +117,7 @@ private:
     TRunLock *RunLock;
     TRunObserver NoObserver;
     TRunObserver &Observer;
+    TShutdownInhibitor *Inhibitor;
     bool Running = false;
     bool CloseRequested = false;
 };
