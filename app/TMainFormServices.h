@@ -7,6 +7,7 @@ class TDocumentOpener;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TRunLock;
+class TShutdownInhibitor;
 class TStopSignals;
 class TTamoFlashLibrary;
 class TTone;
@@ -22,4 +23,6 @@ struct TMainFormServices {
     TRunLock *RunLock = nullptr;
     // Held while a run programs devices; none (tests) leaves signals as they are.
     TStopSignals *StopSignals = nullptr;
+    // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
+    TShutdownInhibitor *ShutdownInhibitor = nullptr;
 };

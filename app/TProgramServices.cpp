@@ -27,9 +27,8 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
         messages.ShowError(InterruptedRunsMessage(runs));
 }
 
-TProgramServices::TProgramServices(TApplication &application,
-                                   std::vector<std::filesystem::path> runLockFiles)
-    : Application(application), RunLock(std::move(runLockFiles)) {
+TProgramServices::TProgramServices(TApplication &application, std::filesystem::path runLockFile)
+    : Application(application), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
 }
 
@@ -38,7 +37,8 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents, &RunLock, &StopSignals};
+    return {Can,       TamoFlash,  OrbelFlash, Tone, Messages, Documents, &RunLock, &StopSignals,
+            &ShutdownInhibitor};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

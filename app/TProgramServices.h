@@ -1,5 +1,6 @@
 // The real services the program runs on: the device libraries, the desktop's tones, message
-// boxes and documents, the application's exception handler and device-change notification.
+// boxes and documents, the run lock, logind's shutdown inhibitor, the application's exception
+// handler and device-change notification.
 // The program and its walkthrough start the window over the same ones.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
+#include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
 #include "TStopSignals.h"
@@ -18,7 +20,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 class TApplication;
 
@@ -35,10 +36,9 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
 class TProgramServices {
 public:
     // Makes the exception handler the application's, until the services go. The run lock is
-    // the machine's unless other lock files are given.
-    explicit TProgramServices(
-        TApplication &application,
-        std::vector<std::filesystem::path> runLockFiles = TFileRunLock::DefaultFiles());
+    // the machine's unless another lock file is given.
+    explicit TProgramServices(TApplication &application,
+                              std::filesystem::path runLockFile = TFileRunLock::DefaultFile());
     ~TProgramServices();
     TProgramServices(const TProgramServices &) = delete;
     TProgramServices &operator=(const TProgramServices &) = delete;
@@ -61,6 +61,7 @@ private:
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
     TFileRunLock RunLock;
+    TLogindShutdownInhibitor ShutdownInhibitor;
     TMainForm *StopForm = nullptr;
     TProcessStopSignals StopSignals{[this](int signal) {
         if (StopForm != nullptr)

@@ -24,7 +24,7 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     : QWidget(parent), Memo1(new TProgressLogBox), Service(services), Exceptions(exceptions),
       Devices(devices), Reporter(*this, *Memo1),
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
-          &Reporter, services.StopSignals) {
+          &Reporter, services.StopSignals, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("UpdateSheet"));
     ProgramBtn = MakeButton(this, "ProgramBtn", QStringLiteral("&Start Upgrade"), {100, 25});
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Status:"));

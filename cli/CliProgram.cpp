@@ -16,6 +16,7 @@
 #include "SafeText.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
+#include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
 #include "TRunLock.h"
@@ -241,7 +242,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         break;
     case TRunLock::TResult::HeldElsewhere: {
         const std::optional<TRunLockHolder> holder =
-            FindRunLockHolder(TFileRunLock::DefaultFiles());
+            FindRunLockHolder({TFileRunLock::DefaultFile()});
         const QString by =
             holder ? QStringLiteral(" (process %1%2)")
                          .arg(holder->Pid)
@@ -286,8 +287,10 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     // devices are listed in it with their reasons.
     TRunReporter reporter(view, log);
     reporter.SetSkipped(SkippedRecords(before, plan));
+    // Shutdown and sleep are held off while the run programs devices, where logind is there.
+    TLogindShutdownInhibitor inhibitor;
     TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
-                        &stopSignals);
+                        &stopSignals, &inhibitor);
     running = &run;
 
     try {

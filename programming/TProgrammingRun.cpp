@@ -9,6 +9,7 @@
 #include "TOrbelThread.h"
 #include "TRunLock.h"
 #include "TStopSignals.h"
+#include "TShutdownInhibitor.h"
 #include "TTamoThread.h"
 
 #include <cstring>
@@ -79,9 +80,11 @@ QString Describe(const std::exception_ptr &error) {
 
 TProgrammingRun::TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                                  TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock,
-                                 TRunObserver *observer, TStopSignals *stopSignals)
+                                 TRunObserver *observer, TStopSignals *stopSignals,
+                                 TShutdownInhibitor *inhibitor)
     : View(view), Log(log), Tamo(tamo), Orbel(orbel), Tone(tone), RunLock(runLock),
-      Observer(observer != nullptr ? *observer : NoObserver), StopSignals(stopSignals) {}
+      Observer(observer != nullptr ? *observer : NoObserver), StopSignals(stopSignals),
+      Inhibitor(inhibitor) {}
 
 bool TProgrammingRun::RequestStop(int signal) {
     if (!Running)
@@ -124,7 +127,9 @@ bool TProgrammingRun::TakeRunLock() {
     case TRunLock::TResult::Taken:
         return true;
     case TRunLock::TResult::HeldElsewhere:
-        View.ShowError(QString::fromLatin1(AnotherRunMessage));
+        View.ShowError(
+            QString::fromLatin1(AnotherRunMessage) +
+            (why.isEmpty() ? QString() : u' ' + QString::fromLatin1(LockHolderMessage).arg(why)));
         return false;
     case TRunLock::TResult::Unavailable:
         View.ShowError(QString::fromLatin1(NoRunLockMessage).arg(why));
@@ -176,6 +181,13 @@ bool TProgrammingRun::AnyRowChecked() const {
     return false;
 }
 
+int TProgrammingRun::CheckedRowCount() const {
+    int count = 0;
+    for (int row = 0; row < View.RowCount(); ++row)
+        count += View.RowChecked(row) ? 1 : 0;
+    return count;
+}
+
 void TProgrammingRun::RunSteps() {
     bool hourglass = false;
     TRunState state;
@@ -196,6 +208,11 @@ void TProgrammingRun::RunSteps() {
         LineOpen = false;
         // Shows the libraries' output in the log until the passes end.
         const TCurrentProgressLogGuard runLog(Log);
+        // Held until the restart pass has ended, or the run has left it otherwise.
+        QString notHeld;
+        TShutdownHold shutdownHeld(Inhibitor, CheckedRowCount(), notHeld);
+        if (!notHeld.isEmpty())
+            WriteLine(QString::fromLatin1(NoShutdownInhibitorMessage).arg(notHeld));
 
         // Each device's step deals with its own errors; what escapes a pass (a tone that
         // cannot sound while a failure is reported, for instance) still leaves the devices
@@ -210,6 +227,7 @@ void TProgrammingRun::RunSteps() {
         } catch (...) {
             RunError(state, std::current_exception());
         }
+        shutdownHeld.Release();
         if (StopSignals != nullptr)
             StopSignals->Hold(false);
         // A run that was stopped has not done what it was started for.

@@ -25,6 +25,7 @@
 
 class TProgramThread;
 class TRunLock;
+class TShutdownInhibitor;
 class TStopSignals;
 
 class TProgrammingRun {
@@ -32,10 +33,13 @@ public:
     // runLock, when given, keeps runs to one per machine; observer, when given, is told each
     // step (the run report keeps its record through it); stopSignals, when given, are held from
     // the first library call to the end of the restart pass, and the front-end hands each one
-    // that came to RequestStop(). All must outlive the run.
+    // that came to RequestStop(); inhibitor, when given, holds off shutdown and sleep from the
+    // libraries' callback registrations to the end of the restart pass, and where it cannot, the
+    // log says so in one line. All must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                     TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr,
-                    TRunObserver *observer = nullptr, TStopSignals *stopSignals = nullptr);
+                    TRunObserver *observer = nullptr, TStopSignals *stopSignals = nullptr,
+                    TShutdownInhibitor *inhibitor = nullptr);
 
     // ProgramBtnClick's body. Returns when the run has ended; a call made while a run is going
     // on returns at once, and one with no checked row only says so in the status text. While
@@ -68,10 +72,15 @@ public:
     static constexpr const char *AnotherRunMessage =
         "Another run is programming devices on this computer, in another window or program. "
         "Nothing was started: wait until that run has finished, then press Start Upgrade again.";
+    // Follows AnotherRunMessage where the system names the holder; %1 is "process 1234, program".
+    static constexpr const char *LockHolderMessage = "The run that holds the lock is %1.";
     // Shown, and nothing started, when the run lock cannot be taken at all; %1 is the reason.
     static constexpr const char *NoRunLockMessage =
         "Nothing was started: the lock that keeps two runs from programming devices at the same "
         "time cannot be taken (%1).";
+    // The log's line where shutdown and sleep cannot be held off; %1 is the reason.
+    static constexpr const char *NoShutdownInhibitorMessage =
+        "Shutdown and sleep are not held off during this run: %1.";
 
 private:
     // The state of one run.
@@ -89,6 +98,7 @@ private:
     };
 
     bool AnyRowChecked() const;
+    int CheckedRowCount() const;
     // Takes the run lock, or has the view say why it cannot be taken.
     bool TakeRunLock();
     void RunSteps();
@@ -128,6 +138,7 @@ private:
     TRunObserver NoObserver;
     TRunObserver &Observer;
     TStopSignals *StopSignals;
+    TShutdownInhibitor *Inhibitor;
     bool Running = false;
     bool CloseRequested = false;
     // The signal that stopped the run, 0 while none did.

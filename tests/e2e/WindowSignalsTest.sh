@@ -9,7 +9,7 @@ set -u
 program=$1 package=$2 bench=$3
 work=$(mktemp -d)
 trap 'kill $xpid $apid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; echo "--- trace"; cat "$work/trace" 2>/dev/null | tail -20; echo "--- output"; cat "$work/out" 2>/dev/null | tail -20; exit 1; }
+fail() { echo "FAIL: $*"; echo "--- windows"; for w in $(xdotool search --onlyvisible --pid "${apid:-0}" 2>/dev/null); do xdotool getwindowname "$w"; done; echo "--- trace"; cat "$work/trace" 2>/dev/null | tail -20; echo "--- output"; cat "$work/out" 2>/dev/null | tail -20; exit 1; }
 
 for d in $(seq 150 250); do [ -e /tmp/.X11-unix/X$d ] || { display=:$d; break; }; done
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!

@@ -10,7 +10,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Usage: velmora-run-lock-holder LOCKFILE\n");
         return 2;
     }
-    TFileRunLock lock({argv[1]});
+    TFileRunLock lock(argv[1]);
     QString why;
     if (lock.TryTake(why) != TRunLock::TResult::Taken) {
         std::fprintf(stderr, "velmora-run-lock-holder: the lock is not free %s\n",

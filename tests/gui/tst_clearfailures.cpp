@@ -1,7 +1,8 @@
 // Failures the window says plainly: an empty device list says why and what to try, release
 // notes that the desktop has no program for are named in a message box, and Start while
 // another process's run holds the machine's run lock is refused with a message and starts
-// nothing, until that process is gone.
+// nothing, until that process is gone; a named pipe at the lock file is refused at once; and
+// shutdown not held off during a run is said in the log.
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
 #include "WindowGestures.h"
@@ -9,9 +10,13 @@
 #include "TDeviceListView.h"
 #include "TProgrammingRun.h"
 #include "TRunLock.h"
+#include "TShutdownInhibitor.h"
 #include "busdrv32.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 #include <QTreeWidgetItem>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +39,24 @@ void AddLeafThatFits(TFakeServices &fakes) {
     fakes.TamoFlash.Identities[3] = {0x30001234, 0x73, 1};
     fakes.TamoFlash.Fits("tamoflash.ini", 0x30001234);
 }
+
+// Holds off shutdown as the test says, and tells whether it is held now.
+class TScriptedInhibitor final : public TShutdownInhibitor {
+public:
+    bool Holds = true;
+    bool Held = false;
+    QStringList Calls;
+    bool Take(int devices, QString &why) override {
+        Calls.append(QStringLiteral("Take(%1)").arg(devices));
+        Held = Holds;
+        why = Holds ? QString() : QStringLiteral("there is no system bus (no socket)");
+        return Holds;
+    }
+    void Release() override {
+        Calls.append(QStringLiteral("Release"));
+        Held = false;
+    }
+};
 
 } // namespace
 
@@ -128,6 +152,75 @@ private slots:
                                  .arg(expected)});
     }
 
+    // The window hands its inhibitor to the run: held while the device is programmed and given
+    // back after; where it cannot be held, the run goes on and the log says so in one line.
+    void shutdownIsHeldOffWhileDevicesAreProgrammed_data() {
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("held") << true;
+        QTest::newRow("not held") << false;
+    }
+    void shutdownIsHeldOffWhileDevicesAreProgrammed() {
+        QFETCH(bool, holds);
+        TFakeServices fakes;
+        AddLeafThatFits(fakes);
+        TScriptedInhibitor inhibitor;
+        inhibitor.Holds = holds;
+        bool heldWhileProgramming = false;
+        fakes.TamoFlash.OnProgram = [&](int32_t) { heldWhileProgramming = inhibitor.Held; };
+        TMainFormServices services = fakes.Services();
+        services.ShutdownInhibitor = &inhibitor;
+        TTestForm form(services);
+        QVERIFY(ShowDevicePageByKey(form));
+        ClickCheckBox(form, 0);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QTRY_COMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+
+        QCOMPARE(heldWhileProgramming, holds);
+        QVERIFY(!inhibitor.Held);
+        QStringList calls{QStringLiteral("Take(1)")};
+        if (holds)
+            calls.append(QStringLiteral("Release"));
+        QCOMPARE(inhibitor.Calls, calls);
+        const QString line = QStringLiteral("Shutdown and sleep are not held off during this run: "
+                                            "there is no system bus (no socket).");
+        QCOMPARE(form.Memo1->toPlainText().split(u'\n').count(line), holds ? 0 : 1);
+        QVERIFY(fakes.Messages.Errors.isEmpty());
+    }
+
+    // A named pipe planted where the lock file belongs once froze the window on Start: now the
+    // message comes at once, and nothing is programmed.
+    void aNamedPipeAtTheLockFileIsRefusedAtOnce() {
+        QTemporaryDir lockFolder;
+        QVERIFY(lockFolder.isValid());
+        const QString lockFile = lockFolder.filePath(QStringLiteral("run.lock"));
+        QCOMPARE(::mkfifo(QFile::encodeName(lockFile).constData(), 0666), 0);
+        TFakeServices fakes;
+        AddLeafThatFits(fakes);
+        TFileRunLock lock(lockFile.toStdString());
+        TMainFormServices services = fakes.Services();
+        services.RunLock = &lock;
+        TTestForm form(services);
+        QVERIFY(ShowDevicePageByKey(form));
+        ClickCheckBox(form, 0);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        fakes.TamoFlash.Log.Clear();
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QVERIFY(clock.elapsed() < 2000);
+        QCOMPARE(fakes.Messages.Errors,
+                 QStringList{QString::fromLatin1(TProgrammingRun::NoRunLockMessage)
+                                 .arg(lockFile +
+                                      QStringLiteral(" is a named pipe (FIFO), not a plain file; "
+                                                     "it may have been planted there: remove it "
+                                                     "as root"))});
+        QVERIFY(CallsOf(fakes.TamoFlash.Log).isEmpty());
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));
+        QVERIFY(form.ProgramBtn->isEnabled());
+    }
+
     void startIsRefusedWhileAnotherProcessRuns() {
         QTemporaryDir lockFolder;
         QVERIFY(lockFolder.isValid());
@@ -139,7 +232,7 @@ private slots:
 
         TFakeServices fakes;
         AddLeafThatFits(fakes);
-        TFileRunLock lock({lockFile.toStdString()});
+        TFileRunLock lock(lockFile.toStdString());
         TMainFormServices services = fakes.Services();
         services.RunLock = &lock;
         TTestForm form(services);
@@ -152,8 +245,12 @@ private slots:
         fakes.TamoFlash.Log.Clear();
 
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        // The message names the process that holds the lock and its program.
         QCOMPARE(fakes.Messages.Errors,
-                 QStringList{QString::fromLatin1(TProgrammingRun::AnotherRunMessage)});
+                 QStringList{QString::fromLatin1(TProgrammingRun::AnotherRunMessage) +
+                             QStringLiteral(" The run that holds the lock is process %1, %2.")
+                                 .arg(other.processId())
+                                 .arg(QFileInfo(other.program()).canonicalFilePath())});
         QVERIFY(CallsOf(fakes.TamoFlash.Log).isEmpty());
         QVERIFY(CallsOf(fakes.OrbelFlash.Log).isEmpty());
         QCOMPARE(form.StatusText->text(), QStringLiteral("Ready to start programming..."));

@@ -70,9 +70,19 @@ TEST_F(ProgrammingRunLock, RefusedStartShowsWhyAndStartsNothing) {
     };
     const TCase cases[] = {
         {TRunLock::TResult::HeldElsewhere, {}, TProgrammingRun::AnotherRunMessage},
+        {TRunLock::TResult::HeldElsewhere,
+         QStringLiteral("process 4242, /usr/bin/velmora-firmware-cli"),
+         std::string(TProgrammingRun::AnotherRunMessage) +
+             " The run that holds the lock is process 4242, /usr/bin/velmora-firmware-cli."},
         {TRunLock::TResult::Unavailable, QStringLiteral("/run/lock/x.lock: Permission denied"),
          "Nothing was started: the lock that keeps two runs from programming devices at the same "
          "time cannot be taken (/run/lock/x.lock: Permission denied)."},
+        {TRunLock::TResult::Unavailable,
+         QStringLiteral("/run/lock/x.lock is a named pipe (FIFO), not a plain file; it may have "
+                        "been planted there: remove it as root"),
+         "Nothing was started: the lock that keeps two runs from programming devices at the same "
+         "time cannot be taken (/run/lock/x.lock is a named pipe (FIFO), not a plain file; it may "
+         "have been planted there: remove it as root)."},
     };
     for (const TCase &c : cases) {
         Events.Clear();

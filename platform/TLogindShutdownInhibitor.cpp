@@ -1,0 +1,39 @@
+#include "TLogindShutdownInhibitor.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+bool TLogindShutdownInhibitor::Take(int devices, QString &why) {
+    why.clear();
+    if (Held())
+        return true;
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        const QDBusError error = bus.lastError();
+        why = QStringLiteral("there is no system bus (%1)")
+                  .arg(error.isValid() ? error.message() : QStringLiteral("not connected"));
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    call << QStringLiteral("shutdown:sleep") << Who() << Why(devices) << QStringLiteral("block");
+    const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, TimeoutMs);
+    if (!reply.isValid()) {
+        why = QStringLiteral("systemd-logind did not take the lock (%1)")
+                  .arg(reply.error().message());
+        return false;
+    }
+    if (!reply.value().isValid()) {
+        why = QStringLiteral("systemd-logind handed out no lock");
+        return false;
+    }
+    Lock = reply.value();
+    return true;
+}
+
+void TLogindShutdownInhibitor::Release() {
+    Lock = QDBusUnixFileDescriptor();
+}
