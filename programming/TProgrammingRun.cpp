@@ -8,8 +8,8 @@
 #include "TCurrentDirectory.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
-#include "TStopSignals.h"
 #include "TShutdownInhibitor.h"
+#include "TStopSignals.h"
 #include "TTamoThread.h"
 
 #include <cstring>
