@@ -4,6 +4,7 @@
 
 class TCanLibrary;
 class TDocumentOpener;
+class TFlashHost;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TRunLock;
@@ -25,4 +26,6 @@ struct TMainFormServices {
     TStopSignals *StopSignals = nullptr;
     // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
     TShutdownInhibitor *ShutdownInhibitor = nullptr;
+    // The flash-library host the flash libraries are reached through; none: they are not hosted.
+    const TFlashHost *FlashHost = nullptr;
 };

@@ -296,8 +296,10 @@ void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
 TOfferedVersion TSelectDevicesPage::OfferedVersionFor(const QTreeWidgetItem *row, uint32_t low,
                                                       uint32_t high) const {
     const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
-    return OfferedFirmware(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card,
-                           low, high)
+    const QString device = QStringLiteral("%1, serial %2")
+                               .arg(row->text(0), SubItem(row, DeviceRowLayout::SerialSubItem));
+    return ListedOffer(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card, low,
+                       high, device)
         .Version;
 }
 

@@ -12,13 +12,15 @@
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Firmware update"));
+    // The flash libraries run in a host process of ours, which lives as long as the window.
+    TFlashHost flashHost;
     {
         TQtMessageBox messages;
-        if (!BindDeviceLibraries(messages))
+        if (!BindDeviceLibraries(messages, flashHost))
             return EXIT_FAILURE;
     }
 
-    TProgramServices services(application);
+    TProgramServices services(application, flashHost);
     TMainForm MainForm(services.ForWindow());
     services.WatchDeviceChanges(MainForm);
     services.WatchStopSignals(MainForm);

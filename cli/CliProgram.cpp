@@ -16,6 +16,7 @@
 #include "SafeText.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
+#include "TFlashHost.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
@@ -32,6 +33,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -116,11 +118,14 @@ QString PackageFolder() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
-// The device libraries the run and the lists go through.
+// The device libraries the run and the lists go through: the CAN library in the program, the
+// flash libraries in the flash-library host.
 struct TLibraries {
+    explicit TLibraries(TFlashHost &host) : Host(host), Tamo(host), Orbel(host) {}
     TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary Tamo;
-    TImportedOrbelFlashLibrary Orbel;
+    TFlashHost &Host;
+    THostedTamoFlashLibrary Tamo;
+    THostedOrbelFlashLibrary Orbel;
 
     std::vector<TDeviceListEntry> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
 };
@@ -291,6 +296,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TLogindShutdownInhibitor inhibitor;
     TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
                         &stopSignals, &inhibitor);
+    run.WatchFlashHost(&libraries.Host);
     running = &run;
 
     try {
@@ -341,7 +347,14 @@ int RunCli(const QStringList &arguments) {
         }
     }
 
-    if (const std::string fault = BindImportedLibraries(); !fault.empty())
+    // The flash libraries run in a host process of ours, which lives as long as the command.
+    TFlashHost host;
+    host.SetDeviceTimeout(options.DeviceTimeout ? std::chrono::seconds(*options.DeviceTimeout)
+                                                : TFlashHost::DeviceTimeoutFromEnvironment());
+    std::string fault = BindImportedCanLibrary();
+    if (fault.empty())
+        fault = host.Start();
+    if (!fault.empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
                     QStringLiteral("%1 Install the program again, or the device libraries it came "
                                    "with.")
@@ -353,7 +366,7 @@ int RunCli(const QStringList &arguments) {
         for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
             if (!line.isEmpty())
                 PrintError(line);
-    TLibraries libraries;
+    TLibraries libraries(host);
     try {
         if (options.Command == TCliArguments::TCommand::List)
             return ListCommand(options, libraries);

@@ -85,6 +85,8 @@ bool AllVerified(const TRunRecord &record) {
 TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead) {
     if (device.Skip)
         return TDeviceResult::Skipped;
+    if (device.TimedOut)
+        return TDeviceResult::TimedOut;
     if (!device.Error.isEmpty())
         return TDeviceResult::Failed;
     if (device.NoFirmware)
@@ -145,6 +147,8 @@ QString ResultWords(const TDeviceRecord &device) {
         return QStringLiteral("not verified: the device list could not be read after the run");
     case TDeviceResult::Interrupted:
         return QStringLiteral("interrupted while programming: may need programming again");
+    case TDeviceResult::TimedOut:
+        return QStringLiteral("timed out: the device's state is unknown");
     case TDeviceResult::Skipped:
         return device.Skip ? SkipReasonWords(*device.Skip, device.Offered)
                            : QStringLiteral("skipped");
@@ -209,6 +213,8 @@ QString ResultKey(TDeviceResult result) {
         return QStringLiteral("not_verified");
     case TDeviceResult::Interrupted:
         return QStringLiteral("interrupted");
+    case TDeviceResult::TimedOut:
+        return QStringLiteral("timed_out");
     case TDeviceResult::Skipped:
         return QStringLiteral("skipped");
     }
