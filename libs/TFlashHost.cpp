@@ -309,16 +309,15 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now());
             if (left <= 0ms) {
-                const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    TClock::now() -
-                    TClock::time_point(std::chrono::nanoseconds(LastHeardNs.load())));
+                const auto limit = DeviceTimeout();
                 KillLocked();
                 throw TFlashHostFault(
                     TFlashHostFault::TKind::TimedOut,
                     "the flash library sent nothing during " + CallName(call) + " for " +
-                        std::to_string(std::chrono::ceil<std::chrono::seconds>(silent).count()) +
+                        std::to_string(
+                            std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
                         " s and was ended",
-                    0, 0, silent);
+                    0, 0, limit);
             }
             timeout = int(std::min<int64_t>(left.count(), INT_MAX));
         }

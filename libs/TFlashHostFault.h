@@ -26,7 +26,7 @@ public:
     const TKind Kind;
     const int Signal;
     const int ExitStatus;
-    // How long the call had been silent when it was given up (TimedOut).
+    // The silence after which the call was given up: the device timeout (TimedOut).
     const std::chrono::milliseconds Silence;
 };
 

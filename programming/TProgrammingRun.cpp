@@ -442,10 +442,11 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
             return;
         }
         case TFlashHostFault::TKind::TimedOut:
-            WriteLine(QStringLiteral("Programming %1 sent nothing for %2 s and was given up: the "
-                                     "device's state is unknown.")
-                          .arg(device)
-                          .arg(std::chrono::ceil<std::chrono::seconds>(fault.Silence).count()));
+            WriteLine(
+                QStringLiteral("Programming %1 sent nothing for %2 s and was given up: the "
+                               "device's state is unknown.")
+                    .arg(device)
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(fault.Silence).count()));
             Observer.ProgrammingTimedOut();
             Observer.Programmed(WorkerFailedStatus,
                                 QStringLiteral("timed out: the device's state is unknown"));

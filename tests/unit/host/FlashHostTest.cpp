@@ -274,7 +274,7 @@ TEST_F(TFlashHostTest, ACallSilentForTheTimeoutIsEndedWithItsHost) {
         ADD_FAILURE() << "the call returned";
     } catch (const TFlashHostFault &fault) {
         EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::TimedOut);
-        EXPECT_GE(fault.Silence, 700ms);
+        EXPECT_EQ(fault.Silence, 700ms);
     }
     const auto took = std::chrono::steady_clock::now() - start;
     watcher.join();

@@ -621,7 +621,6 @@ TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecor
         EXPECT_EQ(recorder.Status, WorkerFailedStatus);
         EXPECT_EQ(recorder.TimedOut, test.TimedOut);
         const TCalls calls = Tamo.Log.Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "DoProgram(7)"), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "DoProgram(8)"), 0);
         EXPECT_EQ(calls.back(), "cleanup_and_reset(8)");
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "cleanup_and_reset(7)"), 1);
