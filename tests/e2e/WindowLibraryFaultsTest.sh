@@ -60,13 +60,13 @@ wait_report() {
     for _ in $(seq 600); do [ -n "$(report_of)" ] && return 0; sleep 0.1; done
     fail "$1: no report"
 }
-check_run() { # name, words of the device's verdict
-    local name=$1 verdict=$2 report
+check_run() { # name, words of the device's verdict, words for the next device
+    local name=$1 verdict=$2 next=${3:-is not programmed because an earlier device failed} report
     report=$(report_of)
     grep -q '"outcome": "failure"' "$report" || fail "$name: the report's outcome is not failure"
     grep -q '"status_text": "Failure!"' "$report" || fail "$name: the status text is not Failure!"
     grep -qF "$verdict" "$report" || fail "$name: the report does not say \"$verdict\""
-    grep -q 'serial 20417 is not programmed because an earlier device failed' "$report" ||
+    grep -qF "serial 20417 $next" "$report" ||
         fail "$name: a later device was not left alone"
     [ "$(grep -c '^DoProgram' "$work/trace")" -eq 0 ] || fail "$name: a device was programmed"
     [ "$(grep -c '^cleanup_and_reset' "$work/trace")" -eq 10 ] || fail "$name: not every device restarted"
@@ -107,7 +107,9 @@ wait $apid
 status=$?
 [ $status -eq 0 ] || fail "hang: the window ended with status $status, not by closing"
 wait_report hang
-check_run hang "Programming Velmora Orbel USB HS, serial 10231 sent nothing for 3 s and was given up: the device's state is unknown."
+# Stopped by the signal: the later devices are left for that reason.
+check_run hang "Programming Velmora Orbel USB HS, serial 10231 sent nothing for 3 s and was given up: the device's state is unknown." \
+    "is not programmed: the run was stopped"
 grep -qF "timed out: the device's state is unknown" "$(report_of)" || fail "hang: no verdict"
 grep -qE "is still being written \(SIGINT again\)\..* It has sent nothing for [0-9]+ s; if it stays silent, it is given up as hung in [0-9]+ s\. kill -9 ends the program at once, but leaves the device's state unknown\." "$(report_of)" ||
     fail "hang: the second signal did not say how long is left"
