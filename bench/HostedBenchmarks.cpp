@@ -11,6 +11,7 @@
 #include "TOrbelThread.h"
 #include "TProgressLogBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -216,4 +217,28 @@ BENCHMARK(BM_ImportedProgrammingRun64Devices)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+namespace {
+// The same stand-in in the host with nothing attached to its output: what the socket's round trip
+// costs a piece, reported beside the rows (velmora-bench HostedLibraryNoUi).
+struct THostedNoUiFixture {
+    THandOffBench &Bench = Kept<THandOffBench>();
+    TFlashHost Host;
+    THostedOrbelFlashLibrary Orbel{Host};
+    THostedNoUiFixture() {
+        Orbel.register_printf_callback_orbel(IgnoreHostedPiece);
+        Orbel.SetFilenameOrbel("orbelflash.ini");
+    }
+};
+void BM_HostedLibraryNoUi(benchmark::State &state) {
+    auto &fixture = Kept<THostedNoUiFixture>();
+    for (auto _ : state)
+        fixture.Orbel.DoProgramOrbel("qcany", 0);
+}
+BENCHMARK(BM_HostedLibraryNoUi)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -321,21 +321,20 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
             }
             timeout = int(std::min<int64_t>(left.count(), INT_MAX));
         }
+        // What is there already is read at once; only an empty socket is slept on.
+        char buffer[64 * 1024];
+        const ssize_t got = ::recv(Socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            Reader.Append(buffer, size_t(got));
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            HostGone(call);
         pollfd watched{Socket, POLLIN, 0};
         const int ready = ::poll(&watched, 1, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
+        if (ready < 0 && errno != EINTR)
             HostGone(call);
-        if (ready == 0)
-            continue; // the deadline is looked at above
-        char buffer[64 * 1024];
-        const ssize_t got = ::recv(Socket, buffer, sizeof buffer, 0);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            HostGone(call);
-        Reader.Append(buffer, size_t(got));
+        // Readable, or the deadline (looked at above) has come.
     }
 }
 
