@@ -35,7 +35,8 @@ TRunTable::TRunTable(QWidget *parent)
     setShowGrid(false);
     setAlternatingRowColors(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Whole rows, three at a time.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(18);
@@ -45,11 +46,11 @@ TRunTable::TRunTable(QWidget *parent)
     header->setFixedHeight(19);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(true);
-    setColumnWidth(DeviceColumn, 190);
+    setColumnWidth(DeviceColumn, 185);
     setColumnWidth(SerialColumn, 60);
-    setColumnWidth(FirmwareColumn, 170);
+    setColumnWidth(FirmwareColumn, 185);
     setColumnWidth(RemarkColumn, 105);
-    setColumnWidth(StateColumn, 120);
+    setColumnWidth(StateColumn, 130);
 }
 
 void TRunTable::ShowPlan(const std::vector<TPlanEntry> &plan, const std::vector<QIcon> &icons) {
@@ -94,7 +95,8 @@ int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
     bar->setAccessibleName(QStringLiteral("Progress of %1").arg(DeviceText(entry)));
     bar->setRange(0, 100);
     bar->setValue(0);
-    bar->setTextVisible(true);
+    // The state column says it in words.
+    bar->setTextVisible(false);
     bar->setFocusPolicy(Qt::NoFocus);
     setCellWidget(row, ProgressColumn, bar);
     return row;

@@ -26,8 +26,8 @@
 TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &exceptions,
                          TSelectDevicesPage &devices, QWidget *parent)
     : QWidget(parent), Memo1(new TProgressLogBox), Service(services), Exceptions(exceptions),
-      Devices(devices), Progress(*this, *Memo1), Reporter(*this, Progress),
-      Observers{&Reporter, &Progress},
+      Devices(devices), Progress(*this, *Memo1),
+      Reporter(*this, Progress), Observers{&Reporter, &Progress},
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
           &Observers, services.StopSignals, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("UpdateSheet"));
@@ -57,11 +57,11 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     RunTable = new TRunTable(this);
     RunTable->setFont(UiFont(8));
     RunProgressText = MakeLabel(this, "RunProgressText", {});
-    RunProgressText->setFixedHeight(16);
+    RunProgressText->setFixedHeight(14);
     RunProgressText->setTextInteractionFlags(Qt::NoTextInteraction);
     auto *run = new QVBoxLayout;
-    run->setContentsMargins(8, 6, 8, 2);
-    run->setSpacing(1);
+    run->setContentsMargins(8, 2, 8, 0);
+    run->setSpacing(0);
     run->addWidget(RunTable, 1);
     // It changes every second during a run: nothing else moves for it.
     run->addWidget(new TSteadyBox(RunProgressText, this));
@@ -163,9 +163,8 @@ void TUpdatePage::UpdateRunProgressText() {
     } else if (RunTable->rowCount() == 0) {
         text = QStringLiteral("No devices are selected.");
     } else {
-        text = RunTable->rowCount() == 1
-                   ? QStringLiteral("1 device")
-                   : QStringLiteral("%1 devices").arg(RunTable->rowCount());
+        text = RunTable->rowCount() == 1 ? QStringLiteral("1 device")
+                                         : QStringLiteral("%1 devices").arg(RunTable->rowCount());
     }
     if (RunProgressText->text() != text)
         RunProgressText->setText(text);

@@ -216,9 +216,9 @@ void TProgressParser::ReadLine(bool terminated) {
                 // A counter that ends the unfinished line may not be whole yet.
                 if (totalEnd == text.size() && !terminated)
                     return;
-                const bool followedByWord = totalEnd < text.size() &&
-                                            (IsWordCharacter(text[totalEnd]) ||
-                                             text[totalEnd] == u'.' || text[totalEnd] == u'/');
+                const bool followedByWord =
+                    totalEnd < text.size() && (IsWordCharacter(text[totalEnd]) ||
+                                               text[totalEnd] == u'.' || text[totalEnd] == u'/');
                 if (!followedByWord && totalEnd > Applied && total > 0 && whole <= total) {
                     SetFraction(double(whole) / double(total));
                     Applied = totalEnd;

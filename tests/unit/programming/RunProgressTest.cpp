@@ -111,9 +111,9 @@ TEST_F(RunProgress, FollowsEachDeviceAndLeavesTheLogAsItIs) {
                                                "restarting", "restarted", "updated"}));
     // The second device fails: its bar stays where its output left it; the run failed, so no
     // verdict was given here but the stage it reached.
-    EXPECT_EQ(states[2], (std::vector<QString>{"preparing", "programming", "erasing",
-                                               "writing 34 %", "programming failed",
-                                               "restarting", "restarted"}));
+    EXPECT_EQ(states[2],
+              (std::vector<QString>{"preparing", "programming", "erasing", "writing 34 %",
+                                    "programming failed", "restarting", "restarted"}));
     EXPECT_EQ(states.count(1), 0u);
     for (const auto &[row, values] : bars) {
         SCOPED_TRACE(row);
