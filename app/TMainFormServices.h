@@ -3,6 +3,7 @@
 #pragma once
 
 class TCanLibrary;
+class TDesktopNotifier;
 class TDocumentOpener;
 class TMessageBox;
 class TOrbelFlashLibrary;
@@ -10,6 +11,7 @@ class TRunLock;
 class TShutdownInhibitor;
 class TStopSignals;
 class TTamoFlashLibrary;
+class TTaskbarProgress;
 class TTone;
 
 struct TMainFormServices {
@@ -25,4 +27,8 @@ struct TMainFormServices {
     TStopSignals *StopSignals = nullptr;
     // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
     TShutdownInhibitor *ShutdownInhibitor = nullptr;
+    // Tells the desktop of a run's end while the window is not active, and shows the run's
+    // progress on the taskbar entry; none (tests) tells it nothing.
+    TDesktopNotifier *Notifier = nullptr;
+    TTaskbarProgress *Taskbar = nullptr;
 };

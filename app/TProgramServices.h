@@ -15,6 +15,7 @@
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
+#include "TSessionBusNotifier.h"
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 
@@ -62,6 +63,8 @@ private:
     TDesktopDocumentOpener Documents;
     TFileRunLock RunLock;
     TLogindShutdownInhibitor ShutdownInhibitor;
+    TFreedesktopNotifier Notifier;
+    TLauncherEntryProgress Taskbar;
     TMainForm *StopForm = nullptr;
     TProcessStopSignals StopSignals{[this](int signal) {
         if (StopForm != nullptr)

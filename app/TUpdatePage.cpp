@@ -9,6 +9,7 @@
 
 #include "ProgressVerdicts.h"
 #include "RunPlan.h"
+#include "TDesktopNotifier.h"
 #include "TMessageBox.h"
 
 #include <QAction>
@@ -103,12 +104,29 @@ void TUpdatePage::WireProgress() {
         Exceptions.Run([this] {
             ShowPlan();
             TableShowsRun = true;
+            TaskbarPercent = -1;
+            ShowTaskbarProgress();
             ElapsedTicks.start();
             UpdateRunProgressText();
         });
     };
     Progress.DeviceChanged = [this](int index) {
-        Exceptions.Run([this, index] { ShowDeviceProgress(index); });
+        Exceptions.Run([this, index] {
+            ShowDeviceProgress(index);
+            ShowTaskbarProgress();
+        });
+    };
+    Progress.OutcomeDecided = [this](bool success) {
+        Exceptions.Run([this, success] {
+            if (Service.Taskbar != nullptr)
+                Service.Taskbar->SetProgress(false, 1);
+            TaskbarPercent = -1;
+            // Someone who looks at the window sees the outcome there.
+            if (Service.Notifier != nullptr && !window()->isActiveWindow())
+                Service.Notifier->Notify(success ? QStringLiteral("Success!")
+                                                 : QStringLiteral("Failure!"),
+                                         VerdictCounts(Reporter.LastRun()), !success);
+        });
     };
     Progress.ListVerified = [this] {
         Exceptions.Run([this] {
@@ -149,6 +167,17 @@ void TUpdatePage::ShowDeviceProgress(int index) {
     if (index == Progress.Current())
         RunTable->scrollToItem(RunTable->item(row, TRunTable::DeviceColumn));
     UpdateRunProgressText();
+}
+
+void TUpdatePage::ShowTaskbarProgress() {
+    if (Service.Taskbar == nullptr || !Progress.Running())
+        return;
+    // Whole per cent only: the taskbar is told of a change, not of every piece.
+    const int percent = int(Progress.Overall() * 100);
+    if (percent == TaskbarPercent)
+        return;
+    TaskbarPercent = percent;
+    Service.Taskbar->SetProgress(true, percent / 100.0);
 }
 
 void TUpdatePage::UpdateRunProgressText() {

@@ -111,6 +111,8 @@ private:
     // One device of the run, as the progress has it, into its row of the table.
     void ShowDeviceProgress(int index);
     void UpdateRunProgressText();
+    // The run's progress on the taskbar entry, where the desktop shows it.
+    void ShowTaskbarProgress();
 
     TMainFormServices Service;
     TExceptionHandler &Exceptions;
@@ -127,6 +129,8 @@ private:
     QTimer ElapsedTicks;
     // The table shows a run (the last one, or the one going on), not a plan.
     bool TableShowsRun = false;
+    // The per cent the taskbar entry shows; -1: none.
+    int TaskbarPercent = -1;
     // The run's hourglass, while it shows.
     std::optional<THourglass> RunHourglass;
     // A worker has run: Start stays disabled for good.

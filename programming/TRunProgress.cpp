@@ -180,11 +180,32 @@ bool TRunProgress::ListRefreshed(bool /*listRead*/) {
     return true;
 }
 
-void TRunProgress::OutcomeShown(bool /*success*/, bool /*needsPowerCycle*/) {
+void TRunProgress::OutcomeShown(bool success, bool /*needsPowerCycle*/) {
     if (!IsRunning)
         return;
     IsRunning = false;
     EndedMs = Clock.isValid() ? Clock.elapsed() : 0;
+    if (OutcomeDecided)
+        OutcomeDecided(success);
+}
+
+double TRunProgress::Overall() const {
+    if (Progress.empty())
+        return 0;
+    double done = 0;
+    for (const TDeviceProgress &device : Progress) {
+        switch (device.Stage) {
+        case TDeviceStage::Waiting:
+        case TDeviceStage::Preparing:
+            break;
+        case TDeviceStage::Programming:
+            done += std::max(device.Reading.Percent, 0) / 100.0;
+            break;
+        default:
+            done += 1;
+        }
+    }
+    return done / double(Progress.size());
 }
 
 void TRunProgress::Read(QStringView text) {

@@ -75,6 +75,8 @@ public:
     // closing refresh (the front-end then gives each device its verdict with SetVerdict).
     std::function<void()> RunStarting;
     std::function<void()> ListVerified;
+    // Called once the run has decided its outcome, before it shows it.
+    std::function<void(bool success)> OutcomeDecided;
 
     const std::vector<TDeviceProgress> &Devices() const { return Progress; }
     // The index of the device of a row, or -1.
@@ -87,6 +89,9 @@ public:
     bool RestartPass() const { return InRestartPass; }
     int Count() const { return static_cast<int>(Progress.size()); }
     bool Running() const { return IsRunning; }
+    // The run's programming as a whole, 0 to 1: each device its share, by its bar while it is
+    // programmed, whole once it is done with.
+    double Overall() const;
     // Milliseconds since the run started (frozen once it has ended); 0 before any run.
     qint64 ElapsedMs() const;
 

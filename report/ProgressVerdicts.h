@@ -7,3 +7,7 @@
 
 TDeviceVerdict VerdictOf(const TDeviceRecord &device);
 void ShowVerdicts(TRunProgress &progress, const TRunRecord &record);
+
+// How many devices of the run ended with each verdict, in the order the verdicts first come:
+// "3 updated, 1 did not take, 1 no firmware". Empty for a run of no device.
+QString VerdictCounts(const TRunRecord &record);

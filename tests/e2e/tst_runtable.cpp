@@ -4,6 +4,7 @@
 #include "DemoBench.h"
 #include "TStandInServices.h"
 
+#include "TDesktopNotifier.h"
 #include "TRunTable.h"
 
 #include <QHeaderView>
@@ -43,6 +44,26 @@ struct TSeen {
     QString State;
     int Bar;
     bool Visible;
+};
+
+// What the desktop was told.
+struct TRecordingNotifier : TDesktopNotifier {
+    struct TNotice {
+        QString Summary;
+        QString Body;
+        bool Failure;
+    };
+    std::vector<TNotice> Notices;
+    void Notify(const QString &summary, const QString &body, bool failure) override {
+        Notices.push_back({summary, body, failure});
+    }
+};
+
+struct TRecordingTaskbar : TTaskbarProgress {
+    std::vector<std::pair<bool, double>> Values;
+    void SetProgress(bool visible, double progress) override {
+        Values.emplace_back(visible, progress);
+    }
 };
 
 } // namespace
@@ -255,6 +276,54 @@ private slots:
         QCOMPARE(
             table.item(0, TRunTable::DeviceColumn)->toolTip(),
             QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
+    }
+
+    // While nobody looks at the window, its run ends in a desktop notification with the outcome
+    // and the count of devices per verdict; the taskbar entry counts up during the run and is
+    // taken away at its end. Looked at, the window says it itself.
+    void desktopIsToldWhileTheWindowIsNotLookedAt() {
+        for (const bool looked : {false, true}) {
+            QVERIFY(Demo.Write(60));
+            const QByteArray which = looked ? "looked at" : "not looked at";
+            TRecordingNotifier notifier;
+            TRecordingTaskbar taskbar;
+            TMainFormServices services = Window.Services();
+            services.Notifier = &notifier;
+            services.Taskbar = &taskbar;
+            TMainForm form(services);
+            QVERIFY(Start(form));
+            ClickCheckBox(form, 0);
+            form.ListView->scrollToItem(form.Row(9));
+            ClickCheckBox(form, 9); // keeps its firmware
+            QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+            QWidget elsewhere;
+            if (!looked) {
+                elsewhere.show();
+                QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            }
+            QCOMPARE(form.isActiveWindow(), looked);
+            QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+            QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+
+            if (looked) {
+                QVERIFY2(notifier.Notices.empty(), which.constData());
+            } else {
+                QCOMPARE(notifier.Notices.size(), size_t(1));
+                QCOMPARE(notifier.Notices[0].Summary, QStringLiteral("Failure!"));
+                QCOMPARE(notifier.Notices[0].Body, QStringLiteral("1 updated, 1 did not take"));
+                QVERIFY(notifier.Notices[0].Failure);
+            }
+            QVERIFY2(taskbar.Values.size() > 3, which.constData());
+            QCOMPARE(taskbar.Values.front(), std::make_pair(true, 0.0));
+            QCOMPARE(taskbar.Values.back().first, false);
+            double last = 0;
+            for (size_t i = 0; i + 1 < taskbar.Values.size(); ++i) {
+                QVERIFY(taskbar.Values[i].first);
+                QVERIFY(taskbar.Values[i].second >= last);
+                last = taskbar.Values[i].second;
+            }
+            QCOMPARE(last, 1.0);
+        }
     }
 
     // A device that does not take gets that verdict, and the run fails; its bar had gone to the
