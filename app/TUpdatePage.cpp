@@ -164,6 +164,12 @@ void TUpdatePage::ShowDeviceProgress(int index) {
     }
     entry.Row = device.Row;
     const int row = RunTable->ShowDevice(entry, icon, device);
+    // A new percentage moves the row's bar only; the row comes into view, and the line under
+    // the table changes, as the run moves on to a device or a step.
+    if (device.Stage == ShownStage && index == ShownIndex)
+        return;
+    ShownStage = device.Stage;
+    ShownIndex = index;
     if (index == Progress.Current())
         RunTable->scrollToItem(RunTable->item(row, TRunTable::DeviceColumn));
     UpdateRunProgressText();

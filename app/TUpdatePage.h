@@ -63,8 +63,10 @@ public:
     void UpdateProgramButton();
     // The record and report of the last run.
     const TRunReporter &RunReport() const { return Reporter; }
-    // Where each device of the last run stands.
+    // Where each device of the last run stands: the run tells it each step, and the run's log
+    // passes through it to the log box (the benchmarks drive it as a run would).
     const TRunProgress &RunProgress() const { return Progress; }
+    TRunProgress &RunProgress() { return Progress; }
     // The run table shows the checked rows as the plan of the next run; during a run it shows
     // the run and changes nothing.
     void ShowPlan();
@@ -129,6 +131,9 @@ private:
     QTimer ElapsedTicks;
     // The table shows a run (the last one, or the one going on), not a plan.
     bool TableShowsRun = false;
+    // The device and step the table last showed.
+    int ShownIndex = -1;
+    TDeviceStage ShownStage = TDeviceStage::Waiting;
     // The per cent the taskbar entry shows; -1: none.
     int TaskbarPercent = -1;
     // The run's hourglass, while it shows.

@@ -30,6 +30,11 @@ struct TTableRow {
 const TTableRow Rows[] = {
     {"Log hand-off: 10,000 pieces, worker to window", "BM_LogHandOffToWindow", "BM_LogHandOffNoUi",
      TFigure::PerItemTime, 10000, "piece", 50e-6, "< 50 us/piece"},
+    {"Log hand-off with the run table: 10,000 pieces, parsed, row moved",
+     "BM_LogHandOffWithRunTable", "BM_LogHandOffNoUi", TFigure::PerItemTime, 10000, "piece", 50e-6,
+     "< 50 us/piece"},
+    {"Log hand-off with the run table vs. without it", "BM_LogHandOffWithRunTable",
+     "BM_LogHandOffToWindow", TFigure::TimeRatio, 0, "", 1.1, "<= 1.1x"},
     {"Log hand-off: 10,000 carriage-return updates vs. 10,000 line pieces",
      "BM_LogHandOffCarriageReturns", "BM_LogHandOffToWindow", TFigure::TimeRatio, 0, "", 2.0,
      "<= 2x"},

@@ -10,6 +10,10 @@ constexpr qsizetype LongLine = 512;
 constexpr qsizetype KeptLength = 256;
 // More digits than this are no progress figure.
 constexpr qsizetype MaxDigits = 9;
+constexpr qsizetype MaxBlanks = 8;
+// The longest word or figure read again after more text came: a figure of MaxDigits digits, a
+// decimal part, blanks and its mark, or a counter of two such figures.
+constexpr qsizetype Overlap = 64;
 
 struct TPhaseWord {
     const char16_t *Prefix;
@@ -30,8 +34,10 @@ bool IsWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
+// Up to MaxBlanks blanks: more than that part a figure from its mark.
 qsizetype SkipSpaces(QStringView text, qsizetype at) {
-    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t'))
+    const qsizetype end = std::min(text.size(), at + MaxBlanks);
+    while (at < end && (text[at] == u' ' || text[at] == u'\t'))
         ++at;
     return at;
 }
@@ -102,6 +108,7 @@ QString TProgressParser::StateText(const TProgressReading &reading) {
 void TProgressParser::Reset() {
     Line.clear();
     Applied = 0;
+    Scanned = 0;
     Phase = TProgressPhase::None;
     NumberPhase = TProgressPhase::None;
     Position = -1;
@@ -126,6 +133,7 @@ bool TProgressParser::Feed(QStringView piece) {
         ReadLine(true);
         Line.clear();
         Applied = 0;
+        Scanned = 0;
         start = at + 1;
     }
     if (start < piece.size()) {
@@ -136,6 +144,7 @@ bool TProgressParser::Feed(QStringView piece) {
             // not read again (Applied covers it).
             const qsizetype cut = Line.size() - KeptLength;
             Line.remove(0, cut);
+            Scanned = std::max<qsizetype>(Scanned - cut, 0);
             if (Applied > cut) {
                 Applied -= cut;
             } else {
@@ -151,7 +160,10 @@ bool TProgressParser::Feed(QStringView piece) {
 
 void TProgressParser::ReadLine(bool terminated) {
     const QStringView text(Line);
-    qsizetype at = 0;
+    // What came before the last look has been read: only a word or number that may have run on
+    // into the new text is read again (Applied keeps it from counting twice).
+    qsizetype at = std::max<qsizetype>(0, std::min(Scanned, text.size()) - Overlap);
+    Scanned = text.size();
     while (at < text.size()) {
         const QChar c = text[at];
         const bool wordStart = at == 0 || !IsWordCharacter(text[at - 1]);

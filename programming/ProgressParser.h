@@ -68,6 +68,8 @@ private:
     QString Line;
     // Everything in Line before this position has been read and applied.
     qsizetype Applied = 0;
+    // Line's length when it was last read.
+    qsizetype Scanned = 0;
     // The furthest phase named so far, which the reading shows.
     TProgressPhase Phase = TProgressPhase::None;
     // The phase named last, to which the numbers that follow belong; it may be an earlier one
