@@ -5,6 +5,7 @@
 #include "TStandInServices.h"
 
 #include "TDesktopNotifier.h"
+#include "TRunProgress.h"
 #include "TRunTable.h"
 
 #include <QHeaderView>
@@ -324,6 +325,49 @@ private slots:
             }
             QCOMPARE(last, 1.0);
         }
+    }
+
+    // The table reads the run and changes nothing of it: the stand-ins' trace and the log of a
+    // demo run are the same with the table following the run as with the table cut off.
+    void traceAndLogAreTheSameWithoutTheTable() {
+        struct TRunSeen {
+            QStringList Trace;
+            QStringList Log;
+        };
+        const auto demoRun = [this](bool table) {
+            TRunSeen seen;
+            if (!Demo.Write(60))
+                return seen;
+            TMainForm form(Window.Services());
+            if (!Start(form))
+                return seen;
+            if (!table) {
+                TRunProgress &progress = form.UpdateSheet->RunProgress();
+                progress.RunStarting = {};
+                progress.DeviceChanged = {};
+                progress.ListVerified = {};
+                progress.OutcomeDecided = {};
+            }
+            for (const int row : {0, 2, 3, 5})
+                ClickCheckBox(form, row);
+            QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+            Demo.ClearTrace();
+            QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+            seen.Trace = Demo.TraceLines();
+            // The report's file names carry the time.
+            for (const QString &line : form.Memo1->Lines())
+                if (!line.startsWith(QStringLiteral("Run report saved: ")))
+                    seen.Log.append(line);
+            if (table && form.UpdateSheet->RunTable->StateText(0) != QStringLiteral("updated"))
+                seen.Log.append(QStringLiteral("(the table did not follow the run)"));
+            return seen;
+        };
+        const TRunSeen with = demoRun(true);
+        const TRunSeen without = demoRun(false);
+        QVERIFY(with.Trace.size() > 20);
+        QVERIFY(with.Log.size() > 10);
+        QCOMPARE(with.Trace, without.Trace);
+        QCOMPARE(with.Log, without.Log);
     }
 
     // A device that does not take gets that verdict, and the run fails; its bar had gone to the
