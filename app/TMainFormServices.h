@@ -3,6 +3,7 @@
 #pragma once
 
 class TCanLibrary;
+class TDesktopNotifier;
 class TDocumentOpener;
 class TFlashHost;
 class TMessageBox;
@@ -11,6 +12,7 @@ class TRunLock;
 class TShutdownInhibitor;
 class TStopSignals;
 class TTamoFlashLibrary;
+class TTaskbarProgress;
 class TTone;
 
 struct TMainFormServices {
@@ -26,6 +28,10 @@ struct TMainFormServices {
     TStopSignals *StopSignals = nullptr;
     // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
     TShutdownInhibitor *ShutdownInhibitor = nullptr;
+    // Tells the desktop of a run's end while the window is not active, and shows the run's
+    // progress on the taskbar entry; none (tests) tells it nothing.
+    TDesktopNotifier *Notifier = nullptr;
+    TTaskbarProgress *Taskbar = nullptr;
     // The flash-library host the flash libraries are reached through; none: they are not hosted.
     const TFlashHost *FlashHost = nullptr;
 };

@@ -42,7 +42,7 @@ TProgramServices::~TProgramServices() {
 
 TMainFormServices TProgramServices::ForWindow() {
     return {Can,      TamoFlash,    OrbelFlash,         Tone,      Messages, Documents,
-            &RunLock, &StopSignals, &ShutdownInhibitor, &FlashHost};
+            &RunLock, &StopSignals, &ShutdownInhibitor, &Notifier, &Taskbar, &FlashHost};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

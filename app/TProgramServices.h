@@ -16,6 +16,7 @@
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
+#include "TSessionBusNotifier.h"
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 
@@ -67,6 +68,8 @@ private:
     TDesktopDocumentOpener Documents;
     TFileRunLock RunLock;
     TLogindShutdownInhibitor ShutdownInhibitor;
+    TFreedesktopNotifier Notifier;
+    TLauncherEntryProgress Taskbar;
     TMainForm *StopForm = nullptr;
     TProcessStopSignals StopSignals{[this](int signal) {
         if (StopForm != nullptr)

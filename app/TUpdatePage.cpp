@@ -2,10 +2,14 @@
 
 #include "Guarded.h"
 #include "TProgressLogBox.h"
+#include "TRunTable.h"
 #include "TSelectDevicesPage.h"
 #include "TSteadyBox.h"
 #include "WindowControls.h"
 
+#include "ProgressVerdicts.h"
+#include "RunPlan.h"
+#include "TDesktopNotifier.h"
 #include "TMessageBox.h"
 
 #include <QAction>
@@ -17,14 +21,16 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &exceptions,
                          TSelectDevicesPage &devices, QWidget *parent)
     : QWidget(parent), Memo1(new TProgressLogBox), Service(services), Exceptions(exceptions),
-      Devices(devices), Reporter(*this, *Memo1),
+      Devices(devices), Progress(*this, *Memo1),
+      Reporter(*this, Progress), Observers{&Reporter, &Progress},
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
-          &Reporter, services.StopSignals, services.ShutdownInhibitor) {
+          &Observers, services.StopSignals, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("UpdateSheet"));
     Run.WatchFlashHost(services.FlashHost);
     ProgramBtn = MakeButton(this, "ProgramBtn", QStringLiteral("&Start Upgrade"), {100, 25});
@@ -50,17 +56,30 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     // The status text changes while the page is laid out already: nothing else moves for it.
     top->addWidget(new TSteadyBox(StatusText, this), 1);
 
+    RunTable = new TRunTable(this);
+    RunTable->setFont(UiFont(8));
+    RunProgressText = MakeLabel(this, "RunProgressText", {});
+    RunProgressText->setFixedHeight(14);
+    RunProgressText->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto *run = new QVBoxLayout;
+    run->setContentsMargins(8, 2, 8, 0);
+    run->setSpacing(0);
+    run->addWidget(RunTable, 1);
+    // It changes every second during a run: nothing else moves for it.
+    run->addWidget(new TSteadyBox(RunProgressText, this));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(top);
-    layout->addStretch(1);
+    layout->addLayout(run, 1);
     layout->addWidget(Memo1);
 
     SaveLogAsAction = new QAction(QStringLiteral("Save Log &As..."), this);
     SaveLogAsAction->setObjectName(QStringLiteral("SaveLogAsAction"));
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     WireEvents();
+    WireProgress();
 }
 
 TUpdatePage::~TUpdatePage() {
@@ -80,6 +99,113 @@ void TUpdatePage::WireEvents() {
             Guarded(Exceptions, [this] { ProgramBtnClick(); }));
 }
 
+void TUpdatePage::WireProgress() {
+    // The table is the run's view: what goes wrong in it must not reach the run.
+    Progress.RunStarting = [this] {
+        Exceptions.Run([this] {
+            ShowPlan();
+            TableShowsRun = true;
+            TaskbarPercent = -1;
+            ShowTaskbarProgress();
+            ElapsedTicks.start();
+            UpdateRunProgressText();
+        });
+    };
+    Progress.DeviceChanged = [this](int index) {
+        Exceptions.Run([this, index] {
+            ShowDeviceProgress(index);
+            ShowTaskbarProgress();
+        });
+    };
+    Progress.OutcomeDecided = [this](bool success) {
+        Exceptions.Run([this, success] {
+            if (Service.Taskbar != nullptr)
+                Service.Taskbar->SetProgress(false, 1);
+            TaskbarPercent = -1;
+            // Someone who looks at the window sees the outcome there.
+            if (Service.Notifier != nullptr && !window()->isActiveWindow())
+                Service.Notifier->Notify(success ? QStringLiteral("Success!")
+                                                 : QStringLiteral("Failure!"),
+                                         VerdictCounts(Reporter.LastRun()), !success);
+        });
+    };
+    Progress.ListVerified = [this] {
+        Exceptions.Run([this] {
+            ShowVerdicts(Progress, Reporter.LastRun());
+            ElapsedTicks.stop();
+            UpdateRunProgressText();
+        });
+    };
+    ElapsedTicks.setInterval(1000);
+    connect(&ElapsedTicks, &QTimer::timeout, this, [this] { UpdateRunProgressText(); });
+}
+
+void TUpdatePage::ShowPlan() {
+    std::vector<TPlanEntry> plan;
+    std::vector<QIcon> icons;
+    const int count = Devices.RowCount();
+    for (int row = 0; row < count; ++row)
+        if (Devices.RowChecked(row)) {
+            plan.push_back(PlanEntryOfRow(*this, row));
+            icons.push_back(Devices.Row(row)->icon(0));
+        }
+    RunTable->ShowPlan(plan, icons);
+    TableShowsRun = false;
+    UpdateRunProgressText();
+}
+
+void TUpdatePage::ShowDeviceProgress(int index) {
+    const TDeviceProgress &device = Progress.Devices().at(size_t(index));
+    // A row checked during the run gets its row from the list as it is now.
+    TPlanEntry entry;
+    QIcon icon;
+    if (RunTable->TableRowOf(device.Row) < 0 && device.Row < Devices.RowCount()) {
+        entry = PlanEntryOfRow(*this, device.Row);
+        icon = Devices.Row(device.Row)->icon(0);
+    }
+    entry.Row = device.Row;
+    const int row = RunTable->ShowDevice(entry, icon, device);
+    // A new percentage moves the row's bar only; the row comes into view, and the line under
+    // the table changes, as the run moves on to a device or a step.
+    if (device.Stage == ShownStage && index == ShownIndex)
+        return;
+    ShownStage = device.Stage;
+    ShownIndex = index;
+    if (index == Progress.Current())
+        RunTable->scrollToItem(RunTable->item(row, TRunTable::DeviceColumn));
+    UpdateRunProgressText();
+}
+
+void TUpdatePage::ShowTaskbarProgress() {
+    if (Service.Taskbar == nullptr || !Progress.Running())
+        return;
+    // Whole per cent only: the taskbar is told of a change, not of every piece.
+    const int percent = int(Progress.Overall() * 100);
+    if (percent == TaskbarPercent)
+        return;
+    TaskbarPercent = percent;
+    Service.Taskbar->SetProgress(true, percent / 100.0);
+}
+
+void TUpdatePage::UpdateRunProgressText() {
+    QString text;
+    if (TableShowsRun) {
+        const qint64 seconds = Progress.ElapsedMs() / 1000;
+        text = QStringLiteral("Device %1 of %2, %3:%4 elapsed")
+                   .arg(std::max(Progress.Position(), 1))
+                   .arg(Progress.Count())
+                   .arg(seconds / 60)
+                   .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    } else if (RunTable->rowCount() == 0) {
+        text = QStringLiteral("No devices are selected.");
+    } else {
+        text = RunTable->rowCount() == 1 ? QStringLiteral("1 device")
+                                         : QStringLiteral("%1 devices").arg(RunTable->rowCount());
+    }
+    if (RunProgressText->text() != text)
+        RunProgressText->setText(text);
+}
+
 void TUpdatePage::ProgramBtnClick() {
     Run.Run();
 }
@@ -87,6 +213,8 @@ void TUpdatePage::ProgramBtnClick() {
 void TUpdatePage::UpdateProgramButton() {
     const bool ready = Devices.AnyRowChecked() && !WorkerRan;
     ProgramBtn->setEnabled(ready);
+    if (!Programming())
+        ShowPlan();
     // During a run (its closing refresh included) and after a worker has run, the status text
     // is the run's.
     if (Programming() || WorkerRan)

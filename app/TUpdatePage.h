@@ -9,9 +9,12 @@
 #include "THourglass.h"
 #include "TProgrammingRun.h"
 #include "TProgrammingView.h"
+#include "TRunObserverList.h"
+#include "TRunProgress.h"
 #include "TRunReporter.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +25,7 @@ class QPoint;
 class QPushButton;
 class TExceptionHandler;
 class TProgressLogBox;
+class TRunTable;
 class TSelectDevicesPage;
 
 class TUpdatePage : public QWidget, public TProgrammingView {
@@ -38,6 +42,10 @@ public:
     QPushButton *ProgramBtn = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *StatusText = nullptr;
+    // Above the log: the run's devices, and under them "Device 2 of 5" and the time the run has
+    // taken.
+    TRunTable *RunTable = nullptr;
+    QLabel *RunProgressText = nullptr;
     // In the log box's context menu.
     QAction *SaveLogAsAction = nullptr;
 
@@ -55,6 +63,13 @@ public:
     void UpdateProgramButton();
     // The record and report of the last run.
     const TRunReporter &RunReport() const { return Reporter; }
+    // Where each device of the last run stands: the run tells it each step, and the run's log
+    // passes through it to the log box (the benchmarks drive it as a run would).
+    const TRunProgress &RunProgress() const { return Progress; }
+    TRunProgress &RunProgress() { return Progress; }
+    // The run table shows the checked rows as the plan of the next run; during a run it shows
+    // the run and changes nothing.
+    void ShowPlan();
 
     // The log box's context menu: the box's own commands and "Save Log As...".
     void Memo1ContextPopup(const QPoint &position);
@@ -94,13 +109,33 @@ signals:
 
 private:
     void WireEvents();
+    void WireProgress();
+    // One device of the run, as the progress has it, into its row of the table.
+    void ShowDeviceProgress(int index);
+    void UpdateRunProgressText();
+    // The run's progress on the taskbar entry, where the desktop shows it.
+    void ShowTaskbarProgress();
 
     TMainFormServices Service;
     TExceptionHandler &Exceptions;
     TSelectDevicesPage &Devices;
-    // Between the run and the log box: keeps each run's record and saves its report.
+    // Between the run and the log box: where each device stands, for the run table (the run's
+    // log passes through it unchanged).
+    TRunProgress Progress;
+    // Between the run and the progress: keeps each run's record and saves its report.
     TRunReporter Reporter;
+    // The run tells the reporter each step, then the progress.
+    TRunObserverList Observers;
     TProgrammingRun Run;
+    // Ticks the run's elapsed time while a run goes.
+    QTimer ElapsedTicks;
+    // The table shows a run (the last one, or the one going on), not a plan.
+    bool TableShowsRun = false;
+    // The device and step the table last showed.
+    int ShownIndex = -1;
+    TDeviceStage ShownStage = TDeviceStage::Waiting;
+    // The per cent the taskbar entry shows; -1: none.
+    int TaskbarPercent = -1;
     // The run's hourglass, while it shows.
     std::optional<THourglass> RunHourglass;
     // A worker has run: Start stays disabled for good.

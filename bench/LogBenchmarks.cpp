@@ -7,6 +7,8 @@
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
 #include "TProgressLogBox.h"
+#include "TRunProgress.h"
+#include "TRunTable.h"
 #include "TTamoThread.h"
 
 #include <QPlainTextEdit>
@@ -86,6 +88,56 @@ bool ProgramPrintingDevice(benchmark::State &state, THandOffFixture &fixture) {
         state.SkipWithError("the programming call failed");
     return status == 0;
 }
+
+// The same hand-off through the update page's run progress: every piece is read by the progress
+// parser on its way to the log box, and each change moves the device's row of the run table, as
+// during a run. The pieces count up one per cent at a time, so nearly every piece moves the row.
+bool ProgramPrintingDeviceWithRunTable(benchmark::State &state, THandOffFixture &fixture) {
+    TMainForm &form = *fixture.Window.Form;
+    TRunProgress &progress = form.UpdateSheet->RunProgress();
+    state.PauseTiming();
+    fixture.Window.ClearLog();
+    fixture.Library.Tamo.Log.Clear();
+    progress.RunStarted();
+    progress.DeviceStarted(0);
+    state.ResumeTiming();
+
+    TTamoThread thread(fixture.Library.Tamo, 0);
+    int32_t status = 0;
+    {
+        const TCurrentProgressLogGuard runLog(progress);
+        const TCurrentProgramThreadGuard current(thread);
+        progress.ProgrammingStarts();
+        status = ProgramNonblocking(thread, *form.UpdateSheet);
+        progress.Programmed(status, {});
+    }
+    state.PauseTiming();
+    progress.OutcomeShown(status == 0, false);
+    state.ResumeTiming();
+    if (status != 0)
+        state.SkipWithError("the programming call failed");
+    return status == 0;
+}
+
+struct TRunTableFixture : THandOffFixture {};
+
+void BM_LogHandOffWithRunTable(benchmark::State &state) {
+    auto &fixture = Kept<TRunTableFixture>();
+    for (auto _ : state)
+        if (!ProgramPrintingDeviceWithRunTable(state, fixture))
+            break;
+    const TMainForm &form = *fixture.Window.Form;
+    if (form.Memo1->document()->blockCount() != HandOffLines)
+        state.SkipWithError("the log did not receive every piece");
+    if (form.UpdateSheet->RunTable->rowCount() != 1 ||
+        form.UpdateSheet->RunTable->StateText(0) != QStringLiteral("written"))
+        state.SkipWithError("the run table did not follow the device");
+}
+BENCHMARK(BM_LogHandOffWithRunTable)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LogHandOffToWindow(benchmark::State &state) {
     auto &fixture = Kept<THandOffFixture>();

@@ -4,6 +4,7 @@
 #include "DeviceListing.h"
 #include "TConsoleLog.h"
 #include "TConsoleOutput.h"
+#include "TConsoleProgressLines.h"
 #include "TConsoleView.h"
 #include "UpdatePlan.h"
 
@@ -11,6 +12,7 @@
 #include "JsonVocabulary.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
+#include "RunPlan.h"
 #include "RunReport.h"
 #include "RunSummary.h"
 #include "SafeText.h"
@@ -21,6 +23,8 @@
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
 #include "TRunLock.h"
+#include "TRunObserverList.h"
+#include "TRunProgress.h"
 #include "TRunReporter.h"
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
@@ -130,12 +134,22 @@ struct TLibraries {
     std::vector<TDeviceListEntry> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
 };
 
+// What an update of each device would be, as the window's run table remarks it: "downgrade",
+// "same version", "no firmware listed", or nothing for a plain update.
+TTableColumn RemarkColumn(const std::vector<TDeviceListEntry> &devices) {
+    TTableColumn column{QStringLiteral("Remark"), {}};
+    for (const TDeviceListEntry &device : devices)
+        column.Cells.append(
+            PlanRemarkWords(PlanRemark(device.Reading.FirmwareVersion, device.Offer.Version)));
+    return column;
+}
+
 int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const std::vector<TDeviceListEntry> devices = libraries.List();
     if (arguments.Json)
         PrintJson(DeviceListJson(PackageFolder(), devices));
     else if (!devices.empty())
-        PrintStdout(DeviceTable(devices).toLocal8Bit());
+        PrintStdout(DeviceTable(devices, RemarkColumn(devices)).toLocal8Bit());
     if (devices.empty())
         std::fprintf(stderr, "No device is attached.\n");
     if (!HoldsFirmwareSet(QDir::currentPath()))
@@ -288,13 +302,20 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     view.SetDevices(before);
     view.Checked = plan.Checked();
     TSilentTone tone;
+    // Where each device stands, read on its way from the run to the console; shown as a status
+    // line or a line per device, never with --json.
+    TRunProgress progress(view, log);
+    std::optional<TConsoleProgressLines> lines;
+    if (!json)
+        lines.emplace(progress, output, view);
     // The run's record, verification, summary and saved report, as in the window; the skipped
     // devices are listed in it with their reasons.
-    TRunReporter reporter(view, log);
+    TRunReporter reporter(view, progress);
     reporter.SetSkipped(SkippedRecords(before, plan));
+    TRunObserverList observers{&reporter, &progress};
     // Shutdown and sleep are held off while the run programs devices, where logind is there.
     TLogindShutdownInhibitor inhibitor;
-    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
+    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &observers,
                         &stopSignals, &inhibitor);
     run.WatchFlashHost(&libraries.Host);
     running = &run;

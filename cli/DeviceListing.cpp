@@ -83,6 +83,9 @@ QString DeviceTable(const std::vector<TDeviceListEntry> &devices, const TTableCo
         QString text;
         for (std::size_t c = 0; c < columns; ++c)
             text += c + 1 < columns ? line[c].leftJustified(widths[c] + 2) : line[c];
+        // An empty last cell leaves no blanks at the line's end.
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
         table += text + QLatin1Char('\n');
     }
     return table;

@@ -8,6 +8,13 @@
 //
 // Every other control character (an escape sequence in a device name or a library's line, which
 // could clear the screen or retitle the terminal) is written escaped, "\x1B", everywhere.
+//
+// A status line (on a terminal only): one line kept under the text, redrawn in place as it
+// changes, while the text goes on above it. It sits on the row below the cursor's line, which is
+// made for it once, and is drawn there with the cursor saved and restored (ESC 7, ESC 8), so that
+// text that stays on its line (a carriage-return redraw) is written as it comes. Text that ends a
+// line clears it first and makes the row again below the new line. It is no write of the text's
+// own: Writes() does not count it.
 #pragma once
 
 #include <QString>
@@ -27,8 +34,20 @@ public:
     // Counts every write; a writer can tell whether someone else wrote since its last write.
     unsigned long Writes() const { return WriteCount; }
 
+    bool IsTerminal() const { return Terminal; }
+    // Shows text as the status line (on a terminal; elsewhere nothing); empty text removes it.
+    void SetStatus(const QString &text);
+
 private:
     void Emit(const QByteArray &bytes);
+    // Writes bytes of the program's own, which change nothing of the text's state.
+    void EmitRaw(const QByteArray &bytes);
+    void ReserveStatusRow();
+    void PaintStatus();
+    void ClearStatus();
+    // Follows the cursor's column through text written to the terminal.
+    void FollowColumn(const QByteArray &bytes);
+    int TerminalWidth() const;
 
     std::FILE *Stream;
     const bool Terminal;
@@ -38,4 +57,9 @@ private:
     // decides whether it is the first half of a "\r\n" ending.
     bool PendingReturn = false;
     unsigned long WriteCount = 0;
+    // The status line's text, and whether its row is made under the cursor's line.
+    QString Status;
+    bool StatusRow = false;
+    // The cursor's column on its line (terminal only), counted in characters.
+    int Column = 0;
 };

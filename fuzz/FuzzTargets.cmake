@@ -2,7 +2,7 @@
 # fuzz/CMakeLists.txt builds them as libFuzzer targets (clang, VELMORA_FUZZ=ON); the ordinary
 # tests build them again with a plain main that replays the saved inputs (tests/fuzz).
 set(VELMORA_FUZZ_TARGETS ini_integer ini_file readme line_joining log_frames bench image_header
-                          flash_host_messages)
+                          flash_host_messages progress_parser)
 
 set(VELMORA_FUZZ_ini_integer_SOURCE IniIntegerFuzz.cpp)
 set(VELMORA_FUZZ_ini_integer_LIBRARIES velmora_firmware)
@@ -16,6 +16,9 @@ set(VELMORA_FUZZ_readme_LIBRARIES velmora_app velmora_platform Qt6::Core)
 
 set(VELMORA_FUZZ_line_joining_SOURCE LineJoiningFuzz.cpp)
 set(VELMORA_FUZZ_line_joining_LIBRARIES velmora_programming Qt6::Core)
+
+set(VELMORA_FUZZ_progress_parser_SOURCE ProgressParserFuzz.cpp)
+set(VELMORA_FUZZ_progress_parser_LIBRARIES velmora_programming Qt6::Core)
 
 # The log box lives with the window.
 set(VELMORA_FUZZ_log_frames_SOURCE LogFramesFuzz.cpp)

@@ -505,6 +505,7 @@ void TProgrammingRun::RestartPass(TRunState &state) {
         try {
             const int32_t card = ParseCardNumber(View.RowCardText(row));
             View.SetStatusText(QStringLiteral("Restarting device %1...").arg(card));
+            Observer.Restarting(row);
             const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
             if (driver == "qcanl")
                 Tamo.cleanup_and_reset(card);

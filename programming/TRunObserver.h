@@ -37,6 +37,8 @@ public:
     virtual void ProgrammingTimedOut() {}
     // An error ended its step.
     virtual void DeviceError(const QString & /*error*/) {}
+    // The restart pass is about to restart the checked row.
+    virtual void Restarting(int /*row*/) {}
     // The restart pass restarted the checked row.
     virtual void Restarted(int /*row*/) {}
     // After the restart pass and the closing refresh of the device list (listRead is false when

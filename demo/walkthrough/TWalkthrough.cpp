@@ -6,6 +6,7 @@
 
 #include "TDeviceListView.h"
 #include "TMainForm.h"
+#include "TRunTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,8 +53,9 @@ const TDeviceToCheck DevicesToCheck[] = {{"Velmora Orbel USB HS", false},
 const QString InstructionsPicture = QStringLiteral("1-instructions.png");
 const QString FailurePicture = QStringLiteral("2-failure.png");
 const QString DevicesPicture = QStringLiteral("3-devices.png");
-const QString ProgrammingPicture = QStringLiteral("4-programming.png");
-const QString SuccessPicture = QStringLiteral("5-success.png");
+const QString PlanPicture = QStringLiteral("4-plan.png");
+const QString ProgrammingPicture = QStringLiteral("5-programming.png");
+const QString SuccessPicture = QStringLiteral("6-success.png");
 
 constexpr int RunPictureDevice = 3;
 
@@ -174,6 +176,8 @@ void TWalkthrough::RunThatSucceeds() {
     WaitForPage(TMainForm::UpdatePage, QStringLiteral("the update page"));
     ExpectStatus(QStringLiteral("Ready to start programming..."), QStringLiteral("on arrival"));
     Say(QStringLiteral("Page 3, the update: \"%1\"").arg(Form.StatusText->text()));
+    PrintRunTable(QStringLiteral("The plan"));
+    SaveOrFail(PlanPicture);
 
     Step(QStringLiteral("programming the devices"));
     BoxPictureName = SuccessPicture;
@@ -185,6 +189,7 @@ void TWalkthrough::RunThatSucceeds() {
     BoxPictureName.clear();
     ExpectStatus(QStringLiteral("Success!"), QStringLiteral("after programming the devices"));
     Say(QStringLiteral("Status: %1").arg(Form.StatusText->text()));
+    PrintRunTable(QStringLiteral("The verdicts"));
     if (!RunPictureQueued)
         Fail(QStringLiteral("The log never showed the third device being written, so there is "
                             "no picture of the run under way."));
@@ -310,6 +315,19 @@ void TWalkthrough::PrintDeviceList() {
                 .arg(Form.RowChecked(index) ? QLatin1Char('x') : QLatin1Char(' '))
                 .arg(cell(row->text(0), 28), cell(row->text(2), 7), cell(row->text(3), 10),
                      row->text(4)));
+    }
+}
+
+void TWalkthrough::PrintRunTable(const QString &heading) {
+    const TRunTable &table = *Form.UpdateSheet->RunTable;
+    Say(QStringLiteral("%1 (%2):").arg(heading, Form.UpdateSheet->RunProgressText->text()));
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column <= TRunTable::StateColumn; ++column)
+            if (const QTableWidgetItem *item = table.item(row, column))
+                if (!item->text().isEmpty())
+                    cells.append(item->text());
+        Say(QStringLiteral("  %1").arg(cells.join(QStringLiteral(" | "))));
     }
 }
 

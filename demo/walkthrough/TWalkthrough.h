@@ -56,6 +56,8 @@ private:
     void ExpectStatus(const QString &status, const QString &when);
     void StartUpgrade();
     void PrintDeviceList();
+    // The run table's rows, under a heading and the line below the table.
+    void PrintRunTable(const QString &heading);
 
     bool SavePicture(const QString &name, QWidget *dialog = nullptr);
     void SaveOrFail(const QString &name);

@@ -54,6 +54,16 @@ qsizetype CountCalls(const QStringList &trace, const QString &pattern) {
                          [&](const QString &line) { return expression.match(line).hasMatch(); });
 }
 
+// Terminal output without the status line's own drawing: the row it makes under the text (a line
+// feed, the cursor back up and right), and each drawing between saving and restoring the cursor.
+QByteArray WithoutStatusLine(const QByteArray &terminal) {
+    QString text = QString::fromUtf8(terminal);
+    text.remove(QRegularExpression(QStringLiteral(R"(\x{1b}7.*?\x{1b}8)"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    text.remove(QRegularExpression(QStringLiteral(R"(\r?\n\x{1b}\[A(\x{1b}\[\d+C)?)")));
+    return text.toUtf8();
+}
+
 // The calls that program or restart a device, or begin a run: none of them when nothing is done.
 const QString ProgrammingCalls =
     QStringLiteral("^(register_printf_callback|SetFilename|DoProgram|cleanup_and_reset)");
@@ -748,9 +758,73 @@ private slots:
                    {}, {}, script);
         QCOMPARE(terminal.ExitCode, 0);
         // The terminal turns each line feed into CR LF; the redraws come as they were printed.
-        QVERIFY2(
-            terminal.Stdout.contains("\rWriting block 1/3\rWriting block 2/3\rWriting block 3/3\r"),
-            terminal.Stdout.constData());
+        QVERIFY2(WithoutStatusLine(terminal.Stdout)
+                     .contains("\rWriting block 1/3\rWriting block 2/3\rWriting block 3/3\r"),
+                 terminal.Stdout.constData());
+    }
+
+    // The run's progress under the libraries' text: in a pipe a line as each device starts and
+    // ends, on a terminal one live line per device counting up, with --json none; and the list's
+    // remark on what an update of each device would be.
+    void progressLinesAndRemarks() {
+        QString bench = Demo.BenchText();
+        bench.replace(QStringLiteral("serial=10231\n"),
+                      QStringLiteral("serial=10231\nprogress_updates=4\n"));
+        bench.replace(QStringLiteral("firmware=4.1.9\nean=0x30008821"),
+                      QStringLiteral("firmware=4.2.28\nean=0x30008821"));
+        QVERIFY(Demo.WriteBenchText(bench));
+
+        const TCliResult list = RunCli({QStringLiteral("list")});
+        const QStringList lines = QString::fromLocal8Bit(list.Stdout).split('\n');
+        QVERIFY(lines.value(0).endsWith(QStringLiteral("  Remark")));
+        QVERIFY2(lines.value(2).endsWith(QStringLiteral("morbel      same version")),
+                 qPrintable(lines.value(2)));
+        QVERIFY2(lines.value(4).endsWith(QStringLiteral("unknown     no firmware listed")),
+                 qPrintable(lines.value(4)));
+
+        const TCliResult piped = RunCli({QStringLiteral("update"), QStringLiteral("10231"),
+                                         QStringLiteral("30112"), QStringLiteral("--yes")});
+        QCOMPARE(piped.ExitCode, 0);
+        const QStringList progress =
+            piped.Stderr.split('\n').filter(QRegularExpression(QStringLiteral("^\\[\\d/2\\] ")));
+        QCOMPARE(
+            progress,
+            QStringList({QStringLiteral("[1/2] Velmora Orbel USB HS (10231)  preparing"),
+                         QStringLiteral("[1/2] Velmora Orbel USB HS (10231)  written 100%"),
+                         QStringLiteral("[2/2] Velmora Orbel PCIe 4xHS (30112)  preparing"),
+                         QStringLiteral("[2/2] Velmora Orbel PCIe 4xHS (30112)  written 100%")}));
+        // The device's own text comes between its two lines.
+        QVERIFY(piped.Stderr.indexOf(QStringLiteral("Writing block 4/4")) >
+                piped.Stderr.indexOf(progress[0]));
+        QVERIFY(piped.Stderr.indexOf(QStringLiteral("Writing block 4/4")) <
+                piped.Stderr.indexOf(progress[1]));
+
+        QVERIFY(Demo.WriteBenchText(bench));
+        const TCliResult json = RunCli({QStringLiteral("update"), QStringLiteral("10231"),
+                                        QStringLiteral("--yes"), QStringLiteral("--json")});
+        QCOMPARE(json.ExitCode, 0);
+        QVERIFY2(!json.Stderr.contains(QStringLiteral("[1/1]")), qPrintable(json.Stderr));
+
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is needed for a terminal");
+        QVERIFY(Demo.WriteBenchText(bench));
+        const TCliResult terminal =
+            RunCli({QStringLiteral("-qec"), QStringLiteral("'%1' update 10231 --yes").arg(Cli),
+                    QStringLiteral("/dev/null")},
+                   {}, {}, script);
+        QCOMPARE(terminal.ExitCode, 0);
+        // Drawn on the row under the text, as the counter goes up; then left as a line.
+        const QString shown = QString::fromUtf8(terminal.Stdout);
+        QVERIFY2(shown.contains(QStringLiteral(
+                     "\x1b"
+                     "7\x1b[B\r\x1b[K[1/1] Velmora Orbel USB HS (10231)  writing  30%\x1b"
+                     "8")),
+                 terminal.Stdout.constData());
+        QVERIFY(shown.indexOf(QStringLiteral("writing  30%")) <
+                shown.indexOf(QStringLiteral("writing  70%")));
+        QVERIFY(
+            shown.contains(QStringLiteral("[1/1] Velmora Orbel USB HS (10231)  written 100%\r\n")));
     }
 
     // A device name with escape sequences (a terminal title, a screen clear, the one-character
@@ -806,7 +880,11 @@ private slots:
                    {}, {}, script);
         QCOMPARE(terminal.ExitCode, 0);
         QVERIFY2(QString::fromUtf8(terminal.Stdout).contains(shown), terminal.Stdout.constData());
-        QVERIFY(!raw(terminal.Stdout));
+        // The status line's own cursor moves are the program's; the name in it is escaped.
+        QVERIFY(!raw(WithoutStatusLine(terminal.Stdout)));
+        QVERIFY2(terminal.Stdout.contains(
+                     QStringLiteral("[1/1] %1 (10231)  writing").arg(shown).toUtf8()),
+                 terminal.Stdout.constData());
     }
 
     // One run per machine: while another run holds the lock, nothing is started, exit 3.

@@ -14,8 +14,8 @@ namespace {
 
 const QStringList ExpectedPictures = {
     QStringLiteral("1-instructions.png"), QStringLiteral("2-failure.png"),
-    QStringLiteral("3-devices.png"), QStringLiteral("4-programming.png"),
-    QStringLiteral("5-success.png")};
+    QStringLiteral("3-devices.png"),      QStringLiteral("4-plan.png"),
+    QStringLiteral("5-programming.png"),  QStringLiteral("6-success.png")};
 
 struct TResult {
     int ExitCode = -1;

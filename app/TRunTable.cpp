@@ -1,0 +1,152 @@
+#include "TRunTable.h"
+
+#include "DeviceIcons.h"
+
+#include <QHeaderView>
+#include <QProgressBar>
+
+namespace {
+
+// The list row of a table row is kept in its device cell.
+constexpr int ListRowRole = Qt::UserRole;
+
+QString DeviceText(const TPlanEntry &entry) {
+    return QStringLiteral("%1, serial %2").arg(entry.Name, entry.Serial);
+}
+
+} // namespace
+
+TRunTable::TRunTable(QWidget *parent)
+    : QTableWidget(0, 6, parent),
+      SuccessIcon(DrawSvgIcon(QStringLiteral(":/icons/verdict-success.svg"), {16, 32})),
+      PendingIcon(DrawSvgIcon(QStringLiteral(":/icons/verdict-pending.svg"), {16, 32})),
+      FailureIcon(DrawSvgIcon(QStringLiteral(":/icons/verdict-failure.svg"), {16, 32})) {
+    setObjectName(QStringLiteral("RunTable"));
+    setAccessibleName(QStringLiteral("Devices of the run"));
+    setHorizontalHeaderLabels({QStringLiteral("Device"), QStringLiteral("Serial"),
+                               QStringLiteral("Firmware"), QStringLiteral("Remark"),
+                               QStringLiteral("State"), QStringLiteral("Progress")});
+    // Read-only, and out of the window's keyboard rules: the focus and Enter stay where they are.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Whole rows, three at a time.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(18);
+    QHeaderView *header = horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setFixedHeight(19);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(true);
+    setColumnWidth(DeviceColumn, 185);
+    setColumnWidth(SerialColumn, 60);
+    setColumnWidth(FirmwareColumn, 185);
+    setColumnWidth(RemarkColumn, 105);
+    setColumnWidth(StateColumn, 130);
+}
+
+void TRunTable::ShowPlan(const std::vector<TPlanEntry> &plan, const std::vector<QIcon> &icons) {
+    setRowCount(0);
+    for (size_t i = 0; i < plan.size(); ++i)
+        AddRow(plan[i], i < icons.size() ? icons[i] : QIcon());
+}
+
+int TRunTable::TableRowOf(int listRow) const {
+    for (int row = 0; row < rowCount(); ++row)
+        if (const QTableWidgetItem *cell = item(row, DeviceColumn))
+            if (cell->data(ListRowRole).toInt() == listRow)
+                return row;
+    return -1;
+}
+
+void TRunTable::SetCell(int tableRow, int column, const QString &text) {
+    QTableWidgetItem *cell = item(tableRow, column);
+    if (cell == nullptr) {
+        cell = new QTableWidgetItem(text);
+        cell->setFlags(Qt::ItemIsEnabled);
+        setItem(tableRow, column, cell);
+    } else if (cell->text() != text) {
+        cell->setText(text);
+    }
+}
+
+int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
+    const int row = rowCount();
+    insertRow(row);
+    SetCell(row, DeviceColumn, entry.Name);
+    QTableWidgetItem *device = item(row, DeviceColumn);
+    device->setIcon(icon);
+    device->setData(ListRowRole, entry.Row);
+    device->setData(Qt::AccessibleTextRole, DeviceText(entry));
+    SetCell(row, SerialColumn, entry.Serial);
+    SetCell(row, FirmwareColumn, FirmwareChangeText(entry.Before, entry.Offered));
+    SetCell(row, RemarkColumn, PlanRemarkWords(entry.Remark));
+    SetCell(row, StateColumn, TDeviceProgress().StateText());
+    auto *bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("RunBar"));
+    bar->setAccessibleName(QStringLiteral("Progress of %1").arg(DeviceText(entry)));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    // The state column says it in words.
+    bar->setTextVisible(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    setCellWidget(row, ProgressColumn, bar);
+    return row;
+}
+
+int TRunTable::ShowDevice(const TPlanEntry &entry, const QIcon &icon,
+                          const TDeviceProgress &device) {
+    int row = TableRowOf(device.Row);
+    if (row < 0)
+        row = AddRow(entry, icon);
+    const QString state = device.StateText();
+    SetCell(row, StateColumn, state);
+    QTableWidgetItem *stateCell = item(row, StateColumn);
+    const bool verdict = device.Stage == TDeviceStage::Verdict;
+    if (verdict) {
+        const bool pending = device.Verdict.Key == QStringLiteral("after_power_cycle");
+        stateCell->setIcon(!device.Verdict.Success ? FailureIcon
+                           : pending               ? PendingIcon
+                                                   : SuccessIcon);
+        for (int column = 0; column < columnCount(); ++column)
+            if (QTableWidgetItem *cell = item(row, column))
+                cell->setToolTip(device.Verdict.Summary);
+    } else if (!stateCell->icon().isNull()) {
+        stateCell->setIcon(QIcon());
+    }
+
+    QProgressBar *bar = Bar(row);
+    if (bar == nullptr)
+        return row;
+    const int value = device.BarValue();
+    if (value < 0) {
+        // Busy until the device's output gives a first number.
+        if (bar->maximum() != 0)
+            bar->setRange(0, 0);
+    } else {
+        if (bar->maximum() != 100)
+            bar->setRange(0, 100);
+        if (bar->value() != value)
+            bar->setValue(value);
+    }
+    if (bar->toolTip() != state)
+        bar->setToolTip(state);
+    return row;
+}
+
+QProgressBar *TRunTable::Bar(int tableRow) const {
+    return qobject_cast<QProgressBar *>(cellWidget(tableRow, ProgressColumn));
+}
+
+QString TRunTable::StateText(int tableRow) const {
+    const QTableWidgetItem *cell = item(tableRow, StateColumn);
+    return cell != nullptr ? cell->text() : QString();
+}

@@ -1,0 +1,45 @@
+// The run table of the update page (RunTable): one read-only row per device of the run. Before
+// Start it shows the plan (each checked device with its firmware now and the firmware offered,
+// and a remark where the change is not a plain update); during the run each row's state and
+// progress bar; after it each device's verdict, whose tooltip is the device's summary line.
+//
+// The page builds the rows from the device list and hands each change of the run's progress to
+// the row of its device; the table reads nothing itself and calls no library.
+#pragma once
+
+#include "RunPlan.h"
+#include "TRunProgress.h"
+
+#include <QIcon>
+#include <QTableWidget>
+
+class QProgressBar;
+
+class TRunTable : public QTableWidget {
+    Q_OBJECT
+public:
+    enum { DeviceColumn, SerialColumn, FirmwareColumn, RemarkColumn, StateColumn, ProgressColumn };
+
+    explicit TRunTable(QWidget *parent = nullptr);
+
+    // The plan: one waiting row per entry, in order; icons by entry.
+    void ShowPlan(const std::vector<TPlanEntry> &plan, const std::vector<QIcon> &icons);
+    // One device of the run: its row (found by its list row, or added from entry) shows the
+    // device's state, bar and verdict. Returns the table row.
+    int ShowDevice(const TPlanEntry &entry, const QIcon &icon, const TDeviceProgress &device);
+    // The table row of a device row of the list, or -1.
+    int TableRowOf(int listRow) const;
+
+    // The bar of a table row.
+    QProgressBar *Bar(int tableRow) const;
+    // The state column's text of a table row.
+    QString StateText(int tableRow) const;
+
+private:
+    int AddRow(const TPlanEntry &entry, const QIcon &icon);
+    void SetCell(int tableRow, int column, const QString &text);
+
+    QIcon SuccessIcon;
+    QIcon PendingIcon;
+    QIcon FailureIcon;
+};

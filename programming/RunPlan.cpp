@@ -1,0 +1,62 @@
+#include "RunPlan.h"
+
+TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered) {
+    if (offered.Text.empty() || !offered.Number)
+        return TPlanRemark::NoFirmwareListed;
+    const std::optional<TVersionNumber> now = ParseDecimalVersion(before.toStdString());
+    if (!now)
+        return TPlanRemark::None;
+    if (*offered.Number < *now)
+        return TPlanRemark::Downgrade;
+    if (*offered.Number == *now)
+        return TPlanRemark::SameVersion;
+    return TPlanRemark::None;
+}
+
+QString PlanRemarkWords(TPlanRemark remark) {
+    switch (remark) {
+    case TPlanRemark::None:
+        break;
+    case TPlanRemark::Downgrade:
+        return QStringLiteral("downgrade");
+    case TPlanRemark::SameVersion:
+        return QStringLiteral("same version");
+    case TPlanRemark::NoFirmwareListed:
+        return QStringLiteral("no firmware listed");
+    }
+    return {};
+}
+
+QString OfferedVersionText(const TOfferedVersion &offered) {
+    if (offered.Text.empty())
+        return QStringLiteral("none");
+    const QString text = QString::fromStdString(offered.Text);
+    if (!offered.Number)
+        return text;
+    const QString decimal = QString::fromStdString(offered.Number->DecimalText());
+    return decimal == text ? text : QStringLiteral("%1 (%2)").arg(text, decimal);
+}
+
+QString FirmwareChangeText(const QString &before, const TOfferedVersion &offered) {
+    return QStringLiteral("%1 \u2192 %2").arg(before, OfferedVersionText(offered));
+}
+
+TPlanEntry PlanEntryOfRow(const TProgrammingView &view, int row) {
+    TPlanEntry entry;
+    entry.Row = row;
+    entry.Name = view.RowCaption(row);
+    entry.Serial = view.RowSerialText(row);
+    entry.Before = view.RowFirmwareVersion(row);
+    entry.Offered = view.RowNewFirmwareVersion(row);
+    entry.Remark = PlanRemark(entry.Before, entry.Offered);
+    return entry;
+}
+
+std::vector<TPlanEntry> PlanFromRows(const TProgrammingView &view) {
+    std::vector<TPlanEntry> plan;
+    const int count = view.RowCount();
+    for (int row = 0; row < count; ++row)
+        if (view.RowChecked(row))
+            plan.push_back(PlanEntryOfRow(view, row));
+    return plan;
+}
