@@ -73,7 +73,9 @@ int RunWindow(TApplication &application, bool programDevices) {
         ~THandlerScope() { Application.SetExceptionHandler(nullptr); }
     } handlerScope{application};
 
-    TMainForm form({can, tamo, orbel, tone, messages, documents, nullptr, nullptr, nullptr, &host});
+    TMainFormServices services{can, tamo, orbel, tone, messages, documents};
+    services.FlashHost = &host;
+    TMainForm form(services);
     form.show();
     ProcessPendingMessages();
     Report("shown");

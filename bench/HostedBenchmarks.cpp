@@ -160,9 +160,9 @@ struct TStandInWindow {
     std::unique_ptr<TMainForm> Form;
 
     void Open(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel, const TFlashHost *host) {
-        Form = std::make_unique<TMainForm>(TMainFormServices{Can, tamo, orbel, Tone, Messages,
-                                                             Documents, nullptr, nullptr, nullptr,
-                                                             nullptr, nullptr, host});
+        TMainFormServices services{Can, tamo, orbel, Tone, Messages, Documents};
+        services.FlashHost = host;
+        Form = std::make_unique<TMainForm>(services);
         Form->show();
         ProcessPendingMessages();
         Form->ShowPage(TMainForm::UpdatePage);

@@ -32,7 +32,8 @@ struct THostedStandInServices {
     TRecordingDocuments Documents;
 
     TMainFormServices Services() {
-        return {Can,       TamoFlash, OrbelFlash, Tone,    Messages,
-                Documents, nullptr,   nullptr,    nullptr, &Host};
+        TMainFormServices services{Can, TamoFlash, OrbelFlash, Tone, Messages, Documents};
+        services.FlashHost = &Host;
+        return services;
     }
 };
