@@ -4,6 +4,7 @@
 // observer takes only the steps it needs. An observer must not throw. The record changes what
 // the run does in one place only: its verification of the closing refresh decides, with the
 // run's own steps, whether the run succeeded.
+// TRunObserverList hands every step to several observers: a new step is forwarded there too.
 #pragma once
 
 #include <QString>

@@ -44,6 +44,10 @@ public:
         for (TRunObserver *o : Observers)
             o->Programmed(status, error);
     }
+    void ProgrammingTimedOut() override {
+        for (TRunObserver *o : Observers)
+            o->ProgrammingTimedOut();
+    }
     void DeviceError(const QString &error) override {
         for (TRunObserver *o : Observers)
             o->DeviceError(error);
