@@ -4,6 +4,7 @@
 
 class TCanLibrary;
 class TDocumentOpener;
+class TFolderChooser;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TRunLock;
@@ -25,4 +26,7 @@ struct TMainFormServices {
     TStopSignals *StopSignals = nullptr;
     // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
     TShutdownInhibitor *ShutdownInhibitor = nullptr;
+    // Asks for a firmware package folder where the program was started outside one; none (tests)
+    // offers no such choice.
+    TFolderChooser *Folders = nullptr;
 };

@@ -37,8 +37,8 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can,      TamoFlash,    OrbelFlash,        Tone, Messages, Documents,
-            &RunLock, &StopSignals, &ShutdownInhibitor};
+    return {Can,      TamoFlash,    OrbelFlash,         Tone,    Messages, Documents,
+            &RunLock, &StopSignals, &ShutdownInhibitor, &Folders};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

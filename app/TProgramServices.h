@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TMainForm.h"
+#include "TQtFolderChooser.h"
 #include "TQtMessageBox.h"
 
 #include "TAlsaTone.h"
@@ -60,6 +61,7 @@ private:
     TImportedOrbelFlashLibrary OrbelFlash;
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
+    TQtFolderChooser Folders;
     TFileRunLock RunLock;
     TLogindShutdownInhibitor ShutdownInhibitor;
     TMainForm *StopForm = nullptr;

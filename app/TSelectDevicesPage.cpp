@@ -90,6 +90,10 @@ TSelectDevicesPage::TSelectDevicesPage(const TMainFormServices &services,
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setIconSize(QSize(16, 16));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView->setAccessibleName(tr("Devices"));
+    ListView->setAccessibleDescription(
+        tr("The attached devices. The checked devices are updated; Space checks or unchecks the "
+           "current device, and the Menu key opens its commands."));
     // Inside the list, below its header, where the rows would be.
     NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
     NoDevicesText->setGeometry(8, 8, 760, 40);
@@ -193,6 +197,9 @@ void TSelectDevicesPage::CreateMenuAndActions() {
     RefreshBtn->setText(RefreshAction->text());
     SelectAllBtn->setText(SelectAllAction->text());
     SelectNoneBtn->setText(SelectNoneAction->text());
+    RefreshBtn->setAccessibleDescription(tr("Reads the attached devices again (F5)"));
+    SelectAllBtn->setAccessibleDescription(tr("Checks every device (Ctrl+A)"));
+    SelectNoneBtn->setAccessibleDescription(tr("Unchecks every device"));
 }
 
 void TSelectDevicesPage::WireEvents() {
@@ -291,6 +298,19 @@ void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
                          offered.Number->Major, offered.Number->Minor, offered.Number->Build}));
     row->setIcon(0, ImageListDevList.value(reading.ImageIndex));
     row->setData(0, Qt::UserRole, reading.Channel);
+    // Read out as one: what the row shows of the device; its check box tells its own state.
+    row->setData(0, Qt::AccessibleTextRole,
+                 RowSummary(reading.Caption, reading.SerialText(), reading.FirmwareVersion,
+                            QString::fromStdString(offered.Text)));
+    row->setData(iRelNotesIndex + 1, Qt::AccessibleTextRole, tr("View release notes"));
+}
+
+QString TSelectDevicesPage::RowSummary(const QString &caption, const QString &serial,
+                                       const QString &firmware, const QString &offered) {
+    if (offered.isEmpty())
+        return tr("%1, serial %2, firmware %3, no new firmware in the package")
+            .arg(caption, serial, firmware);
+    return tr("%1, serial %2, firmware %3, offered %4").arg(caption, serial, firmware, offered);
 }
 
 TOfferedVersion TSelectDevicesPage::OfferedVersionFor(const QTreeWidgetItem *row, uint32_t low,

@@ -33,8 +33,15 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusText->setFixedHeight(25);
     StatusText->setTextInteractionFlags(Qt::NoTextInteraction);
+    // Its name is its text, which changes with the run: each change is heard as a change of name.
+    StatusText->setAccessibleDescription(tr("Status"));
+    Label3->setBuddy(StatusText);
+    ProgramBtn->setAccessibleDescription(tr("Programs every checked device, one after the other"));
 
     MakeTextBox(this, "Memo1", FixedFont(8), Memo1);
+    Memo1->setAccessibleName(tr("Log"));
+    Memo1->setAccessibleDescription(
+        tr("The devices' progress while they are programmed; its context menu saves it"));
     Memo1->setFixedHeight(237);
     QPalette palette = Memo1->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 128)); // navy
