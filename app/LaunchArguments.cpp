@@ -16,15 +16,18 @@ namespace {
 constexpr const char *Program = "velmora-firmware-update";
 
 // The toolkit's own options that take a value in the next argument.
-constexpr std::array<std::string_view, 13> QtValueOptions{
-    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",    "session",       "display", "style",
-    "stylesheet",  "name",            "visual"};
+constexpr std::array<std::string_view, 13> QtValueOptions{"platform",        "platformpluginpath",
+                                                          "platformtheme",   "plugin",
+                                                          "qwindowgeometry", "qwindowicon",
+                                                          "qwindowtitle",    "session",
+                                                          "display",         "style",
+                                                          "stylesheet",      "name",
+                                                          "visual"};
 // The toolkit's own options that stand alone, or carry their value after "=".
 constexpr std::array<std::string_view, 4> QtFlagOptions{"reverse", "widgetcount", "nograb",
                                                         "dograb"};
-constexpr std::array<std::string_view, 3> QtAssignedOptions{"style=", "stylesheet=",
-                                                            "qmljsdebugger="};
+constexpr std::array<std::string_view, 3> QtAssignedOptions{
+    "style=", "stylesheet=", "qmljsdebugger="};
 
 template <std::size_t N>
 bool Contains(const std::array<std::string_view, N> &names, std::string_view name) {

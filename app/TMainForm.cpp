@@ -22,7 +22,8 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      Service(services), ExceptionHandler(services.Messages), ReadmeSheet(new TReadmePage(Service, ExceptionHandler)),
+      Service(services), ExceptionHandler(services.Messages),
+      ReadmeSheet(new TReadmePage(Service, ExceptionHandler)),
       SelectDevicesSheet(new TSelectDevicesPage(
           Service, ExceptionHandler,
           [this](QTreeWidgetItem *row, uint32_t low, uint32_t high) {
@@ -40,8 +41,8 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
     // The page area before the bottom bar; in the bar Next, Close, Back.
     Keys = std::make_unique<TKeyboardRules>(
         *this, *PageControl,
-        QList<QWidget *>{OpenPackageBtn, ReadmeMemo, ListView, RefreshBtn, SelectAllBtn, SelectNoneBtn, Memo1,
-                         ProgramBtn, NextBtn, CloseBtn, BackBtn},
+        QList<QWidget *>{OpenPackageBtn, ReadmeMemo, ListView, RefreshBtn, SelectAllBtn,
+                         SelectNoneBtn, Memo1, ProgramBtn, NextBtn, CloseBtn, BackBtn},
         *NextBtn, *CloseBtn);
     WireEvents();
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -42,8 +42,8 @@ TReadmePage::TReadmePage(const TMainFormServices &services, TExceptionHandler &e
     NotAPackageText = MakeLabel(NotAPackageBand, "NotAPackageText", {});
     NotAPackageText->setWordWrap(true);
     NotAPackageText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    OpenPackageBtn = MakeButton(NotAPackageBand, "OpenPackageBtn", tr("Open &Package Folder..."),
-                                {150, 25});
+    OpenPackageBtn =
+        MakeButton(NotAPackageBand, "OpenPackageBtn", tr("Open &Package Folder..."), {150, 25});
     auto *noticeLayout = new QHBoxLayout(NotAPackageBand);
     noticeLayout->setContentsMargins(8, 0, 8, 8);
     noticeLayout->setSpacing(8);
@@ -102,9 +102,9 @@ void TReadmePage::OpenPackageBtnClick() {
     try {
         TCurrentDirectory::Set(*chosen);
     } catch (const std::filesystem::filesystem_error &error) {
-        Service.Messages.ShowError(tr("The folder %1 cannot be opened: %2")
-                                       .arg(ShownPath(*chosen),
-                                            QString::fromLocal8Bit(error.code().message())));
+        Service.Messages.ShowError(
+            tr("The folder %1 cannot be opened: %2")
+                .arg(ShownPath(*chosen), QString::fromLocal8Bit(error.code().message())));
         return;
     }
     ShowInstructions();

@@ -97,8 +97,8 @@ void TUpdatePage::UpdateProgramButton() {
     // is the run's.
     if (Programming() || WorkerRan)
         return;
-    StatusText->setText(ready ? QStringLiteral("Ready to start programming...")
-                              : QStringLiteral("No devices are selected."));
+    SetStatusText(ready ? QStringLiteral("Ready to start programming...")
+                        : QStringLiteral("No devices are selected."));
 }
 
 // ---- The log box ----
@@ -158,6 +158,10 @@ void TUpdatePage::DisableBackAndProgram() {
 }
 
 void TUpdatePage::SetStatusText(const QString &text) {
+    if (StatusText->text() == text)
+        return;
+    // Its accessible name is its text: the label tells assistive technology of each new status
+    // as a change of name, once a change (the AT-SPI test hears them).
     StatusText->setText(text);
 }
 

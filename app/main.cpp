@@ -62,9 +62,15 @@ bool WantsWindow(const TLaunchArguments &launch) {
 QtMessageHandler ToolkitHandler = nullptr;
 QStringList HeldMessages;
 void WhileStarting(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type == QtFatalMsg) {
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
         Print(stderr, UnreachableDisplaySentence());
         std::_Exit(EXIT_FAILURE);
+    }
+    if (type == QtFatalMsg) {
+        for (const QString &held : std::as_const(HeldMessages))
+            Print(stderr, held + QLatin1Char('\n'));
+        ToolkitHandler(type, context, message);
+        return;
     }
     HeldMessages.append(qFormatLogMessage(type, context, message));
 }

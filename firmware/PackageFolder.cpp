@@ -11,12 +11,9 @@ namespace PackageLayout {
 bool IsFirmwarePackage(const std::filesystem::path &folder) {
     // Every place a set's ini file may lie, as file system paths.
     const std::array<std::filesystem::path, 7> marks{
-        std::filesystem::path(Readme),
-        std::filesystem::path(OrbelIni),
-        std::filesystem::path(TamoIni),
-        std::filesystem::path(Morbel) / OrbelIni,
-        std::filesystem::path(Pcie) / OrbelIni,
-        std::filesystem::path(Dune) / TamoIni,
+        std::filesystem::path(Readme),           std::filesystem::path(OrbelIni),
+        std::filesystem::path(TamoIni),          std::filesystem::path(Morbel) / OrbelIni,
+        std::filesystem::path(Pcie) / OrbelIni,  std::filesystem::path(Dune) / TamoIni,
         std::filesystem::path(DuneV2) / TamoIni,
     };
     for (const std::filesystem::path &mark : marks) {

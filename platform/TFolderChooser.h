@@ -11,6 +11,6 @@ public:
     virtual ~TFolderChooser() = default;
     // The folder the user chose, in the file system's own bytes, starting the search at start;
     // none when the user cancelled.
-    virtual std::optional<std::filesystem::path> ChooseFolder(const QString &title,
-                                                              const std::filesystem::path &start) = 0;
+    virtual std::optional<std::filesystem::path>
+    ChooseFolder(const QString &title, const std::filesystem::path &start) = 0;
 };

@@ -79,6 +79,8 @@ fi
 for d in $(seq 150 250); do [ -e /tmp/.X11-unix/X$d ] || { display=:$d; break; }; done
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+# The socket comes before the server answers on it.
+for _ in $(seq 100); do DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display
 
 # Starts the window in FOLDER with ARGS; waits for it and for the list to be read, then closes it

@@ -49,8 +49,7 @@ TEST_P(PackageFolderTest, TellsAPackageFromAnyOtherFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PackageFolderTest,
     ::testing::Values(
-        TPackageCase{"Empty", {}, false},
-        TPackageCase{"ReadmeOnly", {"readme.txt"}, true},
+        TPackageCase{"Empty", {}, false}, TPackageCase{"ReadmeOnly", {"readme.txt"}, true},
         TPackageCase{"RootOrbelSet", {"orbelflash.ini"}, true},
         TPackageCase{"RootTamoSet", {"tamoflash.ini"}, true},
         TPackageCase{"MorbelSet", {"morbel/orbelflash.ini"}, true},
