@@ -32,7 +32,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
           [this](int milliseconds) { Pause(milliseconds); })),
       UpdateSheet(new TUpdatePage(Service, ExceptionHandler, *SelectDevicesSheet)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Velmora Firmware update"));
+    setWindowTitle(tr("Velmora Firmware update"));
     setFont(UiFont(8));
     setFixedSize(800, 433);
     CreateControls();
@@ -65,9 +65,9 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateControls() {
     PageControl = new TPageControl(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->addTab(ReadmeSheet, QStringLiteral("Readme"));
-    PageControl->addTab(SelectDevicesSheet, QStringLiteral("Select Devices"));
-    PageControl->addTab(UpdateSheet, QStringLiteral("Update Firmware"));
+    PageControl->addTab(ReadmeSheet, tr("Readme"));
+    PageControl->addTab(SelectDevicesSheet, tr("Select Devices"));
+    PageControl->addTab(UpdateSheet, tr("Update Firmware"));
     // The tabs are hidden: each page is named for assistive technology by its caption.
     for (int page = 0; page < PageControl->count(); ++page)
         PageControl->widget(page)->setAccessibleName(PageControl->tabText(page));
@@ -83,9 +83,9 @@ QWidget *TMainForm::CreateBottomBar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("BottomBar"));
     bar->setFixedHeight(56);
-    BackBtn = MakeButton(bar, "BackBtn", QStringLiteral("<< &Back"), {80, 25});
-    NextBtn = MakeButton(bar, "NextBtn", QStringLiteral("&Next >>"), {80, 25});
-    CloseBtn = MakeButton(bar, "CloseBtn", QStringLiteral("Close"), {80, 25});
+    BackBtn = MakeButton(bar, "BackBtn", tr("<< &Back"), {80, 25});
+    NextBtn = MakeButton(bar, "NextBtn", tr("&Next >>"), {80, 25});
+    CloseBtn = MakeButton(bar, "CloseBtn", tr("Close"), {80, 25});
     // Read without the arrows that only draw the way.
     BackBtn->setAccessibleName(tr("Back"));
     BackBtn->setAccessibleDescription(tr("Goes back to the previous page"));

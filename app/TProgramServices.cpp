@@ -1,5 +1,7 @@
 #include "TProgramServices.h"
 
+#include <QCoreApplication>
+
 #include "TApplication.h"
 
 #include "ImportedLibraries.h"
@@ -12,7 +14,8 @@ bool BindDeviceLibraries(TMessageBox &messages) {
     if (fault.empty())
         return true;
     const QString text =
-        QStringLiteral("Velmora Firmware update cannot start. %1 Install the program again, or the "
+        QCoreApplication::translate(
+            "Program", "Velmora Firmware update cannot start. %1 Install the program again, or the "
                        "device libraries it came with.")
             .arg(QString::fromLocal8Bit(fault));
     std::fprintf(stderr, "%s\n", qUtf8Printable(text));

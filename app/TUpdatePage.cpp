@@ -26,8 +26,8 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
           &Reporter, services.StopSignals, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("UpdateSheet"));
-    ProgramBtn = MakeButton(this, "ProgramBtn", QStringLiteral("&Start Upgrade"), {100, 25});
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Status:"));
+    ProgramBtn = MakeButton(this, "ProgramBtn", tr("&Start Upgrade"), {100, 25});
+    Label3 = MakeLabel(this, "Label3", tr("Status:"));
     StatusText = MakeLabel(this, "StatusText", {});
     StatusText->setFont(UiFont(10, true));
     StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -63,7 +63,7 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     layout->addStretch(1);
     layout->addWidget(Memo1);
 
-    SaveLogAsAction = new QAction(QStringLiteral("Save Log &As..."), this);
+    SaveLogAsAction = new QAction(tr("Save Log &As..."), this);
     SaveLogAsAction->setObjectName(QStringLiteral("SaveLogAsAction"));
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     WireEvents();
@@ -97,8 +97,7 @@ void TUpdatePage::UpdateProgramButton() {
     // is the run's.
     if (Programming() || WorkerRan)
         return;
-    SetStatusText(ready ? QStringLiteral("Ready to start programming...")
-                        : QStringLiteral("No devices are selected."));
+    SetStatusText(ready ? tr("Ready to start programming...") : tr("No devices are selected."));
 }
 
 // ---- The log box ----
@@ -118,11 +117,11 @@ void TUpdatePage::Memo1ContextPopup(const QPoint &position) {
 
 void TUpdatePage::SaveLogAsClick() {
     // Over the window, as any dialog of the window.
-    QFileDialog dialog(window(), QStringLiteral("Save Log As"));
+    QFileDialog dialog(window(), tr("Save Log As"));
     dialog.setObjectName(QStringLiteral("SaveLogDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({tr("Text files (*.txt)"), tr("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setDirectory(QDir::homePath());
     dialog.selectFile(QStringLiteral("velmora-firmware-update-log.txt"));
@@ -131,7 +130,7 @@ void TUpdatePage::SaveLogAsClick() {
     const QString path = dialog.selectedFiles().constFirst();
     const QString error = SaveLogText(LogLines(), path);
     if (!error.isEmpty())
-        Service.Messages.ShowError(QStringLiteral("The log could not be saved: %1").arg(error));
+        Service.Messages.ShowError(tr("The log could not be saved: %1").arg(error));
 }
 
 // ---- The programming run's view ----

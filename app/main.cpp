@@ -6,6 +6,7 @@
 #include "TProgramServices.h"
 
 #include "TCurrentDirectory.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -82,6 +83,7 @@ int main(int argc, char **argv) {
     const TLaunchArguments launch = ParseLaunchArguments(arguments);
     if (!WantsWindow(launch)) {
         QCoreApplication application(argc, argv);
+        InstallTranslations();
         return AnswerWithoutWindow(arguments);
     }
 
@@ -91,7 +93,9 @@ int main(int argc, char **argv) {
     for (const QString &message : std::as_const(HeldMessages))
         Print(stderr, message + QLatin1Char('\n'));
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Firmware update"));
+    InstallTranslations();
+    QApplication::setApplicationDisplayName(
+        QCoreApplication::translate("TMainForm", "Velmora Firmware update"));
     {
         TQtMessageBox messages;
         if (!BindDeviceLibraries(messages))

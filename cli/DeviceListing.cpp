@@ -1,5 +1,7 @@
 #include "DeviceListing.h"
 
+#include <QCoreApplication>
+
 #include "ChannelReader.h"
 #include "JsonVocabulary.h"
 #include "PackageLayout.h"
@@ -52,10 +54,14 @@ QString DeviceTable(const std::vector<TDeviceListEntry> &devices, const TTableCo
     const std::size_t columns = withExtra ? 9 : 8;
     using TLine = std::vector<QString>;
     std::vector<TLine> lines;
-    lines.push_back({QStringLiteral("Device"), QStringLiteral("Serial"), QStringLiteral("Card"),
-                     QStringLiteral("Channel"), QStringLiteral("Driver"),
-                     QStringLiteral("Firmware"), QStringLiteral("New firmware"),
-                     QStringLiteral("Set folder")});
+    lines.push_back({QCoreApplication::translate("DeviceListing", "Device"),
+                     QCoreApplication::translate("DeviceListing", "Serial"),
+                     QCoreApplication::translate("DeviceListing", "Card"),
+                     QCoreApplication::translate("DeviceListing", "Channel"),
+                     QCoreApplication::translate("DeviceListing", "Driver"),
+                     QCoreApplication::translate("DeviceListing", "Firmware"),
+                     QCoreApplication::translate("DeviceListing", "New firmware"),
+                     QCoreApplication::translate("DeviceListing", "Set folder")});
     if (withExtra)
         lines.back().push_back(extra.Header);
     for (std::size_t i = 0; i < devices.size(); ++i) {
