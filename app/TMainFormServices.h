@@ -4,6 +4,7 @@
 
 class TCanLibrary;
 class TDocumentOpener;
+class TFlashHost;
 class TFolderChooser;
 class TMessageBox;
 class TOrbelFlashLibrary;
@@ -26,6 +27,8 @@ struct TMainFormServices {
     TStopSignals *StopSignals = nullptr;
     // Holds off shutdown and sleep while a run programs devices; none (tests) holds nothing.
     TShutdownInhibitor *ShutdownInhibitor = nullptr;
+    // The flash-library host the flash libraries are reached through; none: they are not hosted.
+    const TFlashHost *FlashHost = nullptr;
     // Asks for a firmware package folder where the program was started outside one; none (tests)
     // offers no such choice.
     TFolderChooser *Folders = nullptr;

@@ -9,8 +9,10 @@
 
 #include <cstdio>
 
-bool BindDeviceLibraries(TMessageBox &messages) {
-    const std::string fault = BindImportedLibraries();
+bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
+    std::string fault = BindImportedCanLibrary();
+    if (fault.empty())
+        fault = host.Start();
     if (fault.empty())
         return true;
     const QString text =
@@ -30,9 +32,11 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
         messages.ShowError(InterruptedRunsMessage(runs));
 }
 
-TProgramServices::TProgramServices(TApplication &application, std::filesystem::path runLockFile)
-    : Application(application), RunLock(std::move(runLockFile)) {
+TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashHost,
+                                   std::filesystem::path runLockFile)
+    : Application(application), FlashHost(flashHost), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
+    FlashHost.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment());
 }
 
 TProgramServices::~TProgramServices() {
@@ -40,8 +44,8 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can,      TamoFlash,    OrbelFlash,         Tone,    Messages, Documents,
-            &RunLock, &StopSignals, &ShutdownInhibitor, &Folders};
+    return {Can,      TamoFlash,    OrbelFlash,         Tone,       Messages, Documents,
+            &RunLock, &StopSignals, &ShutdownInhibitor, &FlashHost, &Folders};
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

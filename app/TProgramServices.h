@@ -13,21 +13,24 @@
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
+#include "TFlashHost.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 class TApplication;
 
-// Binds every operation of the device libraries; called before any window appears. A missing
-// library or operation is said in an error box and on stderr (for a start from a terminal), and
-// the answer is false: the program must end then.
-bool BindDeviceLibraries(TMessageBox &messages);
+// Binds every operation of the device libraries, the CAN library in the program and the flash
+// libraries in the flash-library host, which it starts; called before any window appears. A
+// missing library or operation, or a host that cannot start, is said in an error box and on
+// stderr (for a start from a terminal), and the answer is false: the program must end then.
+bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host);
 
 // Saves the report of every run that a program of ours left cut off (killed, a crash, the power)
 // and tells the user in one message box, naming each device that was being written.
@@ -36,10 +39,11 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
 
 class TProgramServices {
 public:
-    // Makes the exception handler the application's, until the services go. The run lock is
+    // Makes the exception handler the application's, until the services go. The flash libraries
+    // are reached through the host, whose device timeout becomes the window's. The run lock is
     // the machine's unless another lock file is given.
-    explicit TProgramServices(TApplication &application,
-                              std::filesystem::path runLockFile = TFileRunLock::DefaultFile());
+    TProgramServices(TApplication &application, TFlashHost &flashHost,
+                     std::filesystem::path runLockFile = TFileRunLock::DefaultFile());
     ~TProgramServices();
     TProgramServices(const TProgramServices &) = delete;
     TProgramServices &operator=(const TProgramServices &) = delete;
@@ -57,8 +61,9 @@ private:
     TQtMessageBox Messages;
     TExceptionHandler Exceptions{Messages};
     TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary TamoFlash;
-    TImportedOrbelFlashLibrary OrbelFlash;
+    TFlashHost &FlashHost;
+    THostedTamoFlashLibrary TamoFlash{FlashHost};
+    THostedOrbelFlashLibrary OrbelFlash{FlashHost};
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
     TQtFolderChooser Folders;

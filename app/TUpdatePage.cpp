@@ -26,6 +26,7 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
       Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
           &Reporter, services.StopSignals, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("UpdateSheet"));
+    Run.WatchFlashHost(services.FlashHost);
     ProgramBtn = MakeButton(this, "ProgramBtn", tr("&Start Upgrade"), {100, 25});
     Label3 = MakeLabel(this, "Label3", tr("Status:"));
     StatusText = MakeLabel(this, "StatusText", {});

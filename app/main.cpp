@@ -96,9 +96,11 @@ int main(int argc, char **argv) {
     InstallTranslations();
     QApplication::setApplicationDisplayName(
         QCoreApplication::translate("TMainForm", "Velmora Firmware update"));
+    // The flash libraries run in a host process of ours, which lives as long as the window.
+    TFlashHost flashHost;
     {
         TQtMessageBox messages;
-        if (!BindDeviceLibraries(messages))
+        if (!BindDeviceLibraries(messages, flashHost))
             return EXIT_FAILURE;
     }
     // Bound before: the stand-ins take a relative bench path from the folder the program was
@@ -112,7 +114,7 @@ int main(int argc, char **argv) {
         }
     }
 
-    TProgramServices services(application);
+    TProgramServices services(application, flashHost);
     TMainForm MainForm(services.ForWindow());
     services.WatchDeviceChanges(MainForm);
     services.WatchStopSignals(MainForm);

@@ -15,6 +15,7 @@
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TExceptionHandler.h"
+#include "TFlashHost.h"
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
 
@@ -57,9 +58,11 @@ bool Programmable(const QString &caption) {
 }
 
 int RunWindow(TApplication &application, bool programDevices) {
+    // As the program has them: the flash libraries in the flash-library host.
     TImportedCanLibrary can;
-    TImportedTamoFlashLibrary tamo;
-    TImportedOrbelFlashLibrary orbel;
+    TFlashHost host;
+    THostedTamoFlashLibrary tamo(host);
+    THostedOrbelFlashLibrary orbel(host);
     TRecordingTone tone;
     TRecordingMessageBox messages;
     TRecordingDocuments documents;
@@ -70,7 +73,7 @@ int RunWindow(TApplication &application, bool programDevices) {
         ~THandlerScope() { Application.SetExceptionHandler(nullptr); }
     } handlerScope{application};
 
-    TMainForm form({can, tamo, orbel, tone, messages, documents});
+    TMainForm form({can, tamo, orbel, tone, messages, documents, nullptr, nullptr, nullptr, &host});
     form.show();
     ProcessPendingMessages();
     Report("shown");

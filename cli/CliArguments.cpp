@@ -1,7 +1,8 @@
 #include "CliArguments.h"
 
-#include <QCoreApplication>
+#include "TFlashHost.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -118,6 +119,17 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
                                    .arg(*excluded));
             AddOnce(parsed.Exclude, *serial);
             updateOptions.append(QStringLiteral("--exclude"));
+        } else if (const std::optional<QString> seconds =
+                       OptionValue(arguments, i, QLatin1String("--device-timeout"), missing)) {
+            if (missing || seconds->isEmpty())
+                return Refused(QStringLiteral("--device-timeout needs a number of seconds"));
+            const auto timeout = TFlashHost::ParseDeviceTimeout(seconds->toStdString());
+            if (!timeout)
+                return Refused(QStringLiteral("--device-timeout %1: not a number of seconds from "
+                                              "1 to %2")
+                                   .arg(*seconds)
+                                   .arg(TFlashHost::MaxDeviceTimeout.count()));
+            parsed.DeviceTimeout = timeout->count();
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
@@ -196,8 +208,9 @@ QString CliUsage() {
         "Usage: velmora-firmware-cli [--package DIR] list [--json]\n"
         "       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]\n"
         "                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]\n"
+        "                            [--device-timeout SECONDS]\n"
         "       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...\n"
-        "                            [--dry-run] [--yes] [--json]\n"
+        "                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]\n"
         "       velmora-firmware-cli --help | --version\n"
         "\n"
         "Lists and updates the firmware of the Velmora CAN interface devices attached to this\n"
@@ -221,6 +234,10 @@ QString CliUsage() {
         "  --exclude SERIAL leave the devices with this serial number out (may be repeated)\n"
         "  --dry-run        print what update would do, and touch nothing\n"
         "  -y, --yes        update without asking; needed when standard input is no terminal\n"
+        "  --device-timeout SECONDS\n"
+        "                   give a device up when its flash library sends nothing for this\n"
+        "                   long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is\n"
+        "                   then unknown\n"
         "  --json           print the list, the plan, the run's report or the error as JSON on\n"
         "                   standard output\n"
         "  -h, --help       this text\n"

@@ -36,6 +36,9 @@ struct TCliArguments {
     bool DryRun = false;
     // update: no question asked.
     bool Yes = false;
+    // How long a call of a flash library may send nothing before it is given up (seconds); none:
+    // VELMORA_DEVICE_TIMEOUT, else the default.
+    std::optional<int64_t> DeviceTimeout;
 };
 
 // Whether the command line asks for JSON, read before and whatever else it holds, so that a

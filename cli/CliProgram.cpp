@@ -18,6 +18,7 @@
 #include "SafeText.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
+#include "TFlashHost.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
@@ -34,6 +35,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +120,14 @@ QString PackageFolder() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
-// The device libraries the run and the lists go through.
+// The device libraries the run and the lists go through: the CAN library in the program, the
+// flash libraries in the flash-library host.
 struct TLibraries {
+    explicit TLibraries(TFlashHost &host) : Host(host), Tamo(host), Orbel(host) {}
     TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary Tamo;
-    TImportedOrbelFlashLibrary Orbel;
+    TFlashHost &Host;
+    THostedTamoFlashLibrary Tamo;
+    THostedOrbelFlashLibrary Orbel;
 
     std::vector<TDeviceListEntry> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
 };
@@ -303,6 +308,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TLogindShutdownInhibitor inhibitor;
     TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &reporter,
                         &stopSignals, &inhibitor);
+    run.WatchFlashHost(&libraries.Host);
     running = &run;
 
     try {
@@ -355,7 +361,14 @@ int RunCli(const QStringList &arguments) {
         }
     }
 
-    if (const std::string fault = BindImportedLibraries(); !fault.empty())
+    // The flash libraries run in a host process of ours, which lives as long as the command.
+    TFlashHost host;
+    host.SetDeviceTimeout(options.DeviceTimeout ? std::chrono::seconds(*options.DeviceTimeout)
+                                                : TFlashHost::DeviceTimeoutFromEnvironment());
+    std::string fault = BindImportedCanLibrary();
+    if (fault.empty())
+        fault = host.Start();
+    if (!fault.empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
                     QCoreApplication::translate(
                         "CliProgram",
@@ -369,7 +382,7 @@ int RunCli(const QStringList &arguments) {
         for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
             if (!line.isEmpty())
                 PrintError(line);
-    TLibraries libraries;
+    TLibraries libraries(host);
     try {
         if (options.Command == TCliArguments::TCommand::List)
             return ListCommand(options, libraries);

@@ -20,8 +20,11 @@ std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibr
     const int32_t count = ReloadAndCountChannels(can);
     // Each row's set is looked up as soon as the row is read, as the window's refresh does.
     ReadDeviceChannels(can, count, [&](const TDeviceReading &reading) {
-        devices.push_back({reading, OfferedFirmware(tamo, orbel, reading.Driver, reading.Card,
-                                                    reading.ProductLow, reading.ProductHigh)});
+        devices.push_back(
+            {reading, ListedOffer(tamo, orbel, reading.Driver, reading.Card, reading.ProductLow,
+                                  reading.ProductHigh,
+                                  QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
+                                      .arg(reading.Caption, reading.SerialText()))});
     });
     return devices;
 }

@@ -123,7 +123,7 @@ QString PlanTable(const std::vector<TDeviceListEntry> &devices, const TUpdatePla
         shown.push_back(devices[row]);
         words.append(PlanWords(devices[row], plan.Devices[row]));
     }
-    return DeviceTable(shown, {QStringLiteral("Plan"), words});
+    return DeviceTable(shown, {QCoreApplication::translate("UpdatePlan", "Plan"), words});
 }
 
 QJsonObject PlanJson(const QString &package, const std::vector<TDeviceListEntry> &devices,

@@ -3,6 +3,9 @@
 #include "AnsiText.h"
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
+#include "TFlashHostFault.h"
+
+#include <QtGlobal>
 
 TOfferedFirmware OfferedFirmware(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
                                  const QString &driver, int32_t card, uint32_t low, uint32_t high) {
@@ -11,4 +14,18 @@ TOfferedFirmware OfferedFirmware(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &or
         GetFirmwareDirectory(tamo, orbel, AnsiText::Encode(driver).toStdString(), card);
     offer.Version = GetOfferedFirmwareVersion(offer.SetFolder, low, high);
     return offer;
+}
+
+TOfferedFirmware ListedOffer(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
+                             const QString &driver, int32_t card, uint32_t low, uint32_t high,
+                             const QString &device) {
+    try {
+        return OfferedFirmware(tamo, orbel, driver, card, low, high);
+    } catch (const TFlashHostFault &fault) {
+        qWarning("%s", qUtf8Printable(
+                           QStringLiteral("While %1 was identified, %2: the list offers it no new "
+                                          "firmware.")
+                               .arg(device, QString::fromLocal8Bit(fault.what()))));
+        return {"unknown", {}};
+    }
 }

@@ -26,3 +26,10 @@ struct TOfferedFirmware {
 // of the set cannot be read.
 TOfferedFirmware OfferedFirmware(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
                                  const QString &driver, int32_t card, uint32_t low, uint32_t high);
+
+// OfferedFirmware for a row of the device list; device names it as the list shows it ("name,
+// serial N"). A flash library that crashes or hangs meanwhile (TFlashHostFault) costs the row its
+// offer only: it shows no new firmware, and one warning line names the device and the cause.
+TOfferedFirmware ListedOffer(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
+                             const QString &driver, int32_t card, uint32_t low, uint32_t high,
+                             const QString &device);

@@ -1,7 +1,8 @@
 # The fuzz entry functions: one source each, and the libraries that hold the code it exercises.
 # fuzz/CMakeLists.txt builds them as libFuzzer targets (clang, VELMORA_FUZZ=ON); the ordinary
 # tests build them again with a plain main that replays the saved inputs (tests/fuzz).
-set(VELMORA_FUZZ_TARGETS ini_integer ini_file readme line_joining log_frames bench image_header)
+set(VELMORA_FUZZ_TARGETS ini_integer ini_file readme line_joining log_frames bench image_header
+                          flash_host_messages)
 
 set(VELMORA_FUZZ_ini_integer_SOURCE IniIntegerFuzz.cpp)
 set(VELMORA_FUZZ_ini_integer_LIBRARIES velmora_firmware)
@@ -26,6 +27,10 @@ set(VELMORA_FUZZ_bench_LIBRARIES velmora_sim_bench)
 set(VELMORA_FUZZ_image_header_SOURCE ImageHeaderFuzz.cpp)
 set(VELMORA_FUZZ_image_header_LIBRARIES velmora_firmware velmora_sim_bench)
 
+# What the program and the flash-library host read from each other.
+set(VELMORA_FUZZ_flash_host_messages_SOURCE FlashHostMessagesFuzz.cpp)
+set(VELMORA_FUZZ_flash_host_messages_LIBRARIES velmora_libs)
+
 # The libraries whose code the targets exercise; a fuzz build instruments them for coverage.
 set(VELMORA_FUZZ_INSTRUMENTED velmora_platform velmora_firmware velmora_programming velmora_app
-                              velmora_sim_bench)
+                              velmora_sim_bench velmora_libs)

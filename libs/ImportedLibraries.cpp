@@ -20,7 +20,7 @@
 namespace {
 
 // Every operation, typed by its declaration, so that the bindings cannot drift from the headers.
-struct TImports {
+struct TCanImports {
     decltype(&::canInitializeLibrary) canInitializeLibrary = nullptr;
     decltype(&::canUnloadLibrary) canUnloadLibrary = nullptr;
     decltype(&::canGetNumberOfChannels) canGetNumberOfChannels = nullptr;
@@ -28,7 +28,9 @@ struct TImports {
     decltype(&::canOpenChannel) canOpenChannel = nullptr;
     decltype(&::zqFlashLeds) zqFlashLeds = nullptr;
     decltype(&::canClose) canClose = nullptr;
+};
 
+struct TFlashImports {
     decltype(&::register_printf_callback) register_printf_callback = nullptr;
     decltype(&::GetEan) GetEan = nullptr;
     decltype(&::matchIni) matchIni = nullptr;
@@ -47,7 +49,8 @@ struct TImports {
 // The bound operations, as the dynamic loader's import table held them before. Set once all
 // are bound and never freed: the libraries stay loaded until the process ends, and a worker may
 // be inside a call.
-std::atomic<const TImports *> Bound{nullptr};
+std::atomic<const TCanImports *> CanBound{nullptr};
+std::atomic<const TFlashImports *> FlashBound{nullptr};
 std::mutex Binding;
 
 // The folders the loader searches for the program's own libraries, in its order: the
@@ -130,21 +133,30 @@ private:
     void *Handle = nullptr;
 };
 
-const TImports &Imports() {
-    if (const TImports *imports = Bound.load(std::memory_order_acquire))
+// The program binds at start; this is for tools and tests that make no start of their own.
+const TCanImports &CanImports() {
+    if (const TCanImports *imports = CanBound.load(std::memory_order_acquire))
         return *imports;
-    // The program binds at start; this is for tools and tests that make no start of their own.
-    const std::string fault = BindImportedLibraries();
+    const std::string fault = BindImportedCanLibrary();
     if (!fault.empty())
         throw std::runtime_error(fault);
-    return *Bound.load(std::memory_order_acquire);
+    return *CanBound.load(std::memory_order_acquire);
+}
+
+const TFlashImports &FlashImports() {
+    if (const TFlashImports *imports = FlashBound.load(std::memory_order_acquire))
+        return *imports;
+    const std::string fault = BindImportedFlashLibraries();
+    if (!fault.empty())
+        throw std::runtime_error(fault);
+    return *FlashBound.load(std::memory_order_acquire);
 }
 
 } // namespace
 
-std::string BindImportedLibraries(const TLibraryFiles &files) {
+std::string BindImportedCanLibrary(const TLibraryFiles &files) {
     const std::lock_guard lock(Binding);
-    auto imports = std::make_unique<TImports>();
+    auto imports = std::make_unique<TCanImports>();
     std::string fault;
     TLibraryBinder(files.Can, fault)
         .Bind("canInitializeLibrary", imports->canInitializeLibrary)
@@ -154,6 +166,16 @@ std::string BindImportedLibraries(const TLibraryFiles &files) {
         .Bind("canOpenChannel", imports->canOpenChannel)
         .Bind("zqFlashLeds", imports->zqFlashLeds)
         .Bind("canClose", imports->canClose);
+    if (!fault.empty())
+        return fault;
+    CanBound.store(imports.release(), std::memory_order_release);
+    return {};
+}
+
+std::string BindImportedFlashLibraries(const TLibraryFiles &files) {
+    const std::lock_guard lock(Binding);
+    auto imports = std::make_unique<TFlashImports>();
+    std::string fault;
     TLibraryBinder(files.Tamo, fault)
         .Bind("register_printf_callback", imports->register_printf_callback)
         .Bind("GetEan", imports->GetEan)
@@ -170,70 +192,76 @@ std::string BindImportedLibraries(const TLibraryFiles &files) {
         .Bind("cleanup_and_reset_orbel", imports->cleanup_and_reset_orbel);
     if (!fault.empty())
         return fault;
-    Bound.store(imports.release(), std::memory_order_release);
+    FlashBound.store(imports.release(), std::memory_order_release);
     return {};
+}
+
+std::string BindImportedLibraries(const TLibraryFiles &files) {
+    if (std::string fault = BindImportedCanLibrary(files); !fault.empty())
+        return fault;
+    return BindImportedFlashLibraries(files);
 }
 
 // Each method forwards to the bound operation of the same name.
 
 void TImportedCanLibrary::canInitializeLibrary() {
-    Imports().canInitializeLibrary();
+    CanImports().canInitializeLibrary();
 }
 int32_t TImportedCanLibrary::canUnloadLibrary() {
-    return Imports().canUnloadLibrary();
+    return CanImports().canUnloadLibrary();
 }
 int32_t TImportedCanLibrary::canGetNumberOfChannels(int32_t *count) {
-    return Imports().canGetNumberOfChannels(count);
+    return CanImports().canGetNumberOfChannels(count);
 }
 int32_t TImportedCanLibrary::canGetChannelData(int32_t channel, int32_t item, void *buffer,
                                                uint32_t bufferSize) {
-    return Imports().canGetChannelData(channel, item, buffer, bufferSize);
+    return CanImports().canGetChannelData(channel, item, buffer, bufferSize);
 }
 int32_t TImportedCanLibrary::canOpenChannel(int32_t channel, int32_t flags) {
-    return Imports().canOpenChannel(channel, flags);
+    return CanImports().canOpenChannel(channel, flags);
 }
 int32_t TImportedCanLibrary::zqFlashLeds(int32_t handle, int32_t action, int32_t timeMs) {
-    return Imports().zqFlashLeds(handle, action, timeMs);
+    return CanImports().zqFlashLeds(handle, action, timeMs);
 }
 int32_t TImportedCanLibrary::canClose(int32_t handle) {
-    return Imports().canClose(handle);
+    return CanImports().canClose(handle);
 }
 
 int32_t TImportedTamoFlashLibrary::register_printf_callback(TPrintfCallback cb) {
-    return Imports().register_printf_callback(cb);
+    return FlashImports().register_printf_callback(cb);
 }
 int32_t TImportedTamoFlashLibrary::GetEan(int32_t card, uint32_t *a, uint32_t *b, uint32_t *c) {
-    return Imports().GetEan(card, a, b, c);
+    return FlashImports().GetEan(card, a, b, c);
 }
 int32_t TImportedTamoFlashLibrary::matchIni(const char *path, uint32_t a, uint32_t b, uint32_t c) {
-    return Imports().matchIni(path, a, b, c);
+    return FlashImports().matchIni(path, a, b, c);
 }
 int32_t TImportedTamoFlashLibrary::SetFilename(const char *name) {
-    return Imports().SetFilename(name);
+    return FlashImports().SetFilename(name);
 }
 int32_t TImportedTamoFlashLibrary::DoProgram(int32_t card) {
-    return Imports().DoProgram(card);
+    return FlashImports().DoProgram(card);
 }
 int32_t TImportedTamoFlashLibrary::cleanup_and_reset(int32_t card) {
-    return Imports().cleanup_and_reset(card);
+    return FlashImports().cleanup_and_reset(card);
 }
 
 int32_t TImportedOrbelFlashLibrary::register_printf_callback_orbel(TPrintfCallback cb) {
-    return Imports().register_printf_callback_orbel(cb);
+    return FlashImports().register_printf_callback_orbel(cb);
 }
 int32_t TImportedOrbelFlashLibrary::GetEanOrbel(const char *driver, int32_t card, uint32_t *a,
                                                 uint32_t *b) {
-    return Imports().GetEanOrbel(driver, card, a, b);
+    return FlashImports().GetEanOrbel(driver, card, a, b);
 }
 int32_t TImportedOrbelFlashLibrary::matchIniOrbel(const char *path, uint32_t a, uint32_t b) {
-    return Imports().matchIniOrbel(path, a, b);
+    return FlashImports().matchIniOrbel(path, a, b);
 }
 int32_t TImportedOrbelFlashLibrary::SetFilenameOrbel(const char *name) {
-    return Imports().SetFilenameOrbel(name);
+    return FlashImports().SetFilenameOrbel(name);
 }
 int32_t TImportedOrbelFlashLibrary::DoProgramOrbel(const char *driver, int32_t card) {
-    return Imports().DoProgramOrbel(driver, card);
+    return FlashImports().DoProgramOrbel(driver, card);
 }
 int32_t TImportedOrbelFlashLibrary::cleanup_and_reset_orbel(const char *driver, int32_t card) {
-    return Imports().cleanup_and_reset_orbel(driver, card);
+    return FlashImports().cleanup_and_reset_orbel(driver, card);
 }

@@ -16,3 +16,7 @@ struct TLibraryFiles {
 // else one sentence naming the library's file and the operation or the loader's reason; the
 // operations bound before stay bound then.
 std::string BindImportedLibraries(const TLibraryFiles &files = {});
+// The same for the CAN library alone (the program, whose flash libraries are in the host) and
+// for the two flash libraries alone (the flash-library host).
+std::string BindImportedCanLibrary(const TLibraryFiles &files = {});
+std::string BindImportedFlashLibraries(const TLibraryFiles &files = {});

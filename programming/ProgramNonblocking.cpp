@@ -1,6 +1,7 @@
 #include "ProgramNonblocking.h"
 
 #include "ProgressLog.h"
+#include "TFlashHostFault.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,17 @@ QString Describe(const std::exception_ptr &error) {
     }
 }
 
+bool IsFlashHostFault(const std::exception_ptr &error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TFlashHostFault &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
@@ -69,8 +81,11 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
             // checks above has its signal waiting now.
             if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled)
                 return thread.Status;
-            qWarning("Programming device %d ended without a result: %s", thread.Index,
-                     qUtf8Printable(Describe(thread.Error())));
+            // The run tells of the flash library's crash or hang in its own line; anything else is
+            // said here as well.
+            if (!IsFlashHostFault(thread.Error()))
+                qWarning("Programming device %d ended without a result: %s", thread.Index,
+                         qUtf8Printable(Describe(thread.Error())));
             return WorkerFailedStatus;
         }
         const auto due = EventsEvery - std::chrono::milliseconds(sinceEvents.elapsed());

@@ -8,6 +8,8 @@
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
 #include "TCurrentDirectory.h"
+#include "TFlashHost.h"
+#include "TFlashHostFault.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
 #include "TShutdownInhibitor.h"
@@ -62,11 +64,8 @@ bool IsOrbelDriver(const std::string &driver) {
 }
 
 // The signal as a person knows it: "SIGTERM".
-QString SignalName(int signal) {
-    const char *abbreviation = sigabbrev_np(signal);
-    return abbreviation != nullptr
-               ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
-               : QCoreApplication::translate("ProgrammingRun", "signal %1").arg(signal);
+QString SignalText(int signal) {
+    return QString::fromStdString(SignalName(signal));
 }
 
 QString Describe(const std::exception_ptr &error) {
@@ -102,19 +101,32 @@ bool TProgrammingRun::RequestStop(int signal) {
                           "The run was asked to stop (%1): the device being written "
                           "is finished, no other device is programmed, every device "
                           "is restarted, and then the program ends.")
-                          .arg(SignalName(signal)));
+                          .arg(SignalText(signal)));
         } else if (!Writing.isEmpty()) {
-            WriteLine(QCoreApplication::translate(
-                          "ProgrammingRun",
-                          "%1 is still being written (%2 again). Cutting it short could "
-                          "leave it unable to start, so the run stops once it is done.")
-                          .arg(Writing, SignalName(signal)));
+            QString line =
+                QCoreApplication::translate(
+                    "ProgrammingRun", "%1 is still being written (%2 again). Cutting it short "
+                                      "could leave it unable to start, so the run stops once "
+                                      "it is done.")
+                    .arg(Writing, SignalText(signal));
+            const auto silence =
+                FlashHost != nullptr ? FlashHost->Silence() : std::optional<TFlashHost::TSilence>();
+            if (silence)
+                line += QCoreApplication::translate(
+                            "ProgrammingRun",
+                            " It has sent nothing for %1 s; if it stays silent, it is "
+                            "given up as hung in %2 s. kill -9 ends the program at "
+                            "once, but leaves the device's state unknown.")
+                            .arg(std::chrono::duration_cast<std::chrono::seconds>(silence->Silent)
+                                     .count())
+                            .arg(std::chrono::ceil<std::chrono::seconds>(silence->Left).count());
+            WriteLine(line);
         } else {
             WriteLine(QCoreApplication::translate(
                           "ProgrammingRun",
                           "The devices are being restarted (%1 again); the program "
                           "ends once they are.")
-                          .arg(SignalName(signal)));
+                          .arg(SignalText(signal)));
         }
     } catch (...) {
     }
@@ -424,17 +436,55 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
     // A worker that ended without a result says why; a library's nonzero status comes with
     // the library's own output.
     const bool workerError = status == WorkerFailedStatus && thread.Ended() && thread.Error();
-    const QString error = workerError ? Describe(thread.Error()) : QString();
-    Observer.Programmed(status, error);
+    if (workerError)
+        WorkerFailed(device, thread.Error());
+    else
+        Observer.Programmed(status, QString());
     if (status == 0) {
         ++state.programmed;
         return true;
     }
-    if (workerError)
-        WriteLine(QCoreApplication::translate("ProgrammingRun", "Programming %1 stopped: %2.")
-                      .arg(device, error));
     Failed(state);
     return false;
+}
+
+void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TFlashHostFault &fault) {
+        switch (fault.Kind) {
+        case TFlashHostFault::TKind::Crashed: {
+            const QString signal = SignalText(fault.Signal);
+            WriteLine(QCoreApplication::translate(
+                          "ProgrammingRun", "The flash library crashed (%1) while programming %2.")
+                          .arg(signal, device));
+            Observer.Programmed(
+                WorkerFailedStatus,
+                QCoreApplication::translate("ProgrammingRun", "the flash library crashed (%1)")
+                    .arg(signal));
+            return;
+        }
+        case TFlashHostFault::TKind::TimedOut:
+            WriteLine(
+                QCoreApplication::translate(
+                    "ProgrammingRun", "Programming %1 sent nothing for %2 s and was given up: the "
+                                      "device's state is unknown.")
+                    .arg(device)
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(fault.Silence).count()));
+            Observer.ProgrammingTimedOut();
+            Observer.Programmed(WorkerFailedStatus,
+                                QCoreApplication::translate(
+                                    "ProgrammingRun", "timed out: the device's state is unknown"));
+            return;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    const QString why = Describe(error);
+    WriteLine(QCoreApplication::translate("ProgrammingRun", "Programming %1 stopped: %2.")
+                  .arg(device, why));
+    Observer.Programmed(WorkerFailedStatus, why);
 }
 
 void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {

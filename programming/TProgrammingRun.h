@@ -23,6 +23,7 @@
 #include <exception>
 #include <string>
 
+class TFlashHost;
 class TProgramThread;
 class TRunLock;
 class TShutdownInhibitor;
@@ -61,6 +62,9 @@ public:
     bool RequestStop(int signal);
     // The first signal that stopped the last run; 0 when none did.
     int StopSignal() const { return Stop; }
+    // The flash-library host the libraries' calls go through, if they do: a later signal during a
+    // programming call then says how long the call may stay silent before it is given up.
+    void WatchFlashHost(const TFlashHost *host) { FlashHost = host; }
 
     // The texts below are English; they are shown through QCoreApplication::translate in the
     // "ProgrammingRun" context.
@@ -119,6 +123,8 @@ private:
     // Programs the device on its worker, or, once the run has failed, says in the log that it
     // is left as it is. true: its programming call returned 0.
     bool ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
+    // The worker ended without a result: says why in the log and tells the record.
+    void WorkerFailed(const QString &device, const std::exception_ptr &error);
     void RestartPass(TRunState &state);
     // The list shows what the devices run now, and the record verifies each checked device
     // against it. Returns what the refresh raised, if it did.
@@ -152,4 +158,5 @@ private:
     int Stop = 0;
     // The device whose programming call is going on, as the log names it; empty between calls.
     QString Writing;
+    const TFlashHost *FlashHost = nullptr;
 };

@@ -32,6 +32,9 @@ public:
     // Its programming call returned (status 0 = success); error says why a worker failed
     // without a status of the library's own, if it did.
     virtual void Programmed(int32_t /*status*/, const QString & /*error*/) {}
+    // Its programming call sent nothing for the device timeout and was given up; Programmed
+    // follows. Its state is unknown.
+    virtual void ProgrammingTimedOut() {}
     // An error ended its step.
     virtual void DeviceError(const QString & /*error*/) {}
     // The restart pass restarted the checked row.

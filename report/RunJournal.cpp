@@ -66,6 +66,7 @@ QJsonObject DeviceJson(const TDeviceRecord &device) {
         {QStringLiteral("programmed"), device.Programmed},
         {QStringLiteral("status"), device.Status},
         {QStringLiteral("error"), device.Error},
+        {QStringLiteral("timed_out"), device.TimedOut},
         {QStringLiteral("restarted"), device.Restarted},
     };
     if (device.Skip)
@@ -91,6 +92,7 @@ TDeviceRecord ReadDevice(const QJsonObject &object) {
     device.Programmed = object[QStringLiteral("programmed")].toBool();
     device.Status = object[QStringLiteral("status")].toInt();
     device.Error = object[QStringLiteral("error")].toString();
+    device.TimedOut = object[QStringLiteral("timed_out")].toBool();
     device.Restarted = object[QStringLiteral("restarted")].toBool();
     const QJsonValue skip = object[QStringLiteral("skip")];
     if (skip.isDouble() && skip.toInt() >= 0 && skip.toInt() <= int(TSkipReason::Excluded))

@@ -27,6 +27,7 @@ enum class TDeviceResult {
     NotVerified,       // the list could not be read after the run
     Skipped,           // left out of the run on purpose (TDeviceRecord::Skip says why)
     Interrupted,       // its programming call was going on when the program ended
+    TimedOut,          // its programming call sent nothing for the device timeout; state unknown
 };
 
 // Why a listed device was left out of an update of every device. None of these fails a run.
@@ -57,6 +58,7 @@ struct TDeviceRecord {
     bool Programmed = false; // a programming call was made and returned
     int32_t Status = 0;      // its status, once Programmed
     QString Error;           // why its step ended in an error, or why its worker failed
+    bool TimedOut = false;   // its programming call was given up as hung
     bool Restarted = false;
     // Left out of the run, and why; the run never took it.
     std::optional<TSkipReason> Skip;

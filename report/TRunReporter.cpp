@@ -123,6 +123,11 @@ void TRunReporter::Programmed(int32_t status, const QString &error) {
         WriteJournal();
 }
 
+void TRunReporter::ProgrammingTimedOut() {
+    if (TDeviceRecord *device = Current())
+        device->TimedOut = true;
+}
+
 void TRunReporter::DeviceError(const QString &error) {
     if (TDeviceRecord *device = Current())
         device->Error = error.isEmpty()

@@ -56,6 +56,7 @@ public:
     void Stopped() override;
     void ProgrammingStarts() override;
     void Programmed(int32_t status, const QString &error) override;
+    void ProgrammingTimedOut() override;
     void DeviceError(const QString &error) override;
     void Restarted(int row) override;
     bool ListRefreshed(bool listRead) override;

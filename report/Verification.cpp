@@ -87,6 +87,8 @@ bool AllVerified(const TRunRecord &record) {
 TDeviceResult DecideResult(const TDeviceRecord &device, bool listRead) {
     if (device.Skip)
         return TDeviceResult::Skipped;
+    if (device.TimedOut)
+        return TDeviceResult::TimedOut;
     if (!device.Error.isEmpty())
         return TDeviceResult::Failed;
     if (device.NoFirmware)
@@ -155,6 +157,9 @@ QString ResultWords(const TDeviceRecord &device) {
     case TDeviceResult::Interrupted:
         return QCoreApplication::translate(
             "Verification", "interrupted while programming: may need programming again");
+    case TDeviceResult::TimedOut:
+        return QCoreApplication::translate("Verification",
+                                           "timed out: the device's state is unknown");
     case TDeviceResult::Skipped:
         return device.Skip ? SkipReasonWords(*device.Skip, device.Offered)
                            : QCoreApplication::translate("Verification", "skipped");
@@ -221,6 +226,8 @@ QString ResultKey(TDeviceResult result) {
         return QStringLiteral("not_verified");
     case TDeviceResult::Interrupted:
         return QStringLiteral("interrupted");
+    case TDeviceResult::TimedOut:
+        return QStringLiteral("timed_out");
     case TDeviceResult::Skipped:
         return QStringLiteral("skipped");
     }

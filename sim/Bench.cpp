@@ -95,6 +95,21 @@ std::optional<TFirmwareVersion> ParseFirmware(std::string_view text) {
 }
 
 // Applies one key to the device; false when the value does not read.
+bool ParseFault(std::string_view value, TBenchDevice::TProgramFault &fault) {
+    using TFault = TBenchDevice::TProgramFault;
+    if (value == "crash")
+        fault = TFault::Crash;
+    else if (value == "abort")
+        fault = TFault::Abort;
+    else if (value == "hang")
+        fault = TFault::Hang;
+    else if (value.empty() || value == "none")
+        fault = TFault::None;
+    else
+        return false;
+    return true;
+}
+
 bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view value) {
     const auto integer = [&](uint32_t &field) {
         const auto parsed = ParseBenchInteger(value);
@@ -170,6 +185,10 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
         device.KeepsFirmware = keeps == 1;
         return true;
     }
+    if (key == "program_fault")
+        return ParseFault(value, device.ProgramFault);
+    if (key == "identify_fault")
+        return ParseFault(value, device.IdentifyFault);
     if (key == "fail_items") {
         std::set<int32_t> items;
         if (!value.empty()) {
@@ -205,7 +224,9 @@ bool IsKnownKey(std::string_view key) {
                                                 "program_ms",
                                                 "program_status",
                                                 "progress_updates",
-                                                "keeps_firmware"};
+                                                "keeps_firmware",
+                                                "program_fault",
+                                                "identify_fault"};
     for (const auto known : keys)
         if (key == known)
             return true;

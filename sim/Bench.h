@@ -40,6 +40,11 @@ struct TBenchDevice {
     int32_t ProgramStatus = 0;
     // Programming reports success but the device keeps its firmware: an update that does not take.
     bool KeepsFirmware = false;
+    // How the programming call fails after its first progress text, as closed code can.
+    enum class TProgramFault { None, Crash, Abort, Hang };
+    TProgramFault ProgramFault = TProgramFault::None;
+    // How the identification call (GetEan, GetEanOrbel) fails, before it writes anything.
+    TProgramFault IdentifyFault = TProgramFault::None;
 
     // Where the section sits in the file (0-based line indexes), to write the firmware back.
     size_t SectionLine = 0;

@@ -8,7 +8,9 @@
 #include "Trace.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -91,6 +93,7 @@ int32_t TFlashLibrary::Program(int32_t card) {
     const int32_t step = device->ProgramMs / ProgramSteps;
     Print("Programming " + cardText + " from " + image->FileName + "\n");
     Print("Erasing flash...");
+    Fail(device->ProgramFault);
     Pause(step);
     if (device->ProgramStatus != StatusOk) {
         Print(" failed\n");
@@ -149,6 +152,24 @@ void TFlashLibrary::Print(const std::string &text) const {
         return;
     TTraceCall("printf").Arg(text.c_str()).Write();
     cb(text.c_str());
+}
+
+void TFlashLibrary::Fail(TBenchDevice::TProgramFault fault) {
+    using TFault = TBenchDevice::TProgramFault;
+    switch (fault) {
+    case TFault::None:
+        return;
+    case TFault::Crash:
+        // What a stray pointer in closed code does.
+        std::raise(SIGSEGV);
+        std::_Exit(128 + SIGSEGV);
+    case TFault::Abort:
+        std::abort();
+    case TFault::Hang:
+        // Never returns and never prints again, as a library waiting for a device that is gone.
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
 }
 
 void TFlashLibrary::Pause(int32_t ms) const {

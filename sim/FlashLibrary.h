@@ -38,6 +38,10 @@ public:
 
     int32_t Reset(int32_t card);
 
+    // A fault of the bench's program_fault or identify_fault: a crash, an abort or a hang;
+    // nothing for none.
+    static void Fail(TBenchDevice::TProgramFault fault);
+
 private:
     // Traces the text and sends it through the callback, if one is registered.
     void Print(const std::string &text) const;

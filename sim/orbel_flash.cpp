@@ -36,6 +36,7 @@ int32_t VELMORA_CALL GetEanOrbel(const char *driver, int32_t card, uint32_t *a, 
         trace.Result(Sim::StatusUnknownCard).Write();
         return Sim::StatusUnknownCard;
     }
+    Sim::TFlashLibrary::Fail(device->IdentifyFault);
     *a = device->EanLow;
     *b = device->EanHigh;
     trace.Result(Sim::StatusOk).Out("a", *a).Out("b", *b).Write();

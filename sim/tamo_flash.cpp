@@ -32,6 +32,7 @@ int32_t VELMORA_CALL GetEan(int32_t card, uint32_t *a, uint32_t *b, uint32_t *c)
         trace.Result(Sim::StatusUnknownCard).Write();
         return Sim::StatusUnknownCard;
     }
+    Sim::TFlashLibrary::Fail(device->IdentifyFault);
     *a = device->EanLow;
     *b = device->EanHigh;
     *c = device->HwRevision;

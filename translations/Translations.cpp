@@ -14,7 +14,8 @@ QString InstallTranslations() {
         const QLocale locale(language);
         if (locale.language() == QLocale::English || locale.language() == QLocale::C)
             return {};
-        if (!program.load(QLatin1String(":/i18n/velmora_") + QLocale::languageToCode(locale.language())))
+        if (!program.load(QLatin1String(":/i18n/velmora_") +
+                          QLocale::languageToCode(locale.language())))
             continue;
         QCoreApplication::installTranslator(&program);
         if (toolkit.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -62,8 +62,9 @@
         <source>Usage: velmora-firmware-cli [--package DIR] list [--json]
        velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
                             [--exclude SERIAL]... [--dry-run] [--yes] [--json]
+                            [--device-timeout SECONDS]
        velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...
-                            [--dry-run] [--yes] [--json]
+                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]
        velmora-firmware-cli --help | --version
 
 Lists and updates the firmware of the Velmora CAN interface devices attached to this
@@ -87,6 +88,10 @@ Options:
   --exclude SERIAL leave the devices with this serial number out (may be repeated)
   --dry-run        print what update would do, and touch nothing
   -y, --yes        update without asking; needed when standard input is no terminal
+  --device-timeout SECONDS
+                   give a device up when its flash library sends nothing for this
+                   long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is
+                   then unknown
   --json           print the list, the plan, the run&apos;s report or the error as JSON on
                    standard output
   -h, --help       this text
@@ -100,8 +105,9 @@ not programmed, 2 usage error, no device matched or the update was not confirmed
         <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json]
         velmora-firmware-cli [--package ORDNER] update --all [--reinstall] [--allow-older]
                              [--exclude SERIENNR]... [--dry-run] [--yes] [--json]
+                             [--device-timeout SEKUNDEN]
         velmora-firmware-cli [--package ORDNER] update SERIENNR... [--exclude SERIENNR]...
-                             [--dry-run] [--yes] [--json]
+                             [--dry-run] [--yes] [--json] [--device-timeout SEKUNDEN]
         velmora-firmware-cli --help | --version
 
 Listet und aktualisiert die Firmware der an diesen Computer angeschlossenen Velmora-CAN-
@@ -127,6 +133,10 @@ Optionen:
   --dry-run        ausgeben, was update täte, und nichts anrühren
   -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
                    Terminal ist
+  --device-timeout SEKUNDEN
+                   ein Gerät aufgeben, wenn seine Flash-Bibliothek so lange nichts sendet
+                   (Vorgabe: VELMORA_DEVICE_TIMEOUT, sonst 600); sein Zustand ist dann
+                   unbekannt
   --json           die Liste, den Plan, den Bericht des Laufs oder den Fehler als JSON auf
                    der Standardausgabe ausgeben
   -h, --help       dieser Text
@@ -349,10 +359,6 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>unbekannter Fehler</translation>
     </message>
     <message>
-        <source>signal %1</source>
-        <translation>Signal %1</translation>
-    </message>
-    <message>
         <source>an unknown error</source>
         <translation>ein unbekannter Fehler</translation>
     </message>
@@ -451,6 +457,26 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Shutdown and sleep are not held off during this run: %1.</source>
         <translation>Herunterfahren und Ruhezustand werden während dieses Laufs nicht aufgehalten: %1.</translation>
+    </message>
+    <message>
+        <source> It has sent nothing for %1 s; if it stays silent, it is given up as hung in %2 s. kill -9 ends the program at once, but leaves the device&apos;s state unknown.</source>
+        <translation> Es hat seit %1 s nichts gesendet; bleibt es still, wird es in %2 s als hängend aufgegeben. kill -9 beendet das Programm sofort, lässt den Zustand des Geräts aber unbekannt.</translation>
+    </message>
+    <message>
+        <source>The flash library crashed (%1) while programming %2.</source>
+        <translation>Die Flash-Bibliothek ist beim Programmieren von %2 abgestürzt (%1).</translation>
+    </message>
+    <message>
+        <source>the flash library crashed (%1)</source>
+        <translation>die Flash-Bibliothek ist abgestürzt (%1)</translation>
+    </message>
+    <message>
+        <source>Programming %1 sent nothing for %2 s and was given up: the device&apos;s state is unknown.</source>
+        <translation>Das Programmieren von %1 hat %2 s lang nichts gesendet und wurde aufgegeben: Der Zustand des Geräts ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>timed out: the device&apos;s state is unknown</source>
+        <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
     </message>
 </context>
 <context>
@@ -940,6 +966,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>not named</source>
         <translation>nicht genannt</translation>
     </message>
+    <message>
+        <source>Plan</source>
+        <translation>Plan</translation>
+    </message>
 </context>
 <context>
     <name>Verification</name>
@@ -1026,6 +1056,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>skipped: excluded</source>
         <translation>übersprungen: ausgeschlossen</translation>
+    </message>
+    <message>
+        <source>timed out: the device&apos;s state is unknown</source>
+        <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
     </message>
 </context>
 </TS>

@@ -81,14 +81,18 @@ int main(int argc, char **argv) {
 
     TWatchdog watchdog{std::chrono::seconds(seconds)};
 
-    if (const std::string fault = BindImportedLibraries(); !fault.empty())
+    TFlashHost flashHost;
+    std::string fault = BindImportedCanLibrary();
+    if (fault.empty())
+        fault = flashHost.Start();
+    if (!fault.empty())
         return Failed(QString::fromStdString(fault));
     // The walkthrough's run takes a lock of its own: it programs only the bench it is given, and
     // a real run elsewhere on the machine must not make it fail, nor it that run.
     const QTemporaryDir lockFolder;
     if (!lockFolder.isValid())
         return Failed(QStringLiteral("No temporary folder for the run lock."));
-    TProgramServices services(application,
+    TProgramServices services(application, flashHost,
                               {lockFolder.filePath(QStringLiteral("run.lock")).toStdString()});
     TMainForm MainForm(services.ForWindow());
     services.WatchDeviceChanges(MainForm);

@@ -49,14 +49,15 @@ expect() {
 
 expect "velmora-firmware-cli " "--help --package --version list update"
 expect "velmora-firmware-cli list --" "--help --json --package"
-expect "velmora-firmware-cli update --" "--all --dry-run --exclude --help --json --package --yes"
+expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --yes"
 expect "velmora-firmware-cli update --all --" \
-    "--allow-older --dry-run --exclude --help --json --package --reinstall --yes"
-expect "velmora-firmware-cli update 10231 --" "--dry-run --exclude --help --json --package --yes"
+    "--allow-older --device-timeout --dry-run --exclude --help --json --package --reinstall --yes"
+expect "velmora-firmware-cli update 10231 --" "--device-timeout --dry-run --exclude --help --json --package --yes"
 # A serial number after --exclude names no device to update.
 expect "velmora-firmware-cli update --exclude 10231 --" \
-    "--all --dry-run --exclude --help --json --package --yes"
+    "--all --device-timeout --dry-run --exclude --help --json --package --yes"
 expect "velmora-firmware-cli update --all --exclude 102" "10231"
 expect "velmora-firmware-cli update 52" "52001 52310"
 expect "velmora-firmware-cli update --all --package " "FOLDERS"
+expect "velmora-firmware-cli update --all --device-timeout " ""
 exit $((failures > 0))

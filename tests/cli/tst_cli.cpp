@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,17 @@ class TCliTest : public QObject {
     // The demo bench with short programming times, leaving out the given devices.
     bool WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
         return Demo.Write(programMs, leftOut);
+    }
+
+    // Adds a key to one device's section of the test's bench.
+    bool AddBenchKey(const QString &section, const QString &line) {
+        QString text = Demo.BenchText();
+        const QString header = QLatin1Char('[') + section + QStringLiteral("]\n");
+        const qsizetype at = text.indexOf(header);
+        if (at < 0)
+            return false;
+        text.insert(at + header.size(), line + QLatin1Char('\n'));
+        return Demo.WriteBenchText(text);
     }
 
     // The program's environment over the test's bench and trace, with its state in stateHome.
@@ -943,6 +955,141 @@ private slots:
                  QStringLiteral("not programmed: the run was stopped"));
         const QDir runs(state.filePath(QStringLiteral("velmora-firmware-update/runs")));
         QCOMPARE(runs.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1);
+    }
+
+    // A crash, an abort or a hang inside the flash library costs the device being written, not
+    // the program: that device fails with the cause named, the next is not programmed, a fresh
+    // host restarts both, the run ends in "Failure!" and its report is saved.
+    void aLibraryFaultCostsOneDevice_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("resultText");
+        QTest::newRow("crash") << "crash"
+                               << "The flash library crashed (SIGSEGV) while programming Velmora "
+                                  "Orbel USB HS, serial 10231."
+                               << "failed"
+                               << "failed: the flash library crashed (SIGSEGV)";
+        QTest::newRow("abort") << "abort"
+                               << "The flash library crashed (SIGABRT) while programming Velmora "
+                                  "Orbel USB HS, serial 10231."
+                               << "failed"
+                               << "failed: the flash library crashed (SIGABRT)";
+        QTest::newRow("hang") << "hang"
+                              << "Programming Velmora Orbel USB HS, serial 10231 sent nothing for "
+                                 "2 s and was given up: the device's state is unknown."
+                              << "timed_out"
+                              << "timed out: the device's state is unknown";
+    }
+    void aLibraryFaultCostsOneDevice() {
+        QFETCH(QString, fault);
+        QFETCH(QString, line);
+        QFETCH(QString, result);
+        QFETCH(QString, resultText);
+        QVERIFY(
+            AddBenchKey(QStringLiteral("Orbel USB HS"), QStringLiteral("program_fault=") + fault));
+        QElapsedTimer timer;
+        timer.start();
+        const TCliResult run =
+            RunCli({QStringLiteral("update"), QStringLiteral("--yes"), QStringLiteral("--json"),
+                    QStringLiteral("--device-timeout"), QStringLiteral("2"),
+                    QStringLiteral("10231"), QStringLiteral("20417")});
+        QCOMPARE(run.ExitCode, 1);
+        const QStringList lines = run.Stderr.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(line), qPrintable(run.Stderr));
+        QVERIFY2(lines.contains(QStringLiteral("Velmora Orbel Pro 2xHS, serial 20417 is not "
+                                               "programmed because an earlier device failed.")),
+                 qPrintable(run.Stderr));
+        QCOMPARE(lines.last(), QStringLiteral("Failure!"));
+        // The output before the fault was shown.
+        QVERIFY(run.Stderr.contains(QStringLiteral("Erasing flash...")));
+
+        const QStringList trace = Demo.TraceLines();
+        QCOMPARE(CountCalls(trace, QStringLiteral("^DoProgram")), 0);
+        // A fresh host, with the callbacks back, restarts both devices.
+        QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
+        QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));
+        QCOMPARE(CountCalls(trace, QStringLiteral("^register_printf_callback_orbel")), 2);
+        QVERIFY(run.Stderr.contains(QStringLiteral("Restarting card 1")));
+
+        const QJsonObject json = run.Json();
+        QCOMPARE(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("failure"));
+        const QJsonArray devices = json.value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices[0].toObject().value(QStringLiteral("result")).toString(), result);
+        QCOMPARE(devices[0].toObject().value(QStringLiteral("result_text")).toString(), resultText);
+        QCOMPARE(devices[1].toObject().value(QStringLiteral("result")).toString(),
+                 QStringLiteral("not_programmed"));
+        QCOMPARE(SavedReports().size(), 1);
+        QFile saved(SavedReports().first());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains(resultText.toUtf8()));
+        if (fault == QLatin1String("hang"))
+            QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A crash while the list identifies a device costs that row its new firmware and one line;
+    // the other rows and the command are unharmed.
+    void aCrashDuringTheListCostsOneRow() {
+        QVERIFY(
+            AddBenchKey(QStringLiteral("Orbel USB HS"), QStringLiteral("identify_fault=crash")));
+        const TCliResult list = RunCli({QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(list.ExitCode, 0);
+        const QString line = QStringLiteral("While Velmora Orbel USB HS, serial 10231 was "
+                                            "identified, the flash library crashed (SIGSEGV): the "
+                                            "list offers it no new firmware.");
+        QCOMPARE(list.Stderr.count(line), 1);
+        const QJsonArray devices = list.Json().value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), int(std::size(DemoDevices)));
+        QCOMPARE(devices[0].toObject().value(QStringLiteral("set_folder")).toString(),
+                 QStringLiteral("unknown"));
+        QVERIFY(devices[0].toObject().value(QStringLiteral("offered")).isNull());
+        QCOMPARE(devices[1]
+                     .toObject()
+                     .value(QStringLiteral("offered"))
+                     .toObject()
+                     .value(QStringLiteral("text"))
+                     .toString(),
+                 QString::fromLatin1(DemoDevices[1].NewVersion));
+    }
+
+    // Ctrl+C during a hang: the device is still given its time; the second says how long is left
+    // and what kill -9 would cost. The run then ends as after any hang, and the program with the
+    // signal's code.
+    void aSecondSignalDuringAHangSaysHowLongIsLeft() {
+        QVERIFY(AddBenchKey(QStringLiteral("Orbel USB HS"), QStringLiteral("program_fault=hang")));
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        QProcess process;
+        process.setProcessEnvironment(Environment(state.path()));
+        process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        process.start(Cli, {QStringLiteral("update"), QStringLiteral("--yes"),
+                            QStringLiteral("--device-timeout"), QStringLiteral("4"),
+                            QStringLiteral("10231"), QStringLiteral("20417")});
+        QVERIFY(process.waitForStarted());
+        QByteArray error;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("Erasing flash..."), 20000);
+        QTest::qWait(1200);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("The run was asked to stop"), 10000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(30000));
+        error += process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 128 + SIGINT);
+        const QString text = QString::fromLocal8Bit(error);
+        static const QRegularExpression told(
+            QStringLiteral("Velmora Orbel USB HS, serial 10231 is still being written \\(SIGINT "
+                           "again\\)\\. Cutting it short could leave it unable to start, so the "
+                           "run stops once it is done\\. It has sent nothing for [0-3] s; if it "
+                           "stays silent, it is given up as hung in [1-4] s\\. kill -9 ends the "
+                           "program at once, but leaves the device's state unknown\\."));
+        QVERIFY2(told.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("sent nothing for 4 s and was given up")));
+        QVERIFY(text.trimmed().endsWith(QStringLiteral("Failure!")));
+        QVERIFY(Demo.TraceLines().contains(
+            QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));
     }
 
     // kill -9 in the middle of writing a device: nothing of the process is left to report, so

@@ -15,6 +15,9 @@ for d in $(seq 150 250); do [ -e /tmp/.X11-unix/X$d ] || { display=:$d; break; }
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY=$display
+# Under AddressSanitizer: libxkbcommon-x11 copies X atom names, which have no terminator, with
+# strndup, and strict string checks count that as an overflow inside the system library.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 apid=
 
 # Starts the window on a fresh bench whose devices take 1.5 s each; waits until it shows.

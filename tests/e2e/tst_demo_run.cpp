@@ -83,6 +83,26 @@ class TDemoRunTest : public QObject {
         return form.PageIndex() == TMainForm::SelectDevicesPage;
     }
 
+    // Every device checked and programmed, from the keyboard; answers the trace of the run and
+    // of the refresh after it, and the log.
+    bool ProgramEveryDevice(TMainFormServices services, QStringList &trace, QString &log) {
+        TMainForm form(services);
+        if (!Start(form))
+            return false;
+        form.ListView->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (form.PageIndex() != TMainForm::UpdatePage)
+            return false;
+        Demo.ClearTrace();
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        trace = Demo.TraceLines();
+        // The saved report's name tells the time; the rest of the log is the run's.
+        log = form.Memo1->toPlainText().remove(
+            QRegularExpression(QStringLiteral("Run report saved: [^\n]*")));
+        return form.StatusText->text() == QStringLiteral("Failure!");
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(Demo.Enter());
@@ -473,6 +493,40 @@ private slots:
         const QStringList trace = Demo.TraceLines();
         QVERIFY(trace.contains(QStringLiteral("DoProgramOrbel(\"qcany\", 0) = 0")));
         QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
+    }
+
+    // The flash libraries in the host see exactly what they see in the program: on the demo run,
+    // every call with its arguments and results, every piece of output in its place among them,
+    // and the log the window shows are the same.
+    void theHostChangesNothingTheLibrariesSee() {
+        QStringList inProgram, inHost;
+        QString programLog, hostLog;
+        QVERIFY(ProgramEveryDevice(Window.Services(), inProgram, programLog));
+        QVERIFY(Demo.Write(60));
+        THostedStandInServices hosted;
+        QVERIFY(ProgramEveryDevice(hosted.Services(), inHost, hostLog));
+        QVERIFY(inProgram.size() > 100);
+        QCOMPARE(inHost, inProgram);
+        QCOMPARE(hostLog, programLog);
+        QCOMPARE(hosted.Tone.Beeps, Window.Tone.Beeps);
+    }
+
+    // A flash library that crashes while the list identifies a device costs that row its new
+    // firmware; the window and the other rows live on, and a fresh host serves them.
+    void aCrashDuringTheListCostsOneRow() {
+        QString bench = Demo.BenchText();
+        bench.replace(QStringLiteral("[Orbel Pro 2xHS]\n"),
+                      QStringLiteral("[Orbel Pro 2xHS]\nidentify_fault=crash\n"));
+        QVERIFY(Demo.WriteBenchText(bench));
+        THostedStandInServices hosted;
+        TMainForm form(hosted.Services());
+        QVERIFY(Start(form));
+        QCOMPARE(form.RowCount(), int(std::size(DemoDevices)));
+        for (int row = 0; row < form.RowCount(); ++row)
+            QCOMPARE(form.Row(row)->text(4),
+                     row == 1 ? QString() : QString::fromLatin1(DemoDevices[row].NewVersion));
+        QVERIFY(hosted.Messages.Errors.isEmpty());
+        QVERIFY(form.isVisible());
     }
 };
 

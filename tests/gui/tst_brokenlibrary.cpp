@@ -20,7 +20,8 @@ class TBrokenLibraryTest : public QObject {
 private slots:
     void aLibraryWithoutDoProgramIsRefusedAtStart() {
         TRecordingMessageBox messages;
-        QVERIFY(!BindDeviceLibraries(messages));
+        TFlashHost host;
+        QVERIFY(!BindDeviceLibraries(messages, host));
         QCOMPARE(messages.Errors.size(), 1);
         const QString text = messages.Errors.front();
         QVERIFY2(text.startsWith(QStringLiteral("Velmora Firmware update cannot start. The device "

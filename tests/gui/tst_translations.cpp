@@ -102,9 +102,8 @@ private slots:
         const auto check = [&](const char *where) {
             QCoreApplication::processEvents();
             const QStringList cut = CutOffTexts(form);
-            QVERIFY2(cut.isEmpty(),
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(where),
-                                                             cut.join(QStringLiteral(", ")))));
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(
+                                        QLatin1String(where), cut.join(QStringLiteral(", ")))));
         };
         check("instructions");
         form.NextBtnClick();
@@ -160,14 +159,10 @@ private slots:
         Language(language);
         TThreeDevicesWindow window;
         TMainForm &form = window.Form;
-        const QStringList shown{form.windowTitle(),
-                                form.NextBtn->text(),
-                                form.BackBtn->text(),
-                                form.CloseBtn->text(),
-                                form.Label5->text(),
-                                form.RefreshBtn->text(),
-                                form.ProgramBtn->text(),
-                                form.ListView->headerItem()->text(0)};
+        const QStringList shown{form.windowTitle(),      form.NextBtn->text(),
+                                form.BackBtn->text(),    form.CloseBtn->text(),
+                                form.Label5->text(),     form.RefreshBtn->text(),
+                                form.ProgramBtn->text(), form.ListView->headerItem()->text(0)};
         QCOMPARE(shown, texts);
         // The readme's missing line and the run's words follow too.
         QCOMPARE(QCoreApplication::translate("ProgrammingRun", "Success!"),

@@ -6,6 +6,7 @@
 #include "WindowGestures.h"
 
 #include "TCanLibrary.h"
+#include "TFlashHost.h"
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
 
@@ -18,4 +19,20 @@ struct TStandInServices {
     TRecordingDocuments Documents;
 
     TMainFormServices Services() { return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents}; }
+};
+
+// The same, with the flash libraries in the flash-library host, as the program has them.
+struct THostedStandInServices {
+    TFlashHost Host;
+    TImportedCanLibrary Can;
+    THostedTamoFlashLibrary TamoFlash{Host};
+    THostedOrbelFlashLibrary OrbelFlash{Host};
+    TRecordingTone Tone;
+    TRecordingMessageBox Messages;
+    TRecordingDocuments Documents;
+
+    TMainFormServices Services() {
+        return {Can,       TamoFlash, OrbelFlash, Tone,    Messages,
+                Documents, nullptr,   nullptr,    nullptr, &Host};
+    }
 };

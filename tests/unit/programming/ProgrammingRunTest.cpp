@@ -1,8 +1,10 @@
 // The programming run against recording flash libraries, a recording view and tone, in a
 // firmware package laid out in a temporary folder.
+#include "ProgramNonblocking.h"
 #include "ProgressLog.h"
 #include "TCurrentDirectory.h"
 #include "TFakeFlashLibraries.h"
+#include "TFlashHostFault.h"
 #include "TProgrammingRun.h"
 #include "TRecordingView.h"
 #include "TStopSignals.h"
@@ -554,6 +556,75 @@ TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
               (std::vector<QString>{
                   "Programming Device 7, serial 10007 stopped: the device went away.",
                   "Device 8, serial 10008 is not programmed because an earlier device failed."}));
+}
+
+// The flash-library host died or was ended during the programming call: the device's line names
+// the cause, its record gets the verdict, and the run goes on as after any failure.
+TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecord) {
+    class TRecorder : public TRunObserver {
+    public:
+        void Programmed(int32_t status, const QString &error) override {
+            Status = status;
+            Error = error;
+        }
+        void ProgrammingTimedOut() override { TimedOut = true; }
+        int32_t Status = 0;
+        QString Error;
+        bool TimedOut = false;
+    };
+    struct TCase {
+        TFlashHostFault Fault;
+        QString Line;
+        QString Error;
+        bool TimedOut;
+    };
+    using TKind = TFlashHostFault::TKind;
+    const std::vector<TCase> cases = {
+        {TFlashHostFault(TKind::Crashed, "the flash library crashed (SIGSEGV)", SIGSEGV),
+         "The flash library crashed (SIGSEGV) while programming Device 7, serial 10007.",
+         "the flash library crashed (SIGSEGV)", false},
+        {TFlashHostFault(TKind::Crashed, "the flash library crashed (SIGKILL)", SIGKILL),
+         "The flash library crashed (SIGKILL) while programming Device 7, serial 10007.",
+         "the flash library crashed (SIGKILL)", false},
+        {TFlashHostFault(TKind::TimedOut, "silent", 0, 0, std::chrono::milliseconds(600000)),
+         "Programming Device 7, serial 10007 sent nothing for 600 s and was given up: the "
+         "device's state is unknown.",
+         "timed out: the device's state is unknown", true},
+        {TFlashHostFault(TKind::Ended, "the flash library host ended (exit status 3)"),
+         "Programming Device 7, serial 10007 stopped: the flash library host ended (exit status "
+         "3).",
+         "the flash library host ended (exit status 3)", false},
+    };
+    for (const TCase &test : cases) {
+        Log.Lines.clear();
+        View.Rows.clear();
+        Tamo.Log.Clear();
+        AddRow("7", "qcanl");
+        AddRow("8", "qcanl");
+        Tamo.Identities[7] = {1, 0, 0};
+        Tamo.Identities[8] = {1, 0, 0};
+        Tamo.Fits("tamoflash.ini", 1);
+        Tamo.OnProgram = [&](int32_t) {
+            Tamo.Print("Erasing flash...");
+            throw test.Fault;
+        };
+        TRecorder recorder;
+        TProgrammingRun run(View, Log, Tamo, Orbel, Tone, nullptr, &recorder);
+
+        run.Run();
+
+        EXPECT_EQ(View.StatusText, "Failure!");
+        EXPECT_EQ(Log.Lines, (std::vector<QString>{"Erasing flash...", test.Line,
+                                                   "Device 8, serial 10008 is not programmed "
+                                                   "because an earlier device failed."}));
+        EXPECT_EQ(recorder.Error, test.Error);
+        EXPECT_EQ(recorder.Status, WorkerFailedStatus);
+        EXPECT_EQ(recorder.TimedOut, test.TimedOut);
+        const TCalls calls = Tamo.Log.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "DoProgram(8)"), 0);
+        EXPECT_EQ(calls.back(), "cleanup_and_reset(8)");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "cleanup_and_reset(7)"), 1);
+    }
 }
 
 TEST_F(ProgrammingRun, NonzeroStatusFailsTheRun) {

@@ -1,0 +1,416 @@
+#include "TFlashHost.h"
+
+#include "TFlashHostFault.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace FlashHostProtocol;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The descriptor the host finds its socket on.
+constexpr int HostSocketFd = 3;
+// How long a host that was told to go (its socket closed, a SIGKILL) may take to be gone.
+constexpr auto ReapGrace = 2s;
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? std::string() : path.string();
+}
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+size_t LibraryIndex(TLibrary library) {
+    return library == TLibrary::Orbel ? 1 : 0;
+}
+
+// The words of the call, for a message about it: "DoProgramOrbel".
+std::string CallName(const TCall *call) {
+    return call != nullptr ? OperationName(call->Operation) : "its start";
+}
+
+} // namespace
+
+std::string SignalName(int signal) {
+    const char *abbreviation = sigabbrev_np(signal);
+    return abbreviation != nullptr ? "SIG" + std::string(abbreviation)
+                                   : "signal " + std::to_string(signal);
+}
+
+TFlashHost::TFlashHost(std::string program) : Program(std::move(program)) {}
+
+TFlashHost::~TFlashHost() {
+    const std::lock_guard lock(CallLock);
+    if (HostPid.load() != 0) {
+        // Its socket's end is its sign to go; a host that is inside a call does not see it.
+        CloseLocked();
+        ReapLocked(ReapGrace);
+    }
+    CloseLocked();
+}
+
+std::string TFlashHost::DefaultProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "velmora-flash-host";
+    return (self.parent_path().parent_path() / "lib" / "velmora-firmware-update" /
+            "velmora-flash-host")
+        .lexically_normal()
+        .string();
+}
+
+std::optional<std::chrono::seconds> TFlashHost::ParseDeviceTimeout(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int64_t seconds = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        seconds = seconds * 10 + (digit - '0');
+    }
+    if (seconds < 1 || seconds > MaxDeviceTimeout.count())
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
+}
+
+std::chrono::seconds TFlashHost::DeviceTimeoutFromEnvironment() {
+    const char *text = std::getenv("VELMORA_DEVICE_TIMEOUT");
+    if (text == nullptr || *text == '\0')
+        return DefaultDeviceTimeout;
+    if (const auto timeout = ParseDeviceTimeout(text))
+        return *timeout;
+    std::fprintf(stderr,
+                 "VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to %lld: the device "
+                 "timeout stays %lld seconds.\n",
+                 static_cast<long long>(MaxDeviceTimeout.count()),
+                 static_cast<long long>(DefaultDeviceTimeout.count()));
+    return DefaultDeviceTimeout;
+}
+
+void TFlashHost::SetDeviceTimeout(std::chrono::milliseconds timeout) {
+    TimeoutMs = std::max<int64_t>(timeout.count(), 1);
+}
+
+std::chrono::milliseconds TFlashHost::DeviceTimeout() const {
+    return std::chrono::milliseconds(TimeoutMs.load());
+}
+
+std::string TFlashHost::Start() {
+    const std::lock_guard lock(CallLock);
+    if (HostPid.load() != 0)
+        return {};
+    return StartLocked();
+}
+
+std::string TFlashHost::StartLocked() {
+    if (LaunchDirectory.empty())
+        LaunchDirectory = CurrentDirectory();
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return "The flash library host cannot be started (" + ErrnoText(errno) + ").";
+    // The host's end must reach it as descriptor 3 without close-on-exec: a dup2 onto itself
+    // would keep the flag, so the end is moved above 3 first.
+    if (sockets[1] <= HostSocketFd) {
+        const int moved = ::fcntl(sockets[1], F_DUPFD_CLOEXEC, HostSocketFd + 1);
+        ::close(sockets[1]);
+        sockets[1] = moved;
+    }
+    const std::string parent = std::to_string(::getpid());
+    const std::string fd = std::to_string(HostSocketFd);
+    char *const argv[] = {const_cast<char *>(Program.c_str()), const_cast<char *>(fd.c_str()),
+                          const_cast<char *>(parent.c_str()), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (sockets[1] >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, sockets[1], HostSocketFd);
+    if (!LaunchDirectory.empty())
+        ::posix_spawn_file_actions_addchdir_np(&actions, LaunchDirectory.c_str());
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    // A session of its own: the terminal's Ctrl+C and hang-up reach the program, which decides.
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int spawned =
+        sockets[1] < 0 ? errno
+                       : ::posix_spawn(&pid, Program.c_str(), &actions, &attributes, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    if (sockets[1] >= 0)
+        ::close(sockets[1]);
+    if (spawned != 0) {
+        ::close(sockets[0]);
+        return "The flash library host " + Program + " cannot be started (" + ErrnoText(spawned) +
+               ").";
+    }
+    Socket = sockets[0];
+    HostPid = pid;
+    Reader = TFrameReader();
+
+    // The host binds the libraries and says how that went.
+    try {
+        const TMessage hello = ReceiveLocked(TClock::now() + DeviceTimeout(), nullptr);
+        const auto *said = std::get_if<THello>(&hello);
+        if (said == nullptr) {
+            KillLocked();
+            return "The flash library host " + Program + " did not start as expected.";
+        }
+        if (!said->Fault.empty()) {
+            // It cannot serve; it goes, and the fault is the program's to tell.
+            CloseLocked();
+            ReapLocked(ReapGrace);
+            return said->Fault;
+        }
+    } catch (const TFlashHostFault &fault) {
+        return "The flash library host " + Program + " did not start (" + fault.what() + ").";
+    }
+    // A fresh host after one that died: its libraries get the callbacks the old ones had.
+    for (const TLibrary library : {TLibrary::Orbel, TLibrary::Tamo}) {
+        const size_t index = LibraryIndex(library);
+        if (!Registered[index])
+            continue;
+        TCall call;
+        call.Operation = library == TLibrary::Orbel ? TOperation::register_printf_callback_orbel
+                                                    : TOperation::register_printf_callback;
+        call.Numbers = {Callbacks[index].load() != nullptr ? 1u : 0u};
+        try {
+            CallLocked(call);
+        } catch (const TFlashHostFault &fault) {
+            return std::string("The fresh flash library host failed: ") + fault.what() + ".";
+        }
+    }
+    return {};
+}
+
+int32_t TFlashHost::Register(TLibrary library, TPrintfCallback cb) {
+    TCall call;
+    call.Operation = library == TLibrary::Orbel ? TOperation::register_printf_callback_orbel
+                                                : TOperation::register_printf_callback;
+    call.Numbers = {cb != nullptr ? 1u : 0u};
+    std::unique_lock lock(CallLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        throw TFlashHostFault(TFlashHostFault::TKind::Busy,
+                              "the flash libraries are busy with another call");
+    // Known before the call, so that the output of the call itself goes to it.
+    Callbacks[LibraryIndex(library)] = cb;
+    ForgetIdleDeathLocked();
+    if (HostPid.load() == 0) {
+        // A registration is the first word of a fresh host's library anyway.
+        Registered[LibraryIndex(library)] = false;
+        if (const std::string fault = StartLocked(); !fault.empty())
+            throw TFlashHostFault(TFlashHostFault::TKind::Unavailable, fault);
+    }
+    const TResult result = CallLocked(call);
+    Registered[LibraryIndex(library)] = true;
+    return result.Status;
+}
+
+TResult TFlashHost::Call(TCall call) {
+    std::unique_lock lock(CallLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        throw TFlashHostFault(TFlashHostFault::TKind::Busy,
+                              "the flash libraries are busy with another call");
+    ForgetIdleDeathLocked();
+    if (HostPid.load() == 0)
+        if (const std::string fault = StartLocked(); !fault.empty())
+            throw TFlashHostFault(TFlashHostFault::TKind::Unavailable, fault);
+    return CallLocked(call);
+}
+
+TResult TFlashHost::CallLocked(const TCall &given) {
+    TCall call = given;
+    call.Directory = CurrentDirectory();
+    LastHeardNs = NowNs();
+    struct TBetweenCalls {
+        std::atomic<int64_t> &Heard;
+        ~TBetweenCalls() { Heard = 0; }
+    } betweenCalls{LastHeardNs};
+    SendLocked(call);
+    const TPrintfCallback none = nullptr;
+    for (;;) {
+        const auto deadline =
+            TClock::time_point(std::chrono::nanoseconds(LastHeardNs.load())) + DeviceTimeout();
+        TMessage message = ReceiveLocked(deadline, &call);
+        if (auto *result = std::get_if<TResult>(&message))
+            return std::move(*result);
+        const auto *output = std::get_if<TOutput>(&message);
+        if (output == nullptr) {
+            KillLocked();
+            throw TFlashHostFault(TFlashHostFault::TKind::Malformed,
+                                  "the flash library host answered " + CallName(&call) +
+                                      " out of turn");
+        }
+        // Handed on as the library printed it; the library waits until it has been taken.
+        const TPrintfCallback cb = Callbacks[LibraryIndex(output->Library)].load();
+        if (cb != none)
+            cb(output->Text.c_str());
+        SendLocked(TAck{});
+        LastHeardNs = NowNs();
+    }
+}
+
+void TFlashHost::SendLocked(const TMessage &message) {
+    const std::string frame = Encode(message);
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        // No SIGPIPE from a host that has gone: the write fails and the program goes on.
+        const ssize_t written =
+            ::send(Socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            HostGone(std::get_if<TCall>(&message));
+        sent += size_t(written);
+    }
+}
+
+TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, const TCall *call) {
+    for (;;) {
+        if (std::optional<TMessage> message = Reader.Next())
+            return std::move(*message);
+        if (Reader.Malformed()) {
+            const std::string why = Reader.Fault();
+            KillLocked();
+            throw TFlashHostFault(TFlashHostFault::TKind::Malformed,
+                                  "the flash library host sent a broken message during " +
+                                      CallName(call) + " (" + why + ")");
+        }
+        int timeout = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now());
+            if (left <= 0ms) {
+                const auto limit = DeviceTimeout();
+                KillLocked();
+                throw TFlashHostFault(
+                    TFlashHostFault::TKind::TimedOut,
+                    "the flash library sent nothing during " + CallName(call) + " for " +
+                        std::to_string(
+                            std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                        " s and was ended",
+                    0, 0, limit);
+            }
+            timeout = int(std::min<int64_t>(left.count(), INT_MAX));
+        }
+        // What is there already is read at once; only an empty socket is slept on.
+        char buffer[64 * 1024];
+        const ssize_t got = ::recv(Socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            Reader.Append(buffer, size_t(got));
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            HostGone(call);
+        pollfd watched{Socket, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            HostGone(call);
+        // Readable, or the deadline (looked at above) has come.
+    }
+}
+
+void TFlashHost::HostGone(const TCall *call) {
+    const int status = ReapLocked(ReapGrace);
+    CloseLocked();
+    const std::string during = call != nullptr ? " during " + CallName(call) : std::string();
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        throw TFlashHostFault(TFlashHostFault::TKind::Crashed,
+                              "the flash library crashed (" + SignalName(signal) + ")", signal);
+    }
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    throw TFlashHostFault(TFlashHostFault::TKind::Ended,
+                          "the flash library host ended" + during + " (exit status " +
+                              std::to_string(exitStatus) + ")",
+                          0, exitStatus);
+}
+
+void TFlashHost::ForgetIdleDeathLocked() {
+    const pid_t pid = HostPid.load();
+    int status = 0;
+    if (pid == 0 || ::waitpid(pid, &status, WNOHANG) != pid)
+        return;
+    // It died between calls (killed, most likely): no call was cut short, and the next call
+    // starts a fresh host.
+    std::fprintf(stderr,
+                 "The flash library host ended between calls (%s); a fresh one is "
+                 "started.\n",
+                 WIFSIGNALED(status) ? SignalName(WTERMSIG(status)).c_str() : "it exited");
+    HostPid = 0;
+    CloseLocked();
+}
+
+void TFlashHost::KillLocked() {
+    if (const pid_t pid = HostPid.load(); pid != 0)
+        ::kill(pid, SIGKILL);
+    ReapLocked(ReapGrace);
+    CloseLocked();
+}
+
+int TFlashHost::ReapLocked(std::chrono::milliseconds grace) {
+    const pid_t pid = HostPid.load();
+    if (pid == 0)
+        return 0;
+    int status = 0;
+    const auto until = TClock::now() + grace;
+    for (;;) {
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid || (reaped < 0 && errno != EINTR))
+            break;
+        if (TClock::now() >= until) {
+            // A host that closed its socket and lingers is ended; what it was, is its end.
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    HostPid = 0;
+    return status;
+}
+
+void TFlashHost::CloseLocked() {
+    if (Socket >= 0)
+        ::close(Socket);
+    Socket = -1;
+    Reader = TFrameReader();
+}
+
+std::optional<TFlashHost::TSilence> TFlashHost::Silence() const {
+    const int64_t heard = LastHeardNs.load();
+    if (heard == 0)
+        return std::nullopt;
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::nanoseconds(NowNs() - heard));
+    return TSilence{silent, std::max(DeviceTimeout() - silent, 0ms)};
+}

@@ -1,0 +1,120 @@
+// The program's side of the flash-library host (velmora-flash-host): a process of ours that loads
+// the two flash libraries and makes their calls, so that a crash or a hang inside closed code
+// costs the device being programmed, never the program, its log or its report.
+//
+// One host serves every call of both libraries, list and run alike, for as long as it lives; a
+// host that died is replaced by a fresh one at the next call, which first gets the callback
+// registrations the libraries had. The host runs with the program's environment, starts in the
+// folder the program started the first host in (where the libraries are loaded, so relative paths
+// of theirs mean the same), and makes each call in the program's current directory of the moment.
+// Each piece of output a library prints is handed to the callback registered for that library on
+// the thread that made the call, exactly as an imported library would, and the host's library
+// waits until that callback has returned.
+//
+// The host is in a session of its own and ignores the terminal's and logout's signals (INT, QUIT,
+// TERM, HUP): the program decides when a device's write may be cut short. It ends with the
+// program (the kernel kills it when the thread that started it ends) and when its socket closes.
+#pragma once
+
+#include "FlashHostProtocol.h"
+#include "PrintfCallback.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class TFlashHost {
+public:
+    // A programming call that sends nothing for this long is hung.
+    static constexpr std::chrono::seconds DefaultDeviceTimeout{600};
+    // The longest device timeout one may set: a week.
+    static constexpr std::chrono::seconds MaxDeviceTimeout{7 * 24 * 3600};
+    // A device timeout as a person writes it: whole seconds, 1 to MaxDeviceTimeout.
+    static std::optional<std::chrono::seconds> ParseDeviceTimeout(std::string_view text);
+    // VELMORA_DEVICE_TIMEOUT, else the default; a value that is no timeout is said on stderr in
+    // one line and the default is kept.
+    static std::chrono::seconds DeviceTimeoutFromEnvironment();
+
+    // program: the host's executable; by default the one in the program's library folder.
+    explicit TFlashHost(std::string program = DefaultProgram());
+    // Closes the socket, which ends an idle host; one that does not end soon is killed.
+    ~TFlashHost();
+    TFlashHost(const TFlashHost &) = delete;
+    TFlashHost &operator=(const TFlashHost &) = delete;
+
+    // ../lib/velmora-firmware-update/velmora-flash-host from the running program's own folder,
+    // as the package installs it and the build tree lays it out.
+    static std::string DefaultProgram();
+
+    // Starts the host, which binds both flash libraries. Answers an empty text once they are
+    // bound, else the sentence why not (the library's file and the loader's reason, or why the
+    // host cannot start). Also called by the first call when nobody started the host.
+    std::string Start();
+
+    // Any thread. The silence after which a call is given up.
+    void SetDeviceTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds DeviceTimeout() const;
+
+    // A library's registration: cb gets that library's output from now on, and the host's
+    // library has a callback registered or none. Returns the library's result.
+    int32_t Register(FlashHostProtocol::TLibrary library, TPrintfCallback cb);
+
+    // Makes one call of a flash library (not a registration) in the current directory; returns
+    // its result once the host has made it. Output printed meanwhile goes to the registered
+    // callback. Throws TFlashHostFault when the host dies, is silent for the device timeout
+    // (it is then ended), breaks the protocol or cannot be started; a later call starts a fresh
+    // host. Calls from two threads at once are not served: the second throws (Busy).
+    FlashHostProtocol::TResult Call(FlashHostProtocol::TCall call);
+
+    // Any thread: during a call, how long the host has been silent and how long until the call is
+    // given up. None between calls.
+    struct TSilence {
+        std::chrono::milliseconds Silent;
+        std::chrono::milliseconds Left;
+    };
+    std::optional<TSilence> Silence() const;
+
+    // The running host's process id, 0 while none runs (for tests and diagnostics).
+    pid_t Pid() const { return HostPid.load(); }
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    std::string StartLocked();
+    void SendLocked(const FlashHostProtocol::TMessage &message);
+    // The next message from the host; waits at most until the deadline when one is given.
+    FlashHostProtocol::TMessage ReceiveLocked(std::optional<TClock::time_point> deadline,
+                                              const FlashHostProtocol::TCall *call);
+    FlashHostProtocol::TResult CallLocked(const FlashHostProtocol::TCall &call);
+    // The host has gone (EOF, a failed write): reaps it and throws what ended it.
+    [[noreturn]] void HostGone(const FlashHostProtocol::TCall *call);
+    // A host that died between calls is reaped and forgotten.
+    void ForgetIdleDeathLocked();
+    // Ends the host now (a hang, a broken message) and forgets it.
+    void KillLocked();
+    // Reaps the host within a grace period, killing it after; returns its wait status.
+    int ReapLocked(std::chrono::milliseconds grace);
+    void CloseLocked();
+
+    const std::string Program;
+    // Where the first host started; later hosts start there too.
+    std::string LaunchDirectory;
+    std::mutex CallLock;
+    int Socket = -1;
+    std::atomic<pid_t> HostPid{0};
+    FlashHostProtocol::TFrameReader Reader;
+    std::atomic<int64_t> TimeoutMs{std::chrono::milliseconds(DefaultDeviceTimeout).count()};
+    // The callbacks the libraries were given (index: TLibrary - 1) and whether they were
+    // registered at all, to register them again with a fresh host.
+    std::atomic<TPrintfCallback> Callbacks[2] = {nullptr, nullptr};
+    bool Registered[2] = {false, false};
+    // When the host last spoke during the current call (steady clock, ns); 0 between calls.
+    std::atomic<int64_t> LastHeardNs{0};
+};

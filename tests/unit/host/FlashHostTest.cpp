@@ -1,0 +1,374 @@
+// The flash libraries in the flash-library host, through the real host program and the real
+// stand-ins: the calls, their results, their output and the trace are those of the libraries in
+// the program; each piece of output is taken before the library goes on; and a crash, an abort,
+// a kill or a hang inside a library costs the call, never the caller, whose next call gets a
+// fresh host.
+#include "SimTestSupport.h"
+
+#include "ImportedLibraries.h"
+#include "TFlashHost.h"
+#include "TFlashHostFault.h"
+#include "TOrbelFlashLibrary.h"
+#include "TTamoFlashLibrary.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The orbel device comes last, so that a test may add keys of its own to it.
+const std::string Bench = "[Leaf Pro]\n"
+                          "name=Velmora Leaf Pro HS\n"
+                          "driver=qcanl\n"
+                          "card=3\n"
+                          "firmware=2.1.90\n"
+                          "ean=0x30006348:0x00000073\n"
+                          "hw_revision=2\n"
+                          "program_ms=24\n"
+                          "[Pro]\n"
+                          "name=Velmora Pro\n"
+                          "driver=qcany\n"
+                          "card=5\n"
+                          "firmware=1.0.0\n"
+                          "ean=0x30006348:0x00000073\n";
+
+struct TOutcome {
+    std::vector<int64_t> Results;
+    std::vector<std::string> Printed;
+    std::vector<std::string> Trace;
+};
+
+// Running, not merely waiting to be reaped.
+bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (pid <= 0 || !std::getline(stat, text))
+        return false;
+    const size_t close = text.rfind(')');
+    return close != text.npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Waits up to the limit for the process to be gone.
+bool GoneWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (Alive(pid)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class TFlashHostTest : public TSimTest {
+protected:
+    void SetUp() override {
+        TSimTest::SetUp();
+        WriteFile("dune/tamoflash.ini", "[default]\nProducts=30006348\n");
+        WriteImage("dune/fw.img", 0x73, 0x30006348, 0x02020100);
+        WriteFile("orbelflash.ini", "[default]\nProducts=30006348\n");
+        WriteImage("fw.img", 0x73, 0x30006348, 0x03000001);
+        WriteBench(Bench + "program_ms=24\n");
+        ChangeDirectory(".");
+        ASSERT_EQ(BindImportedLibraries(), "");
+    }
+
+    // A run's calls for both devices, as the programming run makes them: registrations, the
+    // identification with the values passed on, the set selection in its folder, programming on
+    // a worker, the restarts.
+    TOutcome RunCalls(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel) {
+        TOutcome outcome;
+        Printed::Clear();
+        ClearTrace();
+        const auto keep = [&](int64_t result) { outcome.Results.push_back(result); };
+        keep(orbel.register_printf_callback_orbel(Printed::Callback));
+        keep(tamo.register_printf_callback(Printed::Callback));
+        uint32_t a = 11, b = 12, c = 13;
+        keep(tamo.GetEan(3, &a, &b, &c));
+        keep(a), keep(b), keep(c);
+        keep(tamo.matchIni("tamoflash.ini", a, b, c));
+        keep(tamo.matchIni("dune\\tamoflash.ini", a, b, c));
+        ChangeDirectory("dune");
+        keep(tamo.SetFilename("tamoflash.ini"));
+        std::thread([&] { keep(tamo.DoProgram(3)); }).join();
+        ChangeDirectory(".");
+        uint32_t x = 21, y = 22;
+        keep(orbel.GetEanOrbel("qcany", 5, &x, &y));
+        keep(x), keep(y);
+        keep(orbel.GetEanOrbel("qcany", 99, &x, &y)); // no such card: the values stay
+        keep(x), keep(y);
+        keep(orbel.matchIniOrbel("orbelflash.ini", x, y));
+        keep(orbel.SetFilenameOrbel("orbelflash.ini"));
+        std::thread([&] { keep(orbel.DoProgramOrbel("qcany", 5)); }).join();
+        keep(tamo.cleanup_and_reset(3));
+        keep(orbel.cleanup_and_reset_orbel("qcany", 5));
+        keep(orbel.SetFilenameOrbel(nullptr));
+        outcome.Printed = Printed::Pieces();
+        outcome.Trace = TraceLines();
+        return outcome;
+    }
+};
+
+TEST_F(TFlashHostTest, TheHostedLibrariesDoExactlyWhatTheImportedOnesDo) {
+    TImportedTamoFlashLibrary importedTamo;
+    TImportedOrbelFlashLibrary importedOrbel;
+    const TOutcome imported = RunCalls(importedTamo, importedOrbel);
+    WriteBench(Bench + "program_ms=24\n"); // as it was before programming
+
+    TFlashHost host;
+    ASSERT_EQ(host.Start(), "");
+    THostedTamoFlashLibrary hostedTamo(host);
+    THostedOrbelFlashLibrary hostedOrbel(host);
+    const TOutcome hosted = RunCalls(hostedTamo, hostedOrbel);
+
+    EXPECT_EQ(hosted.Results, imported.Results);
+    EXPECT_EQ(hosted.Printed, imported.Printed);
+    EXPECT_EQ(hosted.Trace, imported.Trace);
+    // Programmed from the folder the program was in at the call.
+    ASSERT_GE(hosted.Printed.size(), 2u);
+    EXPECT_EQ(hosted.Printed.front(), "Programming card 3 from fw.img\n");
+    EXPECT_NE(ReadBench().find("firmware=2.2.256"), std::string::npos);
+}
+
+// Each piece is taken before the library goes on: while the callback holds it, the trace ends
+// with that very piece.
+std::string LastTraceLine;
+std::atomic<int> PiecesSeen{0};
+std::atomic<int> PiecesAhead{0};
+std::string TraceFile;
+
+void CheckingCallback(const char *text) {
+    std::ifstream file(TraceFile);
+    std::string line, last;
+    while (std::getline(file, line))
+        last = line;
+    ++PiecesSeen;
+    std::string expected = "printf(\"";
+    for (const char *p = text; *p != '\0'; ++p)
+        expected += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+    if (last != expected + "\")")
+        ++PiecesAhead;
+    std::this_thread::sleep_for(2ms);
+}
+
+TEST_F(TFlashHostTest, TheLibraryWaitsUntilEachPieceIsTaken) {
+    TraceFile = TracePath();
+    PiecesSeen = 0;
+    PiecesAhead = 0;
+    TFlashHost host;
+    THostedTamoFlashLibrary tamo(host);
+    tamo.register_printf_callback(CheckingCallback);
+    ChangeDirectory("dune");
+    ASSERT_EQ(tamo.SetFilename("tamoflash.ini"), 0);
+    EXPECT_EQ(tamo.DoProgram(3), 0);
+    EXPECT_EQ(PiecesSeen.load(), 17);
+    EXPECT_EQ(PiecesAhead.load(), 0);
+}
+
+TEST_F(TFlashHostTest, ACrashOrAnAbortCostsTheCallAndAFreshHostServesTheNext) {
+    struct TCase {
+        const char *Fault;
+        int Signal;
+    };
+    for (const TCase test : {TCase{"crash", SIGSEGV}, TCase{"abort", SIGABRT}}) {
+        WriteBench(Bench + "program_ms=24\nprogram_fault=" + test.Fault + "\n");
+        ClearTrace();
+        Printed::Clear();
+        TFlashHost host;
+        THostedTamoFlashLibrary tamo(host);
+        THostedOrbelFlashLibrary orbel(host);
+        orbel.register_printf_callback_orbel(Printed::Callback);
+        tamo.register_printf_callback(Printed::Callback);
+        ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+        const pid_t first = host.Pid();
+        try {
+            orbel.DoProgramOrbel("qcany", 5);
+            ADD_FAILURE() << test.Fault << ": the call returned";
+        } catch (const TFlashHostFault &fault) {
+            EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::Crashed);
+            EXPECT_EQ(fault.Signal, test.Signal);
+            EXPECT_EQ(std::string(fault.what()),
+                      "the flash library crashed (" + SignalName(test.Signal) + ")");
+        }
+        EXPECT_EQ(host.Pid(), 0);
+        EXPECT_FALSE(Alive(first));
+        // The output before the crash was shown.
+        ASSERT_GE(Printed::Pieces().size(), 2u) << test.Fault;
+        EXPECT_EQ(Printed::Pieces()[1], "Erasing flash...");
+
+        // The restart goes to a fresh host, whose libraries have the callbacks back.
+        Printed::Clear();
+        EXPECT_EQ(orbel.cleanup_and_reset_orbel("qcany", 5), 0);
+        EXPECT_EQ(tamo.cleanup_and_reset(3), 0);
+        EXPECT_NE(host.Pid(), 0);
+        EXPECT_NE(host.Pid(), first);
+        EXPECT_EQ(Printed::Pieces(),
+                  (std::vector<std::string>{"Restarting card 5\n", "Restarting card 3\n"}));
+        const std::vector<std::string> trace = TraceLines();
+        ASSERT_GE(trace.size(), 4u);
+        EXPECT_EQ(trace[trace.size() - 6], "register_printf_callback_orbel(callback) = 0");
+        EXPECT_EQ(trace[trace.size() - 5], "register_printf_callback(callback) = 0");
+        EXPECT_EQ(trace.back(), "cleanup_and_reset(3) = 0");
+    }
+}
+
+TEST_F(TFlashHostTest, AHostKilledBetweenCallsIsReplacedWithoutFailingACall) {
+    TFlashHost host;
+    THostedTamoFlashLibrary tamo(host);
+    ASSERT_EQ(host.Start(), "");
+    const pid_t first = host.Pid();
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(GoneWithin(first, 2s));
+    uint32_t a = 0, b = 0, c = 0;
+    const std::string said = CaptureStderr([&] { EXPECT_EQ(tamo.GetEan(3, &a, &b, &c), 0); });
+    EXPECT_EQ(a, 0x30006348u);
+    EXPECT_NE(host.Pid(), first);
+    EXPECT_NE(said.find("ended between calls (SIGKILL)"), std::string::npos) << said;
+}
+
+TEST_F(TFlashHostTest, AKillDuringACallIsACrashOfThatCall) {
+    WriteBench(Bench + "program_fault=hang\n");
+    TFlashHost host;
+    THostedOrbelFlashLibrary orbel(host);
+    orbel.register_printf_callback_orbel(Printed::Callback);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    const pid_t pid = host.Pid();
+    std::thread killer([pid] {
+        std::this_thread::sleep_for(300ms);
+        ::kill(pid, SIGKILL);
+    });
+    try {
+        orbel.DoProgramOrbel("qcany", 5);
+        ADD_FAILURE() << "the call returned";
+    } catch (const TFlashHostFault &fault) {
+        EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::Crashed);
+        EXPECT_EQ(fault.Signal, SIGKILL);
+    }
+    killer.join();
+}
+
+TEST_F(TFlashHostTest, ACallSilentForTheTimeoutIsEndedWithItsHost) {
+    WriteBench(Bench + "program_fault=hang\n");
+    TFlashHost host;
+    host.SetDeviceTimeout(700ms);
+    THostedOrbelFlashLibrary orbel(host);
+    orbel.register_printf_callback_orbel(Printed::Callback);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    const pid_t pid = host.Pid();
+    EXPECT_FALSE(host.Silence().has_value()); // between calls
+    std::optional<TFlashHost::TSilence> during;
+    std::thread watcher([&] {
+        std::this_thread::sleep_for(400ms);
+        during = host.Silence();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        orbel.DoProgramOrbel("qcany", 5);
+        ADD_FAILURE() << "the call returned";
+    } catch (const TFlashHostFault &fault) {
+        EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::TimedOut);
+        EXPECT_EQ(fault.Silence, 700ms);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    watcher.join();
+    EXPECT_GE(took, 700ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_FALSE(Alive(pid));
+    ASSERT_TRUE(during.has_value());
+    EXPECT_GE(during->Silent, 300ms);
+    EXPECT_LE(during->Left, 400ms);
+    EXPECT_FALSE(host.Silence().has_value());
+}
+
+TEST_F(TFlashHostTest, TheTerminalsSignalsDoNotEndTheHost) {
+    TFlashHost host;
+    ASSERT_EQ(host.Start(), "");
+    const pid_t pid = host.Pid();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ::kill(pid, signal);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(Alive(pid));
+    // A session of its own: Ctrl+C in the program's terminal goes to the program's group only.
+    EXPECT_EQ(::getsid(pid), pid);
+    THostedTamoFlashLibrary tamo(host);
+    EXPECT_EQ(tamo.cleanup_and_reset(3), 0);
+    EXPECT_EQ(host.Pid(), pid);
+}
+
+TEST_F(TFlashHostTest, TheHostEndsWithTheProgram) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        TFlashHost host;
+        const bool started = host.Start().empty();
+        const pid_t pid = started ? host.Pid() : 0;
+        [[maybe_unused]] const auto written = ::write(pipe[1], &pid, sizeof pid);
+        ::pause();
+        ::_exit(0);
+    }
+    pid_t hostPid = 0;
+    ASSERT_EQ(::read(pipe[0], &hostPid, sizeof hostPid), ssize_t(sizeof hostPid));
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    ASSERT_GT(hostPid, 0);
+    EXPECT_TRUE(Alive(hostPid));
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    // Reparented and killed by the kernel; its new parent reaps it.
+    EXPECT_TRUE(GoneWithin(hostPid, 3s));
+}
+
+TEST_F(TFlashHostTest, CallsFromTwoThreadsAtOnceAreRefusedNotInterleaved) {
+    WriteBench(Bench + "program_ms=600\n");
+    TFlashHost host;
+    THostedOrbelFlashLibrary orbel(host);
+    orbel.register_printf_callback_orbel(Printed::Callback);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    int32_t status = -1;
+    std::thread worker([&] { status = orbel.DoProgramOrbel("qcany", 5); });
+    std::this_thread::sleep_for(200ms);
+    uint32_t a = 0, b = 0;
+    try {
+        orbel.GetEanOrbel("qcany", 5, &a, &b);
+        ADD_FAILURE() << "a second call went through";
+    } catch (const TFlashHostFault &fault) {
+        EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::Busy);
+    }
+    worker.join();
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(TFlashHostTest, AHostThatCannotStartOrSpeaksNonsenseIsNamed) {
+    TFlashHost missing(Path("no-such-host"));
+    const std::string fault = missing.Start();
+    EXPECT_NE(fault.find("no-such-host cannot be started (No such file or directory)"),
+              std::string::npos)
+        << fault;
+
+    // A frame of an unknown type where the Hello belongs: refused, and the host ended.
+    WriteFile("nonsense-host",
+              "#!/bin/sh\nprintf '\\001\\000\\000\\000\\011' >&3\nexec sleep 30\n");
+    std::filesystem::permissions(Path("nonsense-host"), std::filesystem::perms::owner_all);
+    TFlashHost nonsense(Path("nonsense-host"));
+    const std::string said = nonsense.Start();
+    EXPECT_NE(said.find("the frame has an unknown type"), std::string::npos) << said;
+    EXPECT_EQ(nonsense.Pid(), 0);
+
+    THostedTamoFlashLibrary tamo(nonsense);
+    try {
+        tamo.DoProgram(3);
+        ADD_FAILURE() << "a call went through";
+    } catch (const TFlashHostFault &error) {
+        EXPECT_EQ(error.Kind, TFlashHostFault::TKind::Unavailable);
+    }
+}
+
+} // namespace
