@@ -283,7 +283,8 @@ void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
     AddSubItem(row, reading.SerialText());
     AddSubItem(row, reading.FirmwareVersion);
     const int newVersionIndex = AddSubItem(row, QString());
-    iRelNotesIndex = AddSubItem(row, DeviceRowLayout::ReleaseNotesText);
+    // "View" in the window's language.
+    iRelNotesIndex = AddSubItem(row, tr("View"));
     iDrvIndex = AddSubItem(row, reading.Driver);
 
     const TOfferedVersion offered =

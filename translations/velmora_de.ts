@@ -892,6 +892,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>The release notes %1 cannot be shown: no program is set up to open documents on this desktop. Install xdg-utils, or open the file with a text editor.</source>
         <translation>Die Versionshinweise %1 können nicht angezeigt werden: Auf diesem Desktop ist kein Programm zum Öffnen von Dokumenten eingerichtet. Installieren Sie xdg-utils oder öffnen Sie die Datei mit einem Texteditor.</translation>
     </message>
+    <message>
+        <source>View</source>
+        <translation>Anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>TUpdatePage</name>
