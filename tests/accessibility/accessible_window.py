@@ -261,10 +261,36 @@ def main():
         check(log is not None and log.description, "update: the log is named and described")
         check(has(start, pyatspi.STATE_SENSITIVE), "update: Start is enabled")
 
-        do_action(start, "press")
-        outcome = wait_for(lambda: find(frame, pyatspi.ROLE_LABEL, "Success!")
-                           or find(frame, pyatspi.ROLE_LABEL, "Failure!"),
-                           "update: the run's outcome", seconds=180)
+        # Another program's run may hold the machine's run lock (the lock is the machine's, not
+        # the test's): the message box that says so is read and answered from the tree too, and
+        # Start pressed again once that run is over.
+        def message_boxes():
+            return [app.getChildAtIndex(i) for i in range(1, app.childCount)
+                    if app.getChildAtIndex(i) is not None]
+
+        def box_text(box):
+            return " ".join(n.name for n in walk(box) if n.getRole() == pyatspi.ROLE_LABEL)
+
+        outcome = None
+        for _ in range(20):
+            do_action(start, "press")
+            outcome = wait_for(lambda: find(frame, pyatspi.ROLE_LABEL, "Success!")
+                               or find(frame, pyatspi.ROLE_LABEL, "Failure!")
+                               or (message_boxes() or None), "update: the run's outcome",
+                               seconds=180)
+            boxes = message_boxes()
+            if not boxes:
+                break
+            text = box_text(boxes[0])
+            print("a message box:", text)
+            ok = find(boxes[0], pyatspi.ROLE_PUSH_BUTTON)
+            if ok is not None:
+                do_action(ok, "press")
+            if "Another run" not in text:
+                break
+            pump(5.0)
+        outcome = find(frame, pyatspi.ROLE_LABEL, "Success!") or find(
+            frame, pyatspi.ROLE_LABEL, "Failure!")
         pump(1.0)
         check(outcome is not None and outcome.name == "Success!", "update: the run succeeded")
         check("Success!" in status_names,
