@@ -1,5 +1,7 @@
 #include "ReadmeText.h"
 
+#include <QCoreApplication>
+
 #include "AnsiText.h"
 
 #include <QFile>
@@ -46,7 +48,8 @@ qsizetype FindUnit(const QByteArray &bytes, TUnits units, char code, bool lastOn
 } // namespace
 
 QString MissingReadmeLine(const QString &fileName) {
-    return QStringLiteral("No instructions were found - cannot find ") + fileName;
+    return QCoreApplication::translate("Readme", "No instructions were found - cannot find ") +
+           fileName;
 }
 
 QStringList ReadReadmeLines(const QString &fileName) {

@@ -3,10 +3,22 @@
 #include "DeviceIcons.h"
 #include "TExceptionHandler.h"
 
+#include <QAccessibleWidget>
+#include <QWidget>
+
 #include <cstdio>
 
 static void InitProgramIconResource() {
     Q_INIT_RESOURCE(icons);
+}
+
+// The wizard window is a window to assistive technology too (a frame, as a main window is), not
+// an anonymous panel.
+static QAccessibleInterface *WizardWindowAccessible(const QString &className, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (className == QLatin1String("TMainForm") && widget && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
 }
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
@@ -16,6 +28,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(DesktopName());
     setDesktopFileName(DesktopName());
     setWindowIcon(ProgramIcon());
+    QAccessible::installFactory(WizardWindowAccessible);
 }
 
 QString TApplication::DesktopName() {

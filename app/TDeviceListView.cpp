@@ -1,5 +1,6 @@
 #include "TDeviceListView.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -10,6 +11,24 @@
 TDeviceListView::TDeviceListView(QWidget *parent) : QTreeWidget(parent) {
     // Moves without a button held are reported too.
     viewport()->setMouseTracking(true);
+    // The rows change after they were made only by their check boxes.
+    connect(this, &QTreeWidget::itemChanged, this, &TDeviceListView::AnnounceCheckState);
+}
+
+void TDeviceListView::AnnounceCheckState(QTreeWidgetItem *item) {
+    if (!QAccessible::isActive() || item == nullptr)
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+    if (table == nullptr)
+        return;
+    QAccessibleInterface *cell = table->cellAt(indexOfTopLevelItem(item), 0);
+    if (cell == nullptr)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QRect TDeviceListView::CheckBoxRect(const QTreeWidgetItem *item) const {
@@ -101,6 +120,13 @@ void TDeviceListView::keyPressEvent(QKeyEvent *event) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at),
                                event->modifiers());
         QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select)) {
+        if (QTreeWidgetItem *row = currentItem())
+            row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         event->accept();
         return;
     }

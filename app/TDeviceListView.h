@@ -2,7 +2,10 @@
 // toggles it and leaves the selection alone; a double click anywhere in the list is reported once
 // its last release has done its work (a double click on a row also selects that row), and so is
 // every move of the pointer over the rows' area and its leaving that area. Only the left and the
-// right button act on the list; Shift+F10 opens the context menu as the Menu key does.
+// right button act on the list; Shift+F10 opens the context menu as the Menu key does. Space
+// toggles the check box of the current row, as a click on the check box does, wherever in the row
+// the current cell is; the selection stays as it is. Assistive technology hears of every change
+// of a check box.
 #pragma once
 
 #include <QTreeWidget>
@@ -14,6 +17,8 @@ public:
 
     // The check box of a row, in viewport coordinates.
     QRect CheckBoxRect(const QTreeWidgetItem *item) const;
+    // Tells assistive technology that the check box of a row may have changed.
+    void AnnounceCheckState(QTreeWidgetItem *item);
 
 signals:
     void DoubleClicked();

@@ -22,7 +22,8 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      Service(services), ExceptionHandler(services.Messages), ReadmeSheet(new TReadmePage),
+      Service(services), ExceptionHandler(services.Messages),
+      ReadmeSheet(new TReadmePage(Service, ExceptionHandler)),
       SelectDevicesSheet(new TSelectDevicesPage(
           Service, ExceptionHandler,
           [this](QTreeWidgetItem *row, uint32_t low, uint32_t high) {
@@ -31,7 +32,7 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
           [this](int milliseconds) { Pause(milliseconds); })),
       UpdateSheet(new TUpdatePage(Service, ExceptionHandler, *SelectDevicesSheet)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Velmora Firmware update"));
+    setWindowTitle(tr("Velmora Firmware update"));
     setFont(UiFont(8));
     setFixedSize(800, 433);
     CreateControls();
@@ -40,8 +41,8 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
     // The page area before the bottom bar; in the bar Next, Close, Back.
     Keys = std::make_unique<TKeyboardRules>(
         *this, *PageControl,
-        QList<QWidget *>{ReadmeMemo, ListView, RefreshBtn, SelectAllBtn, SelectNoneBtn, Memo1,
-                         ProgramBtn, NextBtn, CloseBtn, BackBtn},
+        QList<QWidget *>{OpenPackageBtn, ReadmeMemo, ListView, RefreshBtn, SelectAllBtn,
+                         SelectNoneBtn, Memo1, ProgramBtn, NextBtn, CloseBtn, BackBtn},
         *NextBtn, *CloseBtn);
     WireEvents();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -52,6 +53,7 @@ TMainForm::~TMainForm() {
     // The focus moves as the controls go; the rules no longer follow it, and the pages' requests
     // no longer reach the window.
     Keys.reset();
+    ReadmeSheet->disconnect(this);
     SelectDevicesSheet->disconnect(this);
     UpdateSheet->disconnect(this);
     // The controls go while the window is still whole: taking them down repaints and signals,
@@ -63,9 +65,12 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateControls() {
     PageControl = new TPageControl(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->addTab(ReadmeSheet, QStringLiteral("Readme"));
-    PageControl->addTab(SelectDevicesSheet, QStringLiteral("Select Devices"));
-    PageControl->addTab(UpdateSheet, QStringLiteral("Update Firmware"));
+    PageControl->addTab(ReadmeSheet, tr("Readme"));
+    PageControl->addTab(SelectDevicesSheet, tr("Select Devices"));
+    PageControl->addTab(UpdateSheet, tr("Update Firmware"));
+    // The tabs are hidden: each page is named for assistive technology by its caption.
+    for (int page = 0; page < PageControl->count(); ++page)
+        PageControl->widget(page)->setAccessibleName(PageControl->tabText(page));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -78,9 +83,15 @@ QWidget *TMainForm::CreateBottomBar() {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("BottomBar"));
     bar->setFixedHeight(56);
-    BackBtn = MakeButton(bar, "BackBtn", QStringLiteral("<< &Back"), {80, 25});
-    NextBtn = MakeButton(bar, "NextBtn", QStringLiteral("&Next >>"), {80, 25});
-    CloseBtn = MakeButton(bar, "CloseBtn", QStringLiteral("Close"), {80, 25});
+    BackBtn = MakeButton(bar, "BackBtn", tr("<< &Back"), {80, 25});
+    NextBtn = MakeButton(bar, "NextBtn", tr("&Next >>"), {80, 25});
+    CloseBtn = MakeButton(bar, "CloseBtn", tr("Close"), {80, 25});
+    // Read without the arrows that only draw the way.
+    BackBtn->setAccessibleName(tr("Back"));
+    BackBtn->setAccessibleDescription(tr("Goes back to the previous page"));
+    NextBtn->setAccessibleName(tr("Next"));
+    NextBtn->setAccessibleDescription(tr("Goes on to the next page"));
+    CloseBtn->setAccessibleDescription(tr("Closes the program"));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(8);
@@ -101,6 +112,12 @@ void TMainForm::WireEvents() {
             Guarded(ExceptionHandler, [this] { CloseBtnClick(); }));
     connect(PageControl, &QTabWidget::currentChanged, this,
             Guarded(ExceptionHandler, [this] { PageControlChange(); }));
+
+    // Another package folder: its devices' sets are others, and the focus starts over.
+    connect(ReadmeSheet, &TReadmePage::PackageOpened, this, Guarded(ExceptionHandler, [this] {
+                RefreshDeviceList();
+                FocusFirstControl();
+            }));
 
     // The device page's check marks decide Next and Start; its double click moves on.
     connect(SelectDevicesSheet, &TSelectDevicesPage::ChecksChanged, this,

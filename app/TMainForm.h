@@ -58,6 +58,8 @@ public:
     // The pages' controls, under their layout names.
     QLabel *const Label5 = ReadmeSheet->Label5;
     QPlainTextEdit *const ReadmeMemo = ReadmeSheet->ReadmeMemo;
+    QLabel *const NotAPackageText = ReadmeSheet->NotAPackageText;
+    QPushButton *const OpenPackageBtn = ReadmeSheet->OpenPackageBtn;
     QLabel *const Label1 = SelectDevicesSheet->Label1;
     QLabel *const Label7 = SelectDevicesSheet->Label7;
     TDeviceListView *const ListView = SelectDevicesSheet->ListView;
@@ -113,6 +115,9 @@ public:
     void LoadReadme(const QString &fileName, QPlainTextEdit *memo) {
         TReadmePage::LoadReadme(fileName, memo);
     }
+    // Where the program was started outside a firmware package: asks for one and starts over
+    // in it (its instructions, the current folder, the device list).
+    void OpenPackageBtnClick() { ReadmeSheet->OpenPackageBtnClick(); }
 
     // Device list.
     void RefreshDeviceList() { SelectDevicesSheet->RefreshDeviceList(); }

@@ -6,6 +6,7 @@ class TCanLibrary;
 class TDesktopNotifier;
 class TDocumentOpener;
 class TFlashHost;
+class TFolderChooser;
 class TMessageBox;
 class TOrbelFlashLibrary;
 class TRunLock;
@@ -34,4 +35,7 @@ struct TMainFormServices {
     TTaskbarProgress *Taskbar = nullptr;
     // The flash-library host the flash libraries are reached through; none: they are not hosted.
     const TFlashHost *FlashHost = nullptr;
+    // Asks for a firmware package folder where the program was started outside one; none (tests)
+    // offers no such choice.
+    TFolderChooser *Folders = nullptr;
 };

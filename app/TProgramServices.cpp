@@ -1,5 +1,7 @@
 #include "TProgramServices.h"
 
+#include <QCoreApplication>
+
 #include "TApplication.h"
 
 #include "ImportedLibraries.h"
@@ -14,7 +16,8 @@ bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
     if (fault.empty())
         return true;
     const QString text =
-        QStringLiteral("Velmora Firmware update cannot start. %1 Install the program again, or the "
+        QCoreApplication::translate(
+            "Program", "Velmora Firmware update cannot start. %1 Install the program again, or the "
                        "device libraries it came with.")
             .arg(QString::fromLocal8Bit(fault));
     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
@@ -41,8 +44,15 @@ TProgramServices::~TProgramServices() {
 }
 
 TMainFormServices TProgramServices::ForWindow() {
-    return {Can,      TamoFlash,    OrbelFlash,         Tone,      Messages, Documents,
-            &RunLock, &StopSignals, &ShutdownInhibitor, &Notifier, &Taskbar, &FlashHost};
+    TMainFormServices services{Can, TamoFlash, OrbelFlash, Tone, Messages, Documents};
+    services.RunLock = &RunLock;
+    services.StopSignals = &StopSignals;
+    services.ShutdownInhibitor = &ShutdownInhibitor;
+    services.Notifier = &Notifier;
+    services.Taskbar = &Taskbar;
+    services.FlashHost = &FlashHost;
+    services.Folders = &Folders;
+    return services;
 }
 
 void TProgramServices::WatchDeviceChanges(TMainForm &form) {

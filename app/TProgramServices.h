@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TMainForm.h"
+#include "TQtFolderChooser.h"
 #include "TQtMessageBox.h"
 
 #include "TAlsaTone.h"
@@ -66,6 +67,7 @@ private:
     THostedOrbelFlashLibrary OrbelFlash{FlashHost};
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents;
+    TQtFolderChooser Folders;
     TFileRunLock RunLock;
     TLogindShutdownInhibitor ShutdownInhibitor;
     TFreedesktopNotifier Notifier;

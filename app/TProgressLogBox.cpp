@@ -2,7 +2,10 @@
 
 #include "LineJoining.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -180,6 +183,19 @@ bool TProgressLogBox::event(QEvent *event) {
     if (IsUserInput(event->type()))
         Show(false);
     return QPlainTextEdit::event(event);
+}
+
+void TProgressLogBox::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // Where the Menu key's menu opens: at the cursor.
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at),
+                               event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 bool TProgressLogBox::viewportEvent(QEvent *event) {

@@ -51,6 +51,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Shift+F10 opens the context menu as the Menu key does.
+    void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     // Copy keeps what whole lines hold, carriage returns included.
     QMimeData *createMimeDataFromSelection() const override;

@@ -90,6 +90,10 @@ TSelectDevicesPage::TSelectDevicesPage(const TMainFormServices &services,
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setIconSize(QSize(16, 16));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView->setAccessibleName(tr("Devices"));
+    ListView->setAccessibleDescription(
+        tr("The attached devices. The checked devices are updated; Space checks or unchecks the "
+           "current device, and the Menu key opens its commands."));
     // Inside the list, below its header, where the rows would be.
     NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
     NoDevicesText->setGeometry(8, 8, 760, 40);
@@ -97,10 +101,9 @@ TSelectDevicesPage::TSelectDevicesPage(const TMainFormServices &services,
     NoDevicesText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     NoDevicesText->setAttribute(Qt::WA_TransparentForMouseEvents);
     NoDevicesText->hide();
-    ListView->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Card number"),
-                               QStringLiteral("Serial"), QStringLiteral("Firmware version"),
-                               QStringLiteral("New firmware version"),
-                               QStringLiteral("Release notes")});
+    ListView->setHeaderLabels({tr("Device"), tr("Card number"), tr("Serial"),
+                               tr("Firmware version"), tr("New firmware version"),
+                               tr("Release notes")});
     ListView->header()->setStretchLastSection(false);
     ListView->header()->setSectionsMovable(false);
     ListView->header()->setMinimumSectionSize(0);
@@ -140,10 +143,9 @@ TSelectDevicesPage::~TSelectDevicesPage() {
 QWidget *TSelectDevicesPage::CreateBand() {
     auto *band = new QWidget(this);
     band->setFixedHeight(41);
-    Label1 =
-        MakeLabel(band, "Label1", QStringLiteral("The following Velmora Hardware is available:"));
+    Label1 = MakeLabel(band, "Label1", tr("The following Velmora Hardware is available:"));
     Label1->setFont(UiFont(10, true));
-    Label7 = MakeLabel(band, "Label7", QStringLiteral("Right click device for more options."));
+    Label7 = MakeLabel(band, "Label7", tr("Right click device for more options."));
     auto *bandLayout = new QVBoxLayout(band);
     bandLayout->setContentsMargins(8, 3, 8, 3);
     bandLayout->setSpacing(1);
@@ -157,8 +159,8 @@ QLayout *TSelectDevicesPage::CreateButtons() {
     SelectAllBtn = MakeButton(this, "SelectAllBtn", {}, {75, 25});
     SelectNoneBtn = MakeButton(this, "SelectNoneBtn", {}, {75, 25});
     Label2 = MakeLabel(this, "Label2",
-                       QStringLiteral("Select the device(s) you want to update, and click the "
-                                      "Next button."));
+                       tr("Select the device(s) you want to update, and click the "
+                          "Next button."));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 8, 8, 0);
     buttons->setSpacing(8);
@@ -173,19 +175,19 @@ QLayout *TSelectDevicesPage::CreateButtons() {
 void TSelectDevicesPage::CreateMenuAndActions() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    ReadMe1 = PopupMenu1->addAction(QStringLiteral("View release notes"));
+    ReadMe1 = PopupMenu1->addAction(tr("View release notes"));
     ReadMe1->setObjectName(QStringLiteral("ReadMe1"));
     PopupMenu1->addSeparator();
-    FlashLEDs1 = PopupMenu1->addAction(QStringLiteral("Flash LEDs"));
+    FlashLEDs1 = PopupMenu1->addAction(tr("Flash LEDs"));
     FlashLEDs1->setObjectName(QStringLiteral("FlashLEDs1"));
 
-    RefreshAction = new QAction(QStringLiteral("&Refresh"), this);
+    RefreshAction = new QAction(tr("&Refresh"), this);
     RefreshAction->setObjectName(QStringLiteral("RefreshAction"));
     RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
-    SelectAllAction = new QAction(QStringLiteral("Select &All"), this);
+    SelectAllAction = new QAction(tr("Select &All"), this);
     SelectAllAction->setObjectName(QStringLiteral("SelectAllAction"));
     SelectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    SelectNoneAction = new QAction(QStringLiteral("Select N&one"), this);
+    SelectNoneAction = new QAction(tr("Select N&one"), this);
     SelectNoneAction->setObjectName(QStringLiteral("SelectNoneAction"));
     // The shortcuts belong to the window: every page, every control.
     for (QAction *action : {RefreshAction, SelectAllAction, SelectNoneAction})
@@ -193,6 +195,9 @@ void TSelectDevicesPage::CreateMenuAndActions() {
     RefreshBtn->setText(RefreshAction->text());
     SelectAllBtn->setText(SelectAllAction->text());
     SelectNoneBtn->setText(SelectNoneAction->text());
+    RefreshBtn->setAccessibleDescription(tr("Reads the attached devices again (F5)"));
+    SelectAllBtn->setAccessibleDescription(tr("Checks every device (Ctrl+A)"));
+    SelectNoneBtn->setAccessibleDescription(tr("Unchecks every device"));
 }
 
 void TSelectDevicesPage::WireEvents() {
@@ -278,7 +283,8 @@ void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
     AddSubItem(row, reading.SerialText());
     AddSubItem(row, reading.FirmwareVersion);
     const int newVersionIndex = AddSubItem(row, QString());
-    iRelNotesIndex = AddSubItem(row, DeviceRowLayout::ReleaseNotesText);
+    // "View" in the window's language.
+    iRelNotesIndex = AddSubItem(row, tr("View"));
     iDrvIndex = AddSubItem(row, reading.Driver);
 
     const TOfferedVersion offered =
@@ -291,12 +297,25 @@ void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
                          offered.Number->Major, offered.Number->Minor, offered.Number->Build}));
     row->setIcon(0, ImageListDevList.value(reading.ImageIndex));
     row->setData(0, Qt::UserRole, reading.Channel);
+    // Read out as one: what the row shows of the device; its check box tells its own state.
+    row->setData(0, Qt::AccessibleTextRole,
+                 RowSummary(reading.Caption, reading.SerialText(), reading.FirmwareVersion,
+                            QString::fromStdString(offered.Text)));
+    row->setData(iRelNotesIndex + 1, Qt::AccessibleTextRole, tr("View release notes"));
+}
+
+QString TSelectDevicesPage::RowSummary(const QString &caption, const QString &serial,
+                                       const QString &firmware, const QString &offered) {
+    if (offered.isEmpty())
+        return tr("%1, serial %2, firmware %3, no new firmware in the package")
+            .arg(caption, serial, firmware);
+    return tr("%1, serial %2, firmware %3, offered %4").arg(caption, serial, firmware, offered);
 }
 
 TOfferedVersion TSelectDevicesPage::OfferedVersionFor(const QTreeWidgetItem *row, uint32_t low,
                                                       uint32_t high) const {
     const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
-    const QString device = QStringLiteral("%1, serial %2")
+    const QString device = QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
                                .arg(row->text(0), SubItem(row, DeviceRowLayout::SerialSubItem));
     return ListedOffer(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card, low,
                        high, device)
@@ -438,9 +457,9 @@ void TSelectDevicesPage::ShowReleaseNotes(const QString &dir) {
     const std::filesystem::path path = ReleaseNotesPath(dir);
     if (!Service.Documents.Open(path))
         Service.Messages.ShowError(
-            QStringLiteral("The release notes %1 cannot be shown: no program is set up to open "
-                           "documents on this desktop. Install xdg-utils, or open the file with "
-                           "a text editor.")
+            tr("The release notes %1 cannot be shown: no program is set up to open "
+               "documents on this desktop. Install xdg-utils, or open the file with "
+               "a text editor.")
                 .arg(QDir::toNativeSeparators(
                     QFile::decodeName(QByteArray::fromStdString(path.native())))));
 }

@@ -148,6 +148,10 @@ private:
     void WireEvents();
     void AddDeviceRow(const TDeviceReading &reading);
     static int AddSubItem(QTreeWidgetItem *row, const QString &text);
+    // What assistive technology reads for a row: the device, its serial, its firmware and what
+    // the package offers it.
+    static QString RowSummary(const QString &caption, const QString &serial,
+                              const QString &firmware, const QString &offered);
     static std::filesystem::path ReleaseNotesPath(const QString &dir);
     void ListViewSelectionChanged(const QList<QModelIndex> &selected,
                                   const QList<QModelIndex> &deselected);

@@ -33,15 +33,22 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
           &Observers, services.StopSignals, services.ShutdownInhibitor) {
     setObjectName(QStringLiteral("UpdateSheet"));
     Run.WatchFlashHost(services.FlashHost);
-    ProgramBtn = MakeButton(this, "ProgramBtn", QStringLiteral("&Start Upgrade"), {100, 25});
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Status:"));
+    ProgramBtn = MakeButton(this, "ProgramBtn", tr("&Start Upgrade"), {100, 25});
+    Label3 = MakeLabel(this, "Label3", tr("Status:"));
     StatusText = MakeLabel(this, "StatusText", {});
     StatusText->setFont(UiFont(10, true));
     StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusText->setFixedHeight(25);
     StatusText->setTextInteractionFlags(Qt::NoTextInteraction);
+    // Its name is its text, which changes with the run: each change is heard as a change of name.
+    StatusText->setAccessibleDescription(tr("Status"));
+    Label3->setBuddy(StatusText);
+    ProgramBtn->setAccessibleDescription(tr("Programs every checked device, one after the other"));
 
     MakeTextBox(this, "Memo1", FixedFont(8), Memo1);
+    Memo1->setAccessibleName(tr("Log"));
+    Memo1->setAccessibleDescription(
+        tr("The devices' progress while they are programmed; its context menu saves it"));
     Memo1->setFixedHeight(237);
     QPalette palette = Memo1->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 128)); // navy
@@ -75,7 +82,7 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     layout->addLayout(run, 1);
     layout->addWidget(Memo1);
 
-    SaveLogAsAction = new QAction(QStringLiteral("Save Log &As..."), this);
+    SaveLogAsAction = new QAction(tr("Save Log &As..."), this);
     SaveLogAsAction->setObjectName(QStringLiteral("SaveLogAsAction"));
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     WireEvents();
@@ -219,8 +226,7 @@ void TUpdatePage::UpdateProgramButton() {
     // is the run's.
     if (Programming() || WorkerRan)
         return;
-    StatusText->setText(ready ? QStringLiteral("Ready to start programming...")
-                              : QStringLiteral("No devices are selected."));
+    SetStatusText(ready ? tr("Ready to start programming...") : tr("No devices are selected."));
 }
 
 // ---- The log box ----
@@ -240,11 +246,11 @@ void TUpdatePage::Memo1ContextPopup(const QPoint &position) {
 
 void TUpdatePage::SaveLogAsClick() {
     // Over the window, as any dialog of the window.
-    QFileDialog dialog(window(), QStringLiteral("Save Log As"));
+    QFileDialog dialog(window(), tr("Save Log As"));
     dialog.setObjectName(QStringLiteral("SaveLogDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({tr("Text files (*.txt)"), tr("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setDirectory(QDir::homePath());
     dialog.selectFile(QStringLiteral("velmora-firmware-update-log.txt"));
@@ -253,7 +259,7 @@ void TUpdatePage::SaveLogAsClick() {
     const QString path = dialog.selectedFiles().constFirst();
     const QString error = SaveLogText(LogLines(), path);
     if (!error.isEmpty())
-        Service.Messages.ShowError(QStringLiteral("The log could not be saved: %1").arg(error));
+        Service.Messages.ShowError(tr("The log could not be saved: %1").arg(error));
 }
 
 // ---- The programming run's view ----
@@ -280,6 +286,10 @@ void TUpdatePage::DisableBackAndProgram() {
 }
 
 void TUpdatePage::SetStatusText(const QString &text) {
+    if (StatusText->text() == text)
+        return;
+    // Its accessible name is its text: the label tells assistive technology of each new status
+    // as a change of name, once a change (the AT-SPI test hears them).
     StatusText->setText(text);
 }
 

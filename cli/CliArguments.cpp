@@ -2,6 +2,7 @@
 
 #include "TFlashHost.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -132,13 +133,16 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
-                return Refused(QStringLiteral("--package is given twice"));
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--package is given twice"));
             if (missing || folder->isEmpty())
-                return Refused(QStringLiteral("--package needs a folder"));
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--package needs a folder"));
             packageGiven = true;
             parsed.Package = *folder;
         } else {
-            return Refused(QStringLiteral("unknown option %1").arg(argument));
+            return Refused(
+                QCoreApplication::translate("CliArguments", "unknown option %1").arg(argument));
         }
     }
 
@@ -151,45 +155,56 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         return {parsed, {}};
     }
     if (!command)
-        return Refused(QStringLiteral("no command given (list or update)"));
+        return Refused(
+            QCoreApplication::translate("CliArguments", "no command given (list or update)"));
 
     if (*command == QLatin1String("list")) {
         parsed.Command = TCliArguments::TCommand::List;
         if (!operands.isEmpty())
-            return Refused(QStringLiteral("list takes no devices: %1").arg(operands.first()));
+            return Refused(QCoreApplication::translate("CliArguments", "list takes no devices: %1")
+                               .arg(operands.first()));
         if (!updateOptions.isEmpty())
             return Refused(
-                QStringLiteral("%1 belongs to update, not to list").arg(updateOptions.first()));
+                QCoreApplication::translate("CliArguments", "%1 belongs to update, not to list")
+                    .arg(updateOptions.first()));
         return {parsed, {}};
     }
     if (*command != QLatin1String("update"))
-        return Refused(QStringLiteral("unknown command %1 (list or update)").arg(*command));
+        return Refused(
+            QCoreApplication::translate("CliArguments", "unknown command %1 (list or update)")
+                .arg(*command));
 
     parsed.Command = TCliArguments::TCommand::Update;
     for (const QString &operand : operands) {
         const std::optional<int32_t> serial = ParseSerial(operand);
         if (!serial)
             return Refused(
-                QStringLiteral("%1 is not a serial number (a decimal number as list shows it)")
+                QCoreApplication::translate(
+                    "CliArguments", "%1 is not a serial number (a decimal number as list shows it)")
                     .arg(operand));
         AddOnce(parsed.Serials, *serial);
     }
     if (parsed.All && !parsed.Serials.empty())
-        return Refused(QStringLiteral("update takes either --all or serial numbers, not both"));
+        return Refused(QCoreApplication::translate(
+            "CliArguments", "update takes either --all or serial numbers, not both"));
     if (!parsed.All && parsed.Serials.empty())
-        return Refused(QStringLiteral("update needs --all or the serial numbers of the devices"));
+        return Refused(QCoreApplication::translate(
+            "CliArguments", "update needs --all or the serial numbers of the devices"));
     // Named devices are programmed as named; these only widen what --all takes.
     if (!parsed.All && parsed.Reinstall)
-        return Refused(QStringLiteral("--reinstall belongs to --all: named devices are "
-                                      "programmed whatever they run"));
+        return Refused(QCoreApplication::translate(
+            "CliArguments", "--reinstall belongs to --all: named devices are "
+                            "programmed whatever they run"));
     if (!parsed.All && parsed.AllowOlder)
-        return Refused(QStringLiteral("--allow-older belongs to --all: named devices are "
-                                      "programmed whatever they run"));
+        return Refused(QCoreApplication::translate(
+            "CliArguments", "--allow-older belongs to --all: named devices are "
+                            "programmed whatever they run"));
     return {parsed, {}};
 }
 
 QString CliUsage() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "CliArguments",
         "Usage: velmora-firmware-cli [--package DIR] list [--json]\n"
         "       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]\n"
         "                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]\n"

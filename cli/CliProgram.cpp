@@ -1,5 +1,7 @@
 #include "CliProgram.h"
 
+#include <QCoreApplication>
+
 #include "CliArguments.h"
 #include "DeviceListing.h"
 #include "TConsoleLog.h"
@@ -212,8 +214,9 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
                         device.Reading.Channel, device.Reading.FirmwareVersion});
     VerifyRun(record, list, true);
     record.Log = SummaryLines(record);
-    record.Log.append(QStringLiteral("Nothing to update: no device was programmed."));
-    record.Log.append(QStringLiteral("Success!"));
+    record.Log.append(
+        QCoreApplication::translate("CliProgram", "Nothing to update: no device was programmed."));
+    record.Log.append(QCoreApplication::translate("CliProgram", "Success!"));
     TConsoleOutput output(stderr, isatty(STDERR_FILENO) != 0);
     for (const QString &line : record.Log)
         output.WriteLine(line);
@@ -226,12 +229,15 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const bool json = arguments.Json;
     if (!arguments.DryRun && !arguments.Yes && isatty(STDIN_FILENO) == 0)
         return Fail(json, ErrorCode::ConfirmationNeeded, CliExit::Usage,
-                    QStringLiteral("not updating without --yes: standard input is not a terminal "
-                                   "to confirm on"));
+                    QCoreApplication::translate(
+                        "CliProgram",
+                        "not updating without --yes: standard input is not a terminal "
+                        "to confirm on"));
     if (!HoldsFirmwareSet(QDir::currentPath()))
         return Fail(json, ErrorCode::PackageFolder, CliExit::Usage,
-                    QStringLiteral("%1 is not a firmware package folder: it holds no "
-                                   "orbelflash.ini or tamoflash.ini where a package keeps them")
+                    QCoreApplication::translate(
+                        "CliProgram", "%1 is not a firmware package folder: it holds no "
+                                      "orbelflash.ini or tamoflash.ini where a package keeps them")
                         .arg(PackageFolder()));
 
     const std::vector<TDeviceListEntry> before = libraries.List();
@@ -240,13 +246,14 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         QStringList serials;
         for (const int32_t serial : plan.Unmatched)
             serials.append(QString::number(serial));
-        return Fail(json, ErrorCode::SerialNotAttached, CliExit::Usage,
-                    QStringLiteral("no attached device has the serial number %1")
-                        .arg(serials.join(QStringLiteral(", "))));
+        return Fail(
+            json, ErrorCode::SerialNotAttached, CliExit::Usage,
+            QCoreApplication::translate("CliProgram", "no attached device has the serial number %1")
+                .arg(serials.join(QStringLiteral(", "))));
     }
     if (before.empty())
         return Fail(json, ErrorCode::NoDevice, CliExit::Usage,
-                    QStringLiteral("no device is attached"));
+                    QCoreApplication::translate("CliProgram", "no device is attached"));
     if (arguments.DryRun)
         return ShowPlan(arguments, before, plan);
     if (!plan.ProgramsAny())
@@ -263,28 +270,33 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         const std::optional<TRunLockHolder> holder =
             FindRunLockHolder({TFileRunLock::DefaultFile()});
         const QString by =
-            holder ? QStringLiteral(" (process %1%2)")
+            holder ? QCoreApplication::translate("CliProgram", " (process %1%2)")
                          .arg(holder->Pid)
                          .arg(holder->Program.isEmpty() ? QString()
                                                         : QStringLiteral(", ") + holder->Program)
                    : QString();
         return Fail(json, ErrorCode::Locked, CliExit::Locked,
-                    QStringLiteral("another run is programming devices on this computer, in a "
-                                   "window or another velmora-firmware-cli%1; nothing was started")
+                    QCoreApplication::translate(
+                        "CliProgram",
+                        "another run is programming devices on this computer, in a "
+                        "window or another velmora-firmware-cli%1; nothing was started")
                         .arg(by),
                     holder);
     }
     case TRunLock::TResult::Unavailable:
         return Fail(json, ErrorCode::LockUnavailable, CliExit::DeviceFailed,
-                    QString::fromLatin1(TProgrammingRun::NoRunLockMessage).arg(why));
+                    QCoreApplication::translate("ProgrammingRun", TProgrammingRun::NoRunLockMessage)
+                        .arg(why));
     }
 
     if (!arguments.Yes && !Confirmed(before, plan)) {
         std::fprintf(stderr, "Nothing was updated.\n");
         if (json)
-            PrintJson(ErrorJson(ErrorCode::NotConfirmed, CliExit::Usage,
-                                QStringLiteral("the update was not confirmed; nothing was updated"),
-                                std::nullopt));
+            PrintJson(
+                ErrorJson(ErrorCode::NotConfirmed, CliExit::Usage,
+                          QCoreApplication::translate(
+                              "CliProgram", "the update was not confirmed; nothing was updated"),
+                          std::nullopt));
         return CliExit::Usage;
     }
 
@@ -325,7 +337,8 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     } catch (const std::exception &error) {
         // Only the run's closing refresh raises; the run has failed and says so.
         output.StartLine();
-        PrintError(QStringLiteral("the devices could not be listed after the run: %1")
+        PrintError(QCoreApplication::translate("CliProgram",
+                                               "the devices could not be listed after the run: %1")
                        .arg(QString::fromLocal8Bit(error.what())));
     }
     running = nullptr;
@@ -363,7 +376,8 @@ int RunCli(const QStringList &arguments) {
             TCurrentDirectory::Set(options.Package.toStdString());
         } catch (const std::filesystem::filesystem_error &error) {
             return Fail(options.Json, ErrorCode::PackageFolder, CliExit::Usage,
-                        QStringLiteral("cannot use %1 as the firmware package folder: %2")
+                        QCoreApplication::translate(
+                            "CliProgram", "cannot use %1 as the firmware package folder: %2")
                             .arg(options.Package, QString::fromStdString(error.code().message())));
         }
     }
@@ -377,8 +391,10 @@ int RunCli(const QStringList &arguments) {
         fault = host.Start();
     if (!fault.empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
-                    QStringLiteral("%1 Install the program again, or the device libraries it came "
-                                   "with.")
+                    QCoreApplication::translate(
+                        "CliProgram",
+                        "%1 Install the program again, or the device libraries it came "
+                        "with.")
                         .arg(QString::fromLocal8Bit(fault)));
     // What a run that was cut off (killed, a crash, the power) left behind, told first.
     const std::vector<TInterruptedRun> interrupted =

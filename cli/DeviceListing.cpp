@@ -1,5 +1,7 @@
 #include "DeviceListing.h"
 
+#include <QCoreApplication>
+
 #include "ChannelReader.h"
 #include "JsonVocabulary.h"
 #include "PackageLayout.h"
@@ -19,10 +21,10 @@ std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibr
     // Each row's set is looked up as soon as the row is read, as the window's refresh does.
     ReadDeviceChannels(can, count, [&](const TDeviceReading &reading) {
         devices.push_back(
-            {reading,
-             ListedOffer(
-                 tamo, orbel, reading.Driver, reading.Card, reading.ProductLow, reading.ProductHigh,
-                 QStringLiteral("%1, serial %2").arg(reading.Caption, reading.SerialText()))});
+            {reading, ListedOffer(tamo, orbel, reading.Driver, reading.Card, reading.ProductLow,
+                                  reading.ProductHigh,
+                                  QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
+                                      .arg(reading.Caption, reading.SerialText()))});
     });
     return devices;
 }
@@ -55,10 +57,14 @@ QString DeviceTable(const std::vector<TDeviceListEntry> &devices, const TTableCo
     const std::size_t columns = withExtra ? 9 : 8;
     using TLine = std::vector<QString>;
     std::vector<TLine> lines;
-    lines.push_back({QStringLiteral("Device"), QStringLiteral("Serial"), QStringLiteral("Card"),
-                     QStringLiteral("Channel"), QStringLiteral("Driver"),
-                     QStringLiteral("Firmware"), QStringLiteral("New firmware"),
-                     QStringLiteral("Set folder")});
+    lines.push_back({QCoreApplication::translate("DeviceListing", "Device"),
+                     QCoreApplication::translate("DeviceListing", "Serial"),
+                     QCoreApplication::translate("DeviceListing", "Card"),
+                     QCoreApplication::translate("DeviceListing", "Channel"),
+                     QCoreApplication::translate("DeviceListing", "Driver"),
+                     QCoreApplication::translate("DeviceListing", "Firmware"),
+                     QCoreApplication::translate("DeviceListing", "New firmware"),
+                     QCoreApplication::translate("DeviceListing", "Set folder")});
     if (withExtra)
         lines.back().push_back(extra.Header);
     for (std::size_t i = 0; i < devices.size(); ++i) {

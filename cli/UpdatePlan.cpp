@@ -1,5 +1,7 @@
 #include "UpdatePlan.h"
 
+#include <QCoreApplication>
+
 #include "JsonVocabulary.h"
 #include "Verification.h"
 
@@ -100,16 +102,16 @@ QString PlanWords(const TDeviceListEntry &device, const TPlannedDevice &planned)
     switch (planned.Action) {
     case TAction::Program:
         return device.Offer.Version.Text.empty()
-                   ? QStringLiteral("update")
-                   : QStringLiteral("update to %1")
+                   ? QCoreApplication::translate("UpdatePlan", "update")
+                   : QCoreApplication::translate("UpdatePlan", "update to %1")
                          .arg(QString::fromStdString(device.Offer.Version.Text));
     case TAction::Skip:
         return planned.Skip ? SkipReasonWords(*planned.Skip, device.Offer.Version)
-                            : QStringLiteral("skipped");
+                            : QCoreApplication::translate("UpdatePlan", "skipped");
     case TAction::NotNamed:
         break;
     }
-    return QStringLiteral("not named");
+    return QCoreApplication::translate("UpdatePlan", "not named");
 }
 
 QString PlanTable(const std::vector<TDeviceListEntry> &devices, const TUpdatePlan &plan) {
@@ -121,7 +123,7 @@ QString PlanTable(const std::vector<TDeviceListEntry> &devices, const TUpdatePla
         shown.push_back(devices[row]);
         words.append(PlanWords(devices[row], plan.Devices[row]));
     }
-    return DeviceTable(shown, {QStringLiteral("Plan"), words});
+    return DeviceTable(shown, {QCoreApplication::translate("UpdatePlan", "Plan"), words});
 }
 
 QJsonObject PlanJson(const QString &package, const std::vector<TDeviceListEntry> &devices,

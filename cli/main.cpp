@@ -2,6 +2,8 @@
 // devices from a firmware package folder, without a display.
 #include "CliProgram.h"
 
+#include "Translations.h"
+
 #include <QCoreApplication>
 
 #include <csignal>
@@ -12,5 +14,6 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The event loop carries the library's output from the programming worker to the console.
     QCoreApplication application(argc, argv);
+    InstallTranslations();
     return RunCli(QCoreApplication::arguments().mid(1));
 }

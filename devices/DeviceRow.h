@@ -18,6 +18,7 @@ constexpr int DriverSubItem = 5;
 constexpr int SubItemCount = 6;
 
 inline const QString UnknownCaption = QStringLiteral("Unknown");
+// The English text; the window shows it in its language.
 inline const QString ReleaseNotesText = QStringLiteral("View");
 } // namespace DeviceRowLayout
 

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -71,7 +73,7 @@ QString WriteFileAtomically(const QString &path, const QByteArray &content) {
     struct stat existing {};
     const bool replacing = ::stat(targetName.constData(), &existing) == 0;
     if (replacing && !S_ISREG(existing.st_mode))
-        return QStringLiteral("%1: it is not a regular file").arg(path);
+        return QCoreApplication::translate("AtomicFile", "%1: it is not a regular file").arg(path);
 
     QString temporary;
     const int fd = CreateTemporary(target, temporary);

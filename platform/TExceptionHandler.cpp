@@ -1,5 +1,7 @@
 #include "TExceptionHandler.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <exception>
 
@@ -9,7 +11,7 @@ QString TExceptionHandler::CurrentExceptionText() {
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return QStringLiteral("Unknown error.");
+        return QCoreApplication::translate("ExceptionHandler", "Unknown error.");
     }
 }
 

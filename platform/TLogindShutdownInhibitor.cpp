@@ -1,5 +1,7 @@
 #include "TLogindShutdownInhibitor.h"
 
+#include <QCoreApplication>
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -12,8 +14,10 @@ bool TLogindShutdownInhibitor::Take(int devices, QString &why) {
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
         const QDBusError error = bus.lastError();
-        why = QStringLiteral("there is no system bus (%1)")
-                  .arg(error.isValid() ? error.message() : QStringLiteral("not connected"));
+        why = QCoreApplication::translate("ShutdownInhibitor", "there is no system bus (%1)")
+                  .arg(error.isValid()
+                           ? error.message()
+                           : QCoreApplication::translate("ShutdownInhibitor", "not connected"));
         return false;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -22,12 +26,13 @@ bool TLogindShutdownInhibitor::Take(int devices, QString &why) {
     call << QStringLiteral("shutdown:sleep") << Who() << Why(devices) << QStringLiteral("block");
     const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, TimeoutMs);
     if (!reply.isValid()) {
-        why = QStringLiteral("systemd-logind did not take the lock (%1)")
+        why = QCoreApplication::translate("ShutdownInhibitor",
+                                          "systemd-logind did not take the lock (%1)")
                   .arg(reply.error().message());
         return false;
     }
     if (!reply.value().isValid()) {
-        why = QStringLiteral("systemd-logind handed out no lock");
+        why = QCoreApplication::translate("ShutdownInhibitor", "systemd-logind handed out no lock");
         return false;
     }
     Lock = reply.value();

@@ -1,5 +1,7 @@
 #include "TRunLock.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QList>
 
@@ -28,22 +30,23 @@ QString KindOf(mode_t mode) {
     if (S_ISREG(mode))
         return {};
     if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link, which is never followed");
+        return QCoreApplication::translate("RunLock", "a symbolic link, which is never followed");
     if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
+        return QCoreApplication::translate("RunLock", "a named pipe (FIFO)");
     if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
+        return QCoreApplication::translate("RunLock", "a folder");
     if (S_ISCHR(mode))
-        return QStringLiteral("a character device");
+        return QCoreApplication::translate("RunLock", "a character device");
     if (S_ISBLK(mode))
-        return QStringLiteral("a block device");
+        return QCoreApplication::translate("RunLock", "a block device");
     if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("no plain file");
+        return QCoreApplication::translate("RunLock", "a socket");
+    return QCoreApplication::translate("RunLock", "no plain file");
 }
 
 QString NotAPlainFile(const std::filesystem::path &file, mode_t mode) {
-    return QStringLiteral("%1 is %2, not a plain file; it may have been planted there: remove it "
+    return QCoreApplication::translate(
+               "RunLock", "%1 is %2, not a plain file; it may have been planted there: remove it "
                           "as root")
         .arg(Name(file), KindOf(mode));
 }
@@ -51,19 +54,21 @@ QString NotAPlainFile(const std::filesystem::path &file, mode_t mode) {
 QString UserName(uid_t uid) {
     const passwd *entry = ::getpwuid(uid);
     if (entry != nullptr && entry->pw_name != nullptr)
-        return QStringLiteral("user %1 (uid %2)")
+        return QCoreApplication::translate("RunLock", "user %1 (uid %2)")
             .arg(QString::fromLocal8Bit(entry->pw_name))
             .arg(uid);
-    return QStringLiteral("uid %1").arg(uid);
+    return QCoreApplication::translate("RunLock", "uid %1").arg(uid);
 }
 
 // The remedy where the file is missing and this user may not make it: the package makes it at
 // start-up; until then an administrator can.
 QString CannotMake(const std::filesystem::path &file, int error) {
-    QString why = QStringLiteral("%1 does not exist and cannot be made (%2)")
-                      .arg(Name(file), ErrorText(error));
+    QString why =
+        QCoreApplication::translate("RunLock", "%1 does not exist and cannot be made (%2)")
+            .arg(Name(file), ErrorText(error));
     if (error == EACCES || error == EPERM || error == EROFS)
-        why += QStringLiteral(": installing the velmora-firmware-update package makes it; or "
+        why += QCoreApplication::translate(
+                   "RunLock", ": installing the velmora-firmware-update package makes it; or "
                               "have an administrator make it with \"sudo install -m 644 "
                               "/dev/null %1\"")
                    .arg(Name(file));
@@ -71,9 +76,11 @@ QString CannotMake(const std::filesystem::path &file, int error) {
 }
 
 QString CannotOpen(const std::filesystem::path &file, int error) {
-    QString why = QStringLiteral("%1 cannot be opened (%2)").arg(Name(file), ErrorText(error));
+    QString why = QCoreApplication::translate("RunLock", "%1 cannot be opened (%2)")
+                      .arg(Name(file), ErrorText(error));
     if (error == EACCES)
-        why += QStringLiteral(": have an administrator make it readable by every user with "
+        why += QCoreApplication::translate(
+                   "RunLock", ": have an administrator make it readable by every user with "
                               "\"sudo chmod 644 %1\"")
                    .arg(Name(file));
     return why;
@@ -115,13 +122,15 @@ int OpenLockFile(const std::filesystem::path &file, QString &why) {
             // Readable by every user whatever the umask, so that their runs find the same lock.
             ::fchmod(fd, 0644);
         } else {
-            why = QStringLiteral("%1 cannot be looked at (%2)").arg(Name(file), ErrorText(errno));
+            why = QCoreApplication::translate("RunLock", "%1 cannot be looked at (%2)")
+                      .arg(Name(file), ErrorText(errno));
             return -1;
         }
         // What was opened, not what was seen before: it may have been swapped in between.
         struct stat opened {};
         if (::fstat(fd, &opened) != 0) {
-            why = QStringLiteral("%1 cannot be looked at (%2)").arg(Name(file), ErrorText(errno));
+            why = QCoreApplication::translate("RunLock", "%1 cannot be looked at (%2)")
+                      .arg(Name(file), ErrorText(errno));
             ::close(fd);
             return -1;
         }
@@ -133,7 +142,8 @@ int OpenLockFile(const std::filesystem::path &file, QString &why) {
         // Another user's file could be removed by that user during this run, and the next run
         // would make a new one and program at the same time.
         if (opened.st_uid != 0 && opened.st_uid != ::geteuid()) {
-            why = QStringLiteral("%1 belongs to %2, who could remove it during another user's "
+            why = QCoreApplication::translate(
+                      "RunLock", "%1 belongs to %2, who could remove it during another user's "
                                  "run: remove it as root")
                       .arg(Name(file), UserName(opened.st_uid));
             ::close(fd);
@@ -141,7 +151,8 @@ int OpenLockFile(const std::filesystem::path &file, QString &why) {
         }
         return fd;
     }
-    why = QStringLiteral("%1 keeps changing while it is opened: something else is at work on it")
+    why = QCoreApplication::translate(
+              "RunLock", "%1 keeps changing while it is opened: something else is at work on it")
               .arg(Name(file));
     return -1;
 }
@@ -165,8 +176,8 @@ QString DescribeProcess(long long pid) {
             program = QString::fromLocal8Bit(comm.readAll().trimmed());
     }
     if (program.isEmpty())
-        return QStringLiteral("process %1").arg(pid);
-    return QStringLiteral("process %1, %2").arg(pid).arg(program);
+        return QCoreApplication::translate("RunLock", "process %1").arg(pid);
+    return QCoreApplication::translate("RunLock", "process %1, %2").arg(pid).arg(program);
 }
 
 } // namespace
@@ -232,7 +243,8 @@ TRunLock::TResult TFileRunLock::TryTake(QString &why) {
         return TResult::HeldElsewhere;
     }
     ::close(fd);
-    why = QStringLiteral("%1 cannot be locked (%2)").arg(Name(Path), ErrorText(error));
+    why = QCoreApplication::translate("RunLock", "%1 cannot be locked (%2)")
+              .arg(Name(Path), ErrorText(error));
     return TResult::Unavailable;
 }
 

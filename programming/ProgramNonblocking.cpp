@@ -27,13 +27,13 @@ struct TServingDirectly {
 
 QString Describe(const std::exception_ptr &error) {
     if (!error)
-        return QStringLiteral("no result");
+        return QCoreApplication::translate("ProgrammingRun", "no result");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return QCoreApplication::translate("ProgrammingRun", "unknown error");
     }
 }
 

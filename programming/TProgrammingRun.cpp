@@ -1,5 +1,7 @@
 #include "TProgrammingRun.h"
 
+#include <QCoreApplication>
+
 #include "LineJoining.h"
 
 #include "PackageLayout.h"
@@ -72,7 +74,7 @@ QString Describe(const std::exception_ptr &error) {
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("an unknown error");
+        return QCoreApplication::translate("ProgrammingRun", "an unknown error");
     }
 }
 
@@ -94,28 +96,36 @@ bool TProgrammingRun::RequestStop(int signal) {
         if (Stop == 0) {
             Stop = signal;
             CloseRequested = true;
-            WriteLine(QStringLiteral("The run was asked to stop (%1): the device being written "
-                                     "is finished, no other device is programmed, every device "
-                                     "is restarted, and then the program ends.")
+            WriteLine(QCoreApplication::translate(
+                          "ProgrammingRun",
+                          "The run was asked to stop (%1): the device being written "
+                          "is finished, no other device is programmed, every device "
+                          "is restarted, and then the program ends.")
                           .arg(SignalText(signal)));
         } else if (!Writing.isEmpty()) {
-            QString line = QStringLiteral("%1 is still being written (%2 again). Cutting it short "
-                                          "could leave it unable to start, so the run stops once "
-                                          "it is done.")
-                               .arg(Writing, SignalText(signal));
+            QString line =
+                QCoreApplication::translate(
+                    "ProgrammingRun", "%1 is still being written (%2 again). Cutting it short "
+                                      "could leave it unable to start, so the run stops once "
+                                      "it is done.")
+                    .arg(Writing, SignalText(signal));
             const auto silence =
                 FlashHost != nullptr ? FlashHost->Silence() : std::optional<TFlashHost::TSilence>();
             if (silence)
-                line += QStringLiteral(" It has sent nothing for %1 s; if it stays silent, it is "
-                                       "given up as hung in %2 s. kill -9 ends the program at "
-                                       "once, but leaves the device's state unknown.")
+                line += QCoreApplication::translate(
+                            "ProgrammingRun",
+                            " It has sent nothing for %1 s; if it stays silent, it is "
+                            "given up as hung in %2 s. kill -9 ends the program at "
+                            "once, but leaves the device's state unknown.")
                             .arg(std::chrono::duration_cast<std::chrono::seconds>(silence->Silent)
                                      .count())
                             .arg(std::chrono::ceil<std::chrono::seconds>(silence->Left).count());
             WriteLine(line);
         } else {
-            WriteLine(QStringLiteral("The devices are being restarted (%1 again); the program "
-                                     "ends once they are.")
+            WriteLine(QCoreApplication::translate(
+                          "ProgrammingRun",
+                          "The devices are being restarted (%1 again); the program "
+                          "ends once they are.")
                           .arg(SignalText(signal)));
         }
     } catch (...) {
@@ -139,11 +149,14 @@ bool TProgrammingRun::TakeRunLock() {
         return true;
     case TRunLock::TResult::HeldElsewhere:
         View.ShowError(
-            QString::fromLatin1(AnotherRunMessage) +
-            (why.isEmpty() ? QString() : u' ' + QString::fromLatin1(LockHolderMessage).arg(why)));
+            QCoreApplication::translate("ProgrammingRun", AnotherRunMessage) +
+            (why.isEmpty()
+                 ? QString()
+                 : u' ' +
+                       QCoreApplication::translate("ProgrammingRun", LockHolderMessage).arg(why)));
         return false;
     case TRunLock::TResult::Unavailable:
-        View.ShowError(QString::fromLatin1(NoRunLockMessage).arg(why));
+        View.ShowError(QCoreApplication::translate("ProgrammingRun", NoRunLockMessage).arg(why));
         return false;
     }
     return false;
@@ -154,7 +167,8 @@ void TProgrammingRun::Run() {
         return;
     // Nothing to program is no run: it touches no device and can report nothing as done.
     if (!AnyRowChecked()) {
-        View.SetStatusText(QStringLiteral("No devices are selected."));
+        View.SetStatusText(
+            QCoreApplication::translate("ProgrammingRun", "No devices are selected."));
         return;
     }
     if (!TakeRunLock())
@@ -208,7 +222,7 @@ void TProgrammingRun::RunSteps() {
         View.SetCloseBtnEnabled(false);
         View.SetHourglass(true);
         hourglass = true;
-        View.SetStatusText(QStringLiteral("Programming..."));
+        View.SetStatusText(QCoreApplication::translate("ProgrammingRun", "Programming..."));
 
         // From the first library call to the end of the restart pass a signal stops the run
         // between devices, never in the middle of one.
@@ -223,7 +237,8 @@ void TProgrammingRun::RunSteps() {
         QString notHeld;
         TShutdownHold shutdownHeld(Inhibitor, CheckedRowCount(), notHeld);
         if (!notHeld.isEmpty())
-            WriteLine(QString::fromLatin1(NoShutdownInhibitorMessage).arg(notHeld));
+            WriteLine(QCoreApplication::translate("ProgrammingRun", NoShutdownInhibitorMessage)
+                          .arg(notHeld));
 
         // Each device's step deals with its own errors; what escapes a pass (a tone that
         // cannot sound while a failure is reported, for instance) still leaves the devices
@@ -247,7 +262,7 @@ void TProgrammingRun::RunSteps() {
         // Success means a device was programmed; a run that programmed none has not succeeded.
         if (state.ok && state.programmed == 0) {
             state.ok = false;
-            WriteLine(QStringLiteral("No device was programmed."));
+            WriteLine(QCoreApplication::translate("ProgrammingRun", "No device was programmed."));
         }
     } catch (...) {
         if (StopSignals != nullptr)
@@ -308,7 +323,9 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
         if (Stop != 0) {
             // Asked to stop: the devices after the one that was being written are left alone.
             Observer.Stopped();
-            WriteLine(QStringLiteral("%1 is not programmed: the run was stopped.").arg(device));
+            WriteLine(QCoreApplication::translate("ProgrammingRun",
+                                                  "%1 is not programmed: the run was stopped.")
+                          .arg(device));
             state.ok = false;
             continue;
         }
@@ -317,7 +334,8 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
         } catch (...) {
             const QString error = Describe(std::current_exception());
             Observer.DeviceError(error);
-            WriteLine(QStringLiteral("Programming %1 stopped: %2.").arg(device, error));
+            WriteLine(QCoreApplication::translate("ProgrammingRun", "Programming %1 stopped: %2.")
+                          .arg(device, error));
             Failed(state);
         }
     }
@@ -325,7 +343,8 @@ void TProgrammingRun::ProgramPass(TRunState &state) {
 
 void TProgrammingRun::ProgramDevice(TRunState &state, int row, const QString &device) {
     const int32_t card = ParseCardNumber(View.RowCardText(row));
-    View.SetStatusText(QStringLiteral("Programming device %1...").arg(card));
+    View.SetStatusText(
+        QCoreApplication::translate("ProgrammingRun", "Programming device %1...").arg(card));
     const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
     // Each device is identified afresh: a call that fails without writing leaves zeros, never
     // the previous device's values.
@@ -404,8 +423,9 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
                                           TProgramThread &thread) {
     if (!state.ok) {
         Observer.NotProgrammed();
-        WriteLine(
-            QStringLiteral("%1 is not programmed because an earlier device failed.").arg(device));
+        WriteLine(QCoreApplication::translate(
+                      "ProgrammingRun", "%1 is not programmed because an earlier device failed.")
+                      .arg(device));
         return false;
     }
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
@@ -435,21 +455,26 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
         switch (fault.Kind) {
         case TFlashHostFault::TKind::Crashed: {
             const QString signal = SignalText(fault.Signal);
-            WriteLine(QStringLiteral("The flash library crashed (%1) while programming %2.")
+            WriteLine(QCoreApplication::translate(
+                          "ProgrammingRun", "The flash library crashed (%1) while programming %2.")
                           .arg(signal, device));
-            Observer.Programmed(WorkerFailedStatus,
-                                QStringLiteral("the flash library crashed (%1)").arg(signal));
+            Observer.Programmed(
+                WorkerFailedStatus,
+                QCoreApplication::translate("ProgrammingRun", "the flash library crashed (%1)")
+                    .arg(signal));
             return;
         }
         case TFlashHostFault::TKind::TimedOut:
             WriteLine(
-                QStringLiteral("Programming %1 sent nothing for %2 s and was given up: the "
-                               "device's state is unknown.")
+                QCoreApplication::translate(
+                    "ProgrammingRun", "Programming %1 sent nothing for %2 s and was given up: the "
+                                      "device's state is unknown.")
                     .arg(device)
                     .arg(std::chrono::duration_cast<std::chrono::seconds>(fault.Silence).count()));
             Observer.ProgrammingTimedOut();
             Observer.Programmed(WorkerFailedStatus,
-                                QStringLiteral("timed out: the device's state is unknown"));
+                                QCoreApplication::translate(
+                                    "ProgrammingRun", "timed out: the device's state is unknown"));
             return;
         default:
             break;
@@ -457,29 +482,34 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
     } catch (...) {
     }
     const QString why = Describe(error);
-    WriteLine(QStringLiteral("Programming %1 stopped: %2.").arg(device, why));
+    WriteLine(QCoreApplication::translate("ProgrammingRun", "Programming %1 stopped: %2.")
+                  .arg(device, why));
     Observer.Programmed(WorkerFailedStatus, why);
 }
 
 void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {
     // The libraries print nothing here, so the log says why the run fails.
-    WriteLine(QStringLiteral("No firmware in this package fits %1.").arg(device));
+    WriteLine(QCoreApplication::translate("ProgrammingRun", "No firmware in this package fits %1.")
+                  .arg(device));
     Observer.NoFirmware();
     Failed(state);
 }
 
 void TProgrammingRun::NoLibraryServes(TRunState &state, const QString &device,
                                       const std::string &driver) {
-    const QString error = QStringLiteral("no flash library serves its driver \"%1\"")
-                              .arg(QString::fromLocal8Bit(driver));
+    const QString error =
+        QCoreApplication::translate("ProgrammingRun", "no flash library serves its driver \"%1\"")
+            .arg(QString::fromLocal8Bit(driver));
     Observer.DeviceError(error);
-    WriteLine(QStringLiteral("%1 is not programmed: %2.").arg(device, error));
+    WriteLine(QCoreApplication::translate("ProgrammingRun", "%1 is not programmed: %2.")
+                  .arg(device, error));
     Failed(state);
 }
 
 void TProgrammingRun::RunError(TRunState &state, const std::exception_ptr &error) {
     state.ok = false;
-    WriteLine(QStringLiteral("The run stopped: %1.").arg(Describe(error)));
+    WriteLine(
+        QCoreApplication::translate("ProgrammingRun", "The run stopped: %1.").arg(Describe(error)));
 }
 
 void TProgrammingRun::WriteLine(const QString &line) {
@@ -488,7 +518,8 @@ void TProgrammingRun::WriteLine(const QString &line) {
 }
 
 QString TProgrammingRun::DeviceName(int row) const {
-    return QStringLiteral("%1, serial %2").arg(View.RowCaption(row), View.RowSerialText(row));
+    return QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
+        .arg(View.RowCaption(row), View.RowSerialText(row));
 }
 
 void TProgrammingRun::Failed(TRunState &state) {
@@ -504,7 +535,8 @@ void TProgrammingRun::RestartPass(TRunState &state) {
         // One device that cannot be restarted keeps no other from its restart.
         try {
             const int32_t card = ParseCardNumber(View.RowCardText(row));
-            View.SetStatusText(QStringLiteral("Restarting device %1...").arg(card));
+            View.SetStatusText(
+                QCoreApplication::translate("ProgrammingRun", "Restarting device %1...").arg(card));
             Observer.Restarting(row);
             const std::string driver = View.RowDriver(row).toLocal8Bit().toStdString();
             if (driver == "qcanl")
@@ -514,7 +546,7 @@ void TProgrammingRun::RestartPass(TRunState &state) {
             Observer.Restarted(row);
         } catch (...) {
             state.ok = false;
-            WriteLine(QStringLiteral("Restarting %1 failed: %2.")
+            WriteLine(QCoreApplication::translate("ProgrammingRun", "Restarting %1 failed: %2.")
                           .arg(DeviceName(row), Describe(std::current_exception())));
         }
     }
@@ -527,7 +559,7 @@ void TProgrammingRun::ReportOutcome(TRunState &state) {
     state.reported = true;
     Observer.OutcomeShown(success, state.needsPowerCycle);
     if (success) {
-        View.SetStatusText(QStringLiteral("Success!"));
+        View.SetStatusText(QCoreApplication::translate("ProgrammingRun", "Success!"));
         View.ProcessMessages();
         Tone.Beep(523, 200);
         Tone.Beep(659, 200);
@@ -535,7 +567,7 @@ void TProgrammingRun::ReportOutcome(TRunState &state) {
         Tone.Beep(1046, 400);
         View.ShowSuccessNavigation();
     } else {
-        View.SetStatusText(QStringLiteral("Failure!"));
+        View.SetStatusText(QCoreApplication::translate("ProgrammingRun", "Failure!"));
         View.ProcessMessages();
         Tone.Beep(FailureHz, LongMs);
     }
@@ -544,7 +576,7 @@ void TProgrammingRun::ReportOutcome(TRunState &state) {
     // A run stopped by a signal ends the program now: the notice goes into the log, where
     // nothing waits for an answer.
     if (Stop != 0)
-        WriteLine(QString::fromLatin1(PowerCycleMessage));
+        WriteLine(QCoreApplication::translate("ProgrammingRun", PowerCycleMessage));
     else
-        View.ShowInformation(QString::fromLatin1(PowerCycleMessage));
+        View.ShowInformation(QCoreApplication::translate("ProgrammingRun", PowerCycleMessage));
 }

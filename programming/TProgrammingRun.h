@@ -66,25 +66,32 @@ public:
     // programming call then says how long the call may stay silent before it is given up.
     void WatchFlashHost(const TFlashHost *host) { FlashHost = host; }
 
+    // The texts below are English; they are shown through QCoreApplication::translate in the
+    // "ProgrammingRun" context.
+
     // Shown once after every run that programmed a device from a "pcie" set with status 0,
     // whatever happened to the other devices.
-    static constexpr const char *PowerCycleMessage =
+    static constexpr const char *PowerCycleMessage = QT_TRANSLATE_NOOP(
+        "ProgrammingRun",
         "When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required "
-        "in order to power cycle the device.";
+        "in order to power cycle the device.");
 
     // Shown, and nothing started, while another run holds the run lock.
-    static constexpr const char *AnotherRunMessage =
+    static constexpr const char *AnotherRunMessage = QT_TRANSLATE_NOOP(
+        "ProgrammingRun",
         "Another run is programming devices on this computer, in another window or program. "
-        "Nothing was started: wait until that run has finished, then press Start Upgrade again.";
+        "Nothing was started: wait until that run has finished, then press Start Upgrade again.");
     // Follows AnotherRunMessage where the system names the holder; %1 is "process 1234, program".
-    static constexpr const char *LockHolderMessage = "The run that holds the lock is %1.";
+    static constexpr const char *LockHolderMessage =
+        QT_TRANSLATE_NOOP("ProgrammingRun", "The run that holds the lock is %1.");
     // Shown, and nothing started, when the run lock cannot be taken at all; %1 is the reason.
-    static constexpr const char *NoRunLockMessage =
+    static constexpr const char *NoRunLockMessage = QT_TRANSLATE_NOOP(
+        "ProgrammingRun",
         "Nothing was started: the lock that keeps two runs from programming devices at the same "
-        "time cannot be taken (%1).";
+        "time cannot be taken (%1).");
     // The log's line where shutdown and sleep cannot be held off; %1 is the reason.
-    static constexpr const char *NoShutdownInhibitorMessage =
-        "Shutdown and sleep are not held off during this run: %1.";
+    static constexpr const char *NoShutdownInhibitorMessage = QT_TRANSLATE_NOOP(
+        "ProgrammingRun", "Shutdown and sleep are not held off during this run: %1.");
 
 private:
     // The state of one run.

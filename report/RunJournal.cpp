@@ -1,5 +1,7 @@
 #include "RunJournal.h"
 
+#include <QCoreApplication>
+
 #include "AtomicFile.h"
 #include "Verification.h"
 
@@ -168,8 +170,9 @@ TRunRecord InterruptedRecord(const TJournal &journal) {
         device.Result =
             journal.Writing == i ? TDeviceResult::Interrupted : DecideResult(device, false);
     }
-    record.Log = {QStringLiteral("The program ended during this run, before its outcome; its "
-                                 "log was not kept.")};
+    record.Log = {QCoreApplication::translate(
+        "RunJournal", "The program ended during this run, before its outcome; its "
+                      "log was not kept.")};
     return record;
 }
 
@@ -206,23 +209,30 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs) {
     QStringList paragraphs;
     for (const TInterruptedRun &run : runs) {
         QStringList lines;
-        lines << QStringLiteral("A run started %1 in %2 was cut off: the program ended before "
-                                "the run did.")
+        lines << QCoreApplication::translate(
+                     "RunJournal", "A run started %1 in %2 was cut off: the program ended before "
+                                   "the run did.")
                      .arg(QLocale::system().toString(run.Record.Started, QLocale::ShortFormat),
                           run.Record.Package);
         bool writing = false;
         for (const TDeviceRecord &device : run.Record.Devices)
             if (device.Result == TDeviceResult::Interrupted) {
                 writing = true;
-                lines << QStringLiteral("%1, serial %2 was being written: it may need programming "
-                                        "again.")
+                lines << QCoreApplication::translate(
+                             "RunJournal",
+                             "%1, serial %2 was being written: it may need programming "
+                             "again.")
                              .arg(device.Name, device.Serial);
             }
         if (!writing)
-            lines << QStringLiteral("No device was being written at that moment.");
+            lines << QCoreApplication::translate("RunJournal",
+                                                 "No device was being written at that moment.");
         lines << (run.Report.Text.isEmpty()
-                      ? QStringLiteral("Its report could not be saved: %1").arg(run.Error)
-                      : QStringLiteral("Its report: %1").arg(run.Report.Text));
+                      ? QCoreApplication::translate("RunJournal",
+                                                    "Its report could not be saved: %1")
+                            .arg(run.Error)
+                      : QCoreApplication::translate("RunJournal", "Its report: %1")
+                            .arg(run.Report.Text));
         paragraphs << lines.join(QLatin1Char('\n'));
     }
     return paragraphs.join(QStringLiteral("\n\n"));

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include <QCoreApplication>
+
 #include "AtomicFile.h"
 #include "JsonVocabulary.h"
 #include "RunSummary.h"
@@ -90,36 +92,42 @@ QByteArray ReportText(const TRunRecord &record) {
     // characters escaped; the log keeps its carriage returns, as a terminal showed them.
     using SafeText::Escaped;
     QStringList lines;
-    lines << QStringLiteral("Velmora firmware update: run report");
-    lines << QStringLiteral("Started:  %1").arg(TimeText(record.Started));
-    lines << QStringLiteral("Ended:    %1").arg(TimeText(record.Ended));
-    lines << QStringLiteral("Package:  %1").arg(Escaped(record.Package));
-    QString outcome = record.Interrupted
-                          ? QStringLiteral("Interrupted (the program ended during the run)")
-                      : record.OutcomeShown
-                          ? StatusText(record)
-                          : QStringLiteral("Failure (an error ended the run before its outcome)");
+    lines << QCoreApplication::translate("RunReport", "Velmora firmware update: run report");
+    lines << QCoreApplication::translate("RunReport", "Started:  %1").arg(TimeText(record.Started));
+    lines << QCoreApplication::translate("RunReport", "Ended:    %1").arg(TimeText(record.Ended));
+    lines << QCoreApplication::translate("RunReport", "Package:  %1").arg(Escaped(record.Package));
+    QString outcome =
+        record.Interrupted ? QCoreApplication::translate(
+                                 "RunReport", "Interrupted (the program ended during the run)")
+        : record.OutcomeShown
+            ? StatusText(record)
+            : QCoreApplication::translate("RunReport",
+                                          "Failure (an error ended the run before its outcome)");
     if (record.NeedsPowerCycle)
-        outcome += QStringLiteral(" A complete shutdown of the computer is required.");
-    lines << QStringLiteral("Outcome:  %1").arg(outcome);
-    lines << QString() << QStringLiteral("Devices:");
+        outcome += QCoreApplication::translate("RunReport",
+                                               " A complete shutdown of the computer is required.");
+    lines << QCoreApplication::translate("RunReport", "Outcome:  %1").arg(outcome);
+    lines << QString() << QCoreApplication::translate("RunReport", "Devices:");
     if (record.Devices.empty())
-        lines << QStringLiteral("  none checked");
+        lines << QCoreApplication::translate("RunReport", "  none checked");
     for (const TDeviceRecord &device : record.Devices) {
         lines << QStringLiteral("  ") + Escaped(SummaryLine(device));
         lines << Escaped(
-            QStringLiteral("    card %1, channel %2, driver %3, set folder %4, offered %5, "
-                           "library status %6")
+            QCoreApplication::translate(
+                "RunReport", "    card %1, channel %2, driver %3, set folder %4, offered %5, "
+                             "library status %6")
                 .arg(device.Card)
                 .arg(device.Channel)
                 .arg(device.Driver,
-                     device.SetFolder.isEmpty() ? QStringLiteral("none") : device.SetFolder,
-                     device.Offered.Text.empty() ? QStringLiteral("none")
+                     device.SetFolder.isEmpty() ? QCoreApplication::translate("RunReport", "none")
+                                                : device.SetFolder,
+                     device.Offered.Text.empty() ? QCoreApplication::translate("RunReport", "none")
                                                  : QString::fromStdString(device.Offered.Text),
-                     device.Programmed ? QString::number(device.Status)
-                                       : QStringLiteral("none (not programmed)")));
+                     device.Programmed
+                         ? QString::number(device.Status)
+                         : QCoreApplication::translate("RunReport", "none (not programmed)")));
     }
-    lines << QString() << QStringLiteral("Log:");
+    lines << QString() << QCoreApplication::translate("RunReport", "Log:");
     for (const QString &line : record.Log)
         lines << SafeText::EscapedKeepingLines(line);
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
@@ -143,7 +151,7 @@ QString ReportBaseName(const QDateTime &started) {
 QString PrepareReportFiles(const QString &folder, const QDateTime &started, TReportFiles &files) {
     files = {};
     if (!QDir().mkpath(folder))
-        return QStringLiteral("the folder %1 cannot be made").arg(folder);
+        return QCoreApplication::translate("RunReport", "the folder %1 cannot be made").arg(folder);
     const QDir dir(folder);
     const QString base = ReportBaseName(started);
     QString name = base;

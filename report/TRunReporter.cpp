@@ -1,5 +1,7 @@
 #include "TRunReporter.h"
 
+#include <QCoreApplication>
+
 #include "AtomicFile.h"
 #include "LineJoining.h"
 #include "ProgressLog.h"
@@ -49,9 +51,11 @@ void TRunReporter::WriteJournal() {
     if (error.isEmpty() || JournalFailed)
         return;
     JournalFailed = true;
-    WriteLines({QStringLiteral("The run's journal cannot be written (%1): should the program end "
-                               "during the run, its next start cannot say so.")
-                    .arg(error)});
+    WriteLines(
+        {QCoreApplication::translate(
+             "RunReporter", "The run's journal cannot be written (%1): should the program end "
+                            "during the run, its next start cannot say so.")
+             .arg(error)});
 }
 
 void TRunReporter::RemoveJournal() {
@@ -126,7 +130,9 @@ void TRunReporter::ProgrammingTimedOut() {
 
 void TRunReporter::DeviceError(const QString &error) {
     if (TDeviceRecord *device = Current())
-        device->Error = error.isEmpty() ? QStringLiteral("an unknown error") : error;
+        device->Error = error.isEmpty()
+                            ? QCoreApplication::translate("RunReporter", "an unknown error")
+                            : error;
 }
 
 void TRunReporter::Restarted(int row) {
@@ -171,7 +177,7 @@ bool TRunReporter::ListRefreshed(bool listRead) {
         return false;
     // What cannot be verified has not succeeded.
     bool verified = false;
-    Contain(QStringLiteral("The devices could not be verified"), [&] {
+    Contain(QCoreApplication::translate("RunReporter", "The devices could not be verified"), [&] {
         std::vector<TListedDevice> list;
         if (listRead)
             list = ReadList();
@@ -189,7 +195,8 @@ void TRunReporter::OutcomeShown(bool success, bool needsPowerCycle) {
     Record.OutcomeShown = true;
     Record.Success = success;
     Record.NeedsPowerCycle = needsPowerCycle;
-    Contain(QStringLiteral("The run report could not be made"), [this] { SaveReport(); });
+    Contain(QCoreApplication::translate("RunReporter", "The run report could not be made"),
+            [this] { SaveReport(); });
     // The run has ended and said so: there is nothing for a later start to tell.
     RemoveJournal();
     Recording = false;
@@ -219,8 +226,9 @@ void TRunReporter::SaveReport() {
     QString error = PrepareReportFiles(folder, Record.Started, files);
     if (error.isEmpty()) {
         // The report holds the log as it will end, with the line that names the report.
-        const QString saved = QStringLiteral("Run report saved: %1 (and %2)")
-                                  .arg(files.Text, QFileInfo(files.Json).fileName());
+        const QString saved =
+            QCoreApplication::translate("RunReporter", "Run report saved: %1 (and %2)")
+                .arg(files.Text, QFileInfo(files.Json).fileName());
         Record.Log.append(saved);
         error = WriteRunReport(Record, files);
         Record.Log.removeLast();
@@ -230,7 +238,8 @@ void TRunReporter::SaveReport() {
             return;
         }
     }
-    WriteLines({QStringLiteral("The run report could not be saved: %1").arg(error)});
+    WriteLines({QCoreApplication::translate("RunReporter", "The run report could not be saved: %1")
+                    .arg(error)});
 }
 
 bool TRunReporter::IsEmpty() const {

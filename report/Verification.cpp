@@ -1,5 +1,7 @@
 #include "Verification.h"
 
+#include <QCoreApplication>
+
 #include "PackageLayout.h"
 
 #include <algorithm>
@@ -16,7 +18,7 @@ bool SameDevice(const TDeviceRecord &device, const TListedDevice &listed) {
 }
 
 QString Quoted(const QString &text) {
-    return text.isEmpty() ? QStringLiteral("none") : text;
+    return text.isEmpty() ? QCoreApplication::translate("Verification", "none") : text;
 }
 
 } // namespace
@@ -120,38 +122,47 @@ QString ResultWords(const TDeviceRecord &device) {
     const QString offered = Quoted(QString::fromStdString(device.Offered.Text));
     switch (device.Result) {
     case TDeviceResult::Updated:
-        return QStringLiteral("updated");
+        return QCoreApplication::translate("Verification", "updated");
     case TDeviceResult::UpdatedOther:
-        return QStringLiteral("updated, but not to the version offered (%1)").arg(offered);
+        return QCoreApplication::translate("Verification",
+                                           "updated, but not to the version offered (%1)")
+            .arg(offered);
     case TDeviceResult::DidNotTake:
-        return QStringLiteral("did not take (%1 offered)").arg(offered);
+        return QCoreApplication::translate("Verification", "did not take (%1 offered)")
+            .arg(offered);
     case TDeviceResult::AfterPowerCycle:
-        return QStringLiteral("takes effect after a power cycle");
+        return QCoreApplication::translate("Verification", "takes effect after a power cycle");
     case TDeviceResult::VersionUnreadable:
-        return QStringLiteral("programmed, but its firmware version cannot be read");
+        return QCoreApplication::translate("Verification",
+                                           "programmed, but its firmware version cannot be read");
     case TDeviceResult::NotProgrammed:
         if (device.Stopped)
-            return QStringLiteral("not programmed: the run was stopped");
+            return QCoreApplication::translate("Verification",
+                                               "not programmed: the run was stopped");
         return device.SkippedAfterFailure
-                   ? QStringLiteral("not programmed because an earlier device failed")
-                   : QStringLiteral("not programmed");
+                   ? QCoreApplication::translate("Verification",
+                                                 "not programmed because an earlier device failed")
+                   : QCoreApplication::translate("Verification", "not programmed");
     case TDeviceResult::NoFirmware:
-        return QStringLiteral("no firmware in this package");
+        return QCoreApplication::translate("Verification", "no firmware in this package");
     case TDeviceResult::Failed:
         if (!device.Error.isEmpty())
-            return QStringLiteral("failed: %1").arg(device.Error);
-        return QStringLiteral("failed (status %1)").arg(device.Status);
+            return QCoreApplication::translate("Verification", "failed: %1").arg(device.Error);
+        return QCoreApplication::translate("Verification", "failed (status %1)").arg(device.Status);
     case TDeviceResult::NotFound:
-        return QStringLiteral("not found after the restart");
+        return QCoreApplication::translate("Verification", "not found after the restart");
     case TDeviceResult::NotVerified:
-        return QStringLiteral("not verified: the device list could not be read after the run");
+        return QCoreApplication::translate(
+            "Verification", "not verified: the device list could not be read after the run");
     case TDeviceResult::Interrupted:
-        return QStringLiteral("interrupted while programming: may need programming again");
+        return QCoreApplication::translate(
+            "Verification", "interrupted while programming: may need programming again");
     case TDeviceResult::TimedOut:
-        return QStringLiteral("timed out: the device's state is unknown");
+        return QCoreApplication::translate("Verification",
+                                           "timed out: the device's state is unknown");
     case TDeviceResult::Skipped:
         return device.Skip ? SkipReasonWords(*device.Skip, device.Offered)
-                           : QStringLiteral("skipped");
+                           : QCoreApplication::translate("Verification", "skipped");
     }
     return {};
 }
@@ -159,16 +170,18 @@ QString ResultWords(const TDeviceRecord &device) {
 QString SkipReasonWords(TSkipReason reason, const TOfferedVersion &offered) {
     switch (reason) {
     case TSkipReason::UpToDate:
-        return QStringLiteral("already up to date");
+        return QCoreApplication::translate("Verification", "already up to date");
     case TSkipReason::OlderOffered:
-        return QStringLiteral("skipped: the package offers an older version (%1)")
+        return QCoreApplication::translate("Verification",
+                                           "skipped: the package offers an older version (%1)")
             .arg(Quoted(QString::fromStdString(offered.Text)));
     case TSkipReason::NoFirmware:
-        return QStringLiteral("skipped: no firmware in this package");
+        return QCoreApplication::translate("Verification", "skipped: no firmware in this package");
     case TSkipReason::VersionUnreadable:
-        return QStringLiteral("skipped: its firmware version cannot be read");
+        return QCoreApplication::translate("Verification",
+                                           "skipped: its firmware version cannot be read");
     case TSkipReason::Excluded:
-        return QStringLiteral("skipped: excluded");
+        return QCoreApplication::translate("Verification", "skipped: excluded");
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "TRunTable.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -285,8 +286,11 @@ void TWalkthrough::ExpectChecked(QTreeWidgetItem *row) {
 }
 
 void TWalkthrough::ExpectStatus(const QString &status, const QString &when) {
+    // The status in the window's language: the update page's own or the run's.
     const QString shown = Form.StatusText->text();
-    if (shown != status)
+    if (shown != status &&
+        shown != QCoreApplication::translate("TUpdatePage", qPrintable(status)) &&
+        shown != QCoreApplication::translate("ProgrammingRun", qPrintable(status)))
         Fail(QStringLiteral("The status %1 is \"%2\" instead of \"%3\".").arg(when, shown, status));
 }
 

@@ -7,6 +7,7 @@
 #include "TApplication.h"
 #include "TMainForm.h"
 #include "TProgramServices.h"
+#include "Translations.h"
 
 #include "ImportedLibraries.h"
 
@@ -45,7 +46,10 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QtMessages = qInstallMessageHandler(PassOnQtMessage);
     TApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Firmware update"));
+    // In the user's language, as the program: LANGUAGE=de walks through the German window.
+    InstallTranslations();
+    QApplication::setApplicationDisplayName(
+        QCoreApplication::translate("TMainForm", "Velmora Firmware update"));
 
     QCommandLineParser options;
     options.setApplicationDescription(

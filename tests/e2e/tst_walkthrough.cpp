@@ -24,8 +24,8 @@ struct TResult {
     QString Err;
 };
 
-TResult RunWalkthrough(const QString &directory, const QString &bench,
-                       const QStringList &arguments) {
+TResult RunWalkthrough(const QString &directory, const QString &bench, const QStringList &arguments,
+                       const QString &language = QStringLiteral("en")) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -33,6 +33,7 @@ TResult RunWalkthrough(const QString &directory, const QString &bench,
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VELMORA_BENCH"), bench);
     environment.remove(QStringLiteral("VELMORA_TRACE"));
+    environment.insert(QStringLiteral("LANGUAGE"), language);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
     process.start(QStringLiteral(VELMORA_WALKTHROUGH), arguments);
@@ -95,6 +96,22 @@ private slots:
         const QString text = ReadText(bench);
         QVERIFY(text.contains(QStringLiteral("firmware=3.5.31")));
         QVERIFY(text.contains(QStringLiteral("firmware=1.9.3"))); // the SemiPro: no firmware
+    }
+
+    // The same walk in German: the German window's pictures, its statuses in German.
+    void walksThroughInGerman() {
+        const QString bench = Work.filePath(QStringLiteral("bench-de.ini"));
+        const QString pictures = Work.filePath(QStringLiteral("pictures-de"));
+        QVERIFY(WriteDemoBench(bench, 60));
+        const TResult result =
+            RunWalkthrough(VELMORA_DEMO_PACKAGE, bench, {pictures}, QStringLiteral("de"));
+        QVERIFY2(result.Finished && result.ExitCode == 0, qPrintable(result.Out + result.Err));
+        QVERIFY2(result.Out.contains(QStringLiteral("Status: Fehlgeschlagen!")),
+                 qPrintable(result.Out));
+        QVERIFY(result.Out.contains(QStringLiteral("Status: Erfolgreich!")));
+        QVERIFY(result.Out.contains(QStringLiteral("A message box: \"Nach dem Aktualisieren")));
+        for (const QString &name : ExpectedPictures)
+            QVERIFY2(IsWindowPicture(QDir(pictures).absoluteFilePath(name)), qPrintable(name));
     }
 
     // Whatever keeps the walk from going as it should ends it with a message and a failure.

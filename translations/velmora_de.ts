@@ -1,0 +1,1069 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AtomicFile</name>
+    <message>
+        <source>%1: it is not a regular file</source>
+        <translation>%1: keine reguläre Datei</translation>
+    </message>
+</context>
+<context>
+    <name>CliArguments</name>
+    <message>
+        <source>--package is given twice</source>
+        <translation>--package ist zweimal angegeben</translation>
+    </message>
+    <message>
+        <source>--package needs a folder</source>
+        <translation>--package braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>no command given (list or update)</source>
+        <translation>kein Befehl angegeben (list oder update)</translation>
+    </message>
+    <message>
+        <source>list takes no devices: %1</source>
+        <translation>list nimmt keine Geräte: %1</translation>
+    </message>
+    <message>
+        <source>%1 belongs to update, not to list</source>
+        <translation>%1 gehört zu update, nicht zu list</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (list or update)</source>
+        <translation>unbekannter Befehl %1 (list oder update)</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial number (a decimal number as list shows it)</source>
+        <translation>%1 ist keine Seriennummer (eine Dezimalzahl, wie list sie zeigt)</translation>
+    </message>
+    <message>
+        <source>update takes either --all or serial numbers, not both</source>
+        <translation>update nimmt entweder --all oder Seriennummern, nicht beides</translation>
+    </message>
+    <message>
+        <source>update needs --all or the serial numbers of the devices</source>
+        <translation>update braucht --all oder die Seriennummern der Geräte</translation>
+    </message>
+    <message>
+        <source>--reinstall belongs to --all: named devices are programmed whatever they run</source>
+        <translation>--reinstall gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
+    </message>
+    <message>
+        <source>--allow-older belongs to --all: named devices are programmed whatever they run</source>
+        <translation>--allow-older gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
+    </message>
+    <message>
+        <source>Usage: velmora-firmware-cli [--package DIR] list [--json]
+       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
+                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]
+                            [--device-timeout SECONDS]
+       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...
+                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]
+       velmora-firmware-cli --help | --version
+
+Lists and updates the firmware of the Velmora CAN interface devices attached to this
+computer from a firmware package folder: the current directory, or DIR.
+
+Commands:
+  list             every attached device as the wizard&apos;s device list shows it: name,
+                   serial, card, channel, driver, firmware, new firmware, set folder
+  update           programs the devices named by their serial numbers, or with --all
+                   every device the package offers newer firmware, as the wizard&apos;s
+                   &quot;Start Upgrade&quot; does, then restarts them; a second run finds
+                   nothing to do and touches nothing
+
+Options:
+  --package DIR    the firmware package folder (default: the current directory)
+  --all            update every device offered newer firmware; skip, without failing,
+                   those already up to date, offered an older version or none, or
+                   whose version cannot be read
+  --reinstall      with --all: also the devices already up to date (or unreadable)
+  --allow-older    with --all: also the devices offered an older version
+  --exclude SERIAL leave the devices with this serial number out (may be repeated)
+  --dry-run        print what update would do, and touch nothing
+  -y, --yes        update without asking; needed when standard input is no terminal
+  --device-timeout SECONDS
+                   give a device up when its flash library sends nothing for this
+                   long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is
+                   then unknown
+  --json           print the list, the plan, the run&apos;s report or the error as JSON on
+                   standard output
+  -h, --help       this text
+  --version        the program&apos;s version
+
+Progress goes to standard error. Exit codes: 0 every device updated, needs a power
+cycle or was skipped (nothing to do included), 1 a device failed, did not take or was
+not programmed, 2 usage error, no device matched or the update was not confirmed,
+3 another run holds the lock.
+</source>
+        <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json]
+        velmora-firmware-cli [--package ORDNER] update --all [--reinstall] [--allow-older]
+                             [--exclude SERIENNR]... [--dry-run] [--yes] [--json]
+                             [--device-timeout SEKUNDEN]
+        velmora-firmware-cli [--package ORDNER] update SERIENNR... [--exclude SERIENNR]...
+                             [--dry-run] [--yes] [--json] [--device-timeout SEKUNDEN]
+        velmora-firmware-cli --help | --version
+
+Listet und aktualisiert die Firmware der an diesen Computer angeschlossenen Velmora-CAN-
+Schnittstellen aus einem Firmware-Paketordner: dem aktuellen Verzeichnis oder ORDNER.
+
+Befehle:
+  list             jedes angeschlossene Gerät, wie die Geräteliste des Assistenten es zeigt:
+                   Name, Seriennummer, Karte, Kanal, Treiber, Firmware, neue Firmware,
+                   Set-Ordner
+  update           programmiert die mit ihren Seriennummern genannten Geräte oder mit --all
+                   jedes Gerät, dem das Paket neuere Firmware anbietet, wie es „Update
+                   starten“ im Assistenten tut, und startet sie dann neu; ein zweiter Lauf
+                   findet nichts zu tun und rührt nichts an
+
+Optionen:
+  --package ORDNER der Firmware-Paketordner (Vorgabe: das aktuelle Verzeichnis)
+  --all            jedes Gerät aktualisieren, dem neuere Firmware angeboten wird; ohne
+                   Fehler überspringen, was schon aktuell ist, eine ältere oder keine
+                   Version angeboten bekommt oder dessen Version nicht lesbar ist
+  --reinstall      mit --all: auch die schon aktuellen (oder unlesbaren) Geräte
+  --allow-older    mit --all: auch die Geräte, denen eine ältere Version angeboten wird
+  --exclude SERIENNR die Geräte mit dieser Seriennummer auslassen (wiederholbar)
+  --dry-run        ausgeben, was update täte, und nichts anrühren
+  -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
+                   Terminal ist
+  --device-timeout SEKUNDEN
+                   ein Gerät aufgeben, wenn seine Flash-Bibliothek so lange nichts sendet
+                   (Vorgabe: VELMORA_DEVICE_TIMEOUT, sonst 600); sein Zustand ist dann
+                   unbekannt
+  --json           die Liste, den Plan, den Bericht des Laufs oder den Fehler als JSON auf
+                   der Standardausgabe ausgeben
+  -h, --help       dieser Text
+  --version        die Version des Programms
+
+Der Fortschritt geht auf die Standardfehlerausgabe. Rückgabewerte: 0 jedes Gerät
+aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde übersprungen
+(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat nicht übernommen oder wurde
+nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das Update wurde nicht
+bestätigt, 3 ein anderer Lauf hält die Sperre.
+</translation>
+    </message>
+</context>
+<context>
+    <name>CliProgram</name>
+    <message>
+        <source>Nothing to update: no device was programmed.</source>
+        <translation>Nichts zu aktualisieren: Es wurde kein Gerät programmiert.</translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation>Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>not updating without --yes: standard input is not a terminal to confirm on</source>
+        <translation>ohne --yes wird nicht aktualisiert: Die Standardeingabe ist kein Terminal, auf dem bestätigt werden kann</translation>
+    </message>
+    <message>
+        <source>%1 is not a firmware package folder: it holds no orbelflash.ini or tamoflash.ini where a package keeps them</source>
+        <translation>%1 ist kein Firmware-Paketordner: Er enthält keine orbelflash.ini oder tamoflash.ini dort, wo ein Paket sie ablegt</translation>
+    </message>
+    <message>
+        <source>no attached device has the serial number %1</source>
+        <translation>kein angeschlossenes Gerät hat die Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>no device is attached</source>
+        <translation>es ist kein Gerät angeschlossen</translation>
+    </message>
+    <message>
+        <source> (process %1%2)</source>
+        <translation> (Prozess %1%2)</translation>
+    </message>
+    <message>
+        <source>another run is programming devices on this computer, in a window or another velmora-firmware-cli%1; nothing was started</source>
+        <translation>ein anderer Lauf programmiert gerade Geräte auf diesem Computer, in einem Fenster oder einem anderen velmora-firmware-cli%1; es wurde nichts gestartet</translation>
+    </message>
+    <message>
+        <source>the update was not confirmed; nothing was updated</source>
+        <translation>das Update wurde nicht bestätigt; es wurde nichts aktualisiert</translation>
+    </message>
+    <message>
+        <source>the devices could not be listed after the run: %1</source>
+        <translation>die Geräte konnten nach dem Lauf nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the firmware package folder: %2</source>
+        <translation>%1 kann nicht als Firmware-Paketordner verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 Install the program again, or the device libraries it came with.</source>
+        <translation>%1 Installieren Sie das Programm oder die mitgelieferten Gerätebibliotheken erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListing</name>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Treiber</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>New firmware</source>
+        <translation>Neue Firmware</translation>
+    </message>
+    <message>
+        <source>Set folder</source>
+        <translation>Set-Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyListReason</name>
+    <message>
+        <source>Connect a Velmora device and press F5 to look again.</source>
+        <translation>Schließen Sie ein Velmora-Gerät an und drücken Sie F5, um erneut zu suchen.</translation>
+    </message>
+    <message>
+        <source>No Velmora device was found. </source>
+        <translation>Es wurde kein Velmora-Gerät gefunden. </translation>
+    </message>
+    <message>
+        <source>The one CAN channel found belongs to no Velmora device this program can update. </source>
+        <translation>Der eine gefundene CAN-Kanal gehört zu keinem Velmora-Gerät, das dieses Programm aktualisieren kann. </translation>
+    </message>
+    <message>
+        <source>None of the %1 CAN channels found belongs to a Velmora device this program can update. </source>
+        <translation>Keiner der %1 gefundenen CAN-Kanäle gehört zu einem Velmora-Gerät, das dieses Programm aktualisieren kann. </translation>
+    </message>
+</context>
+<context>
+    <name>ExceptionHandler</name>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Unbekannter Fehler.</translation>
+    </message>
+</context>
+<context>
+    <name>Launch</name>
+    <message>
+        <source>only one package folder can be given, not also %1</source>
+        <translation>es kann nur ein Paketordner angegeben werden, nicht auch %1</translation>
+    </message>
+    <message>
+        <source>the option %1 needs a value</source>
+        <translation>die Option %1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>the package folder %1 does not exist</source>
+        <translation>den Paketordner %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the package folder %1 cannot be opened: no permission</source>
+        <translation>der Paketordner %1 kann nicht geöffnet werden: keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>Usage: velmora-firmware-update [PACKAGE_DIR]
+       velmora-firmware-update --help | --version
+
+A wizard that updates the firmware of the Velmora CAN interface devices attached to
+this computer from a firmware package folder: PACKAGE_DIR, or the folder it is
+started in. Where that folder is no firmware package, the first page offers to open
+one.
+
+Options:
+  -h, --help     this text
+  --version      the program&apos;s version
+
+The Qt toolkit&apos;s standard options, such as -platform NAME, are accepted too.
+Without a display, velmora-firmware-cli lists and updates the devices.
+</source>
+        <translation>Aufruf: velmora-firmware-update [PAKETORDNER]
+        velmora-firmware-update --help | --version
+
+Ein Assistent, der die Firmware der an diesen Computer angeschlossenen Velmora-CAN-
+Schnittstellen aus einem Firmware-Paketordner aktualisiert: PAKETORDNER oder dem
+Ordner, in dem er gestartet wird. Ist dieser Ordner kein Firmware-Paket, bietet die
+erste Seite an, eines zu öffnen.
+
+Optionen:
+  -h, --help     dieser Text
+  --version      die Version des Programms
+
+Auch die Standardoptionen des Qt-Toolkits, etwa -platform NAME, werden angenommen.
+Ohne Bildschirm listet und aktualisiert velmora-firmware-cli die Geräte.
+</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &quot;%1 --help&quot; for the program&apos;s usage.
+</source>
+        <translation>%1: %2
+„%1 --help“ zeigt, wie das Programm aufgerufen wird.
+</translation>
+    </message>
+    <message>
+        <source>%1: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); start it in a desktop session, or use velmora-firmware-cli.
+</source>
+        <translation>%1: es gibt keinen Bildschirm für das Fenster (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt); starten Sie es in einer Desktop-Sitzung oder verwenden Sie velmora-firmware-cli.
+</translation>
+    </message>
+    <message>
+        <source>%1: no display could be opened to show the window on; start it in a desktop session, or use velmora-firmware-cli.
+</source>
+        <translation>%1: es konnte kein Bildschirm für das Fenster geöffnet werden; starten Sie es in einer Desktop-Sitzung oder verwenden Sie velmora-firmware-cli.
+</translation>
+    </message>
+</context>
+<context>
+    <name>Program</name>
+    <message>
+        <source>Velmora Firmware update cannot start. %1 Install the program again, or the device libraries it came with.</source>
+        <translation>Velmora Firmware-Update kann nicht starten. %1 Installieren Sie das Programm oder die mitgelieferten Gerätebibliotheken erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammingRun</name>
+    <message>
+        <source>no result</source>
+        <translation>kein Ergebnis</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>an unknown error</source>
+        <translation>ein unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>The run was asked to stop (%1): the device being written is finished, no other device is programmed, every device is restarted, and then the program ends.</source>
+        <translation>Der Lauf soll anhalten (%1): Das Gerät, das gerade beschrieben wird, wird fertig beschrieben, kein weiteres Gerät wird programmiert, jedes Gerät wird neu gestartet, dann endet das Programm.</translation>
+    </message>
+    <message>
+        <source>%1 is still being written (%2 again). Cutting it short could leave it unable to start, so the run stops once it is done.</source>
+        <translation>%1 wird noch beschrieben (erneut %2). Ein Abbruch könnte es startunfähig machen; der Lauf hält an, sobald es fertig ist.</translation>
+    </message>
+    <message>
+        <source>The devices are being restarted (%1 again); the program ends once they are.</source>
+        <translation>Die Geräte werden neu gestartet (erneut %1); das Programm endet, sobald das geschehen ist.</translation>
+    </message>
+    <message>
+        <source>No devices are selected.</source>
+        <translation>Es sind keine Geräte ausgewählt.</translation>
+    </message>
+    <message>
+        <source>No device was programmed.</source>
+        <translation>Es wurde kein Gerät programmiert.</translation>
+    </message>
+    <message>
+        <source>%1 is not programmed: the run was stopped.</source>
+        <translation>%1 wird nicht programmiert: Der Lauf wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>Programming %1 stopped: %2.</source>
+        <translation>Das Programmieren von %1 wurde abgebrochen: %2.</translation>
+    </message>
+    <message>
+        <source>Programming device %1...</source>
+        <translation>Gerät %1 wird programmiert...</translation>
+    </message>
+    <message>
+        <source>%1 is not programmed because an earlier device failed.</source>
+        <translation>%1 wird nicht programmiert, weil ein vorheriges Gerät fehlgeschlagen ist.</translation>
+    </message>
+    <message>
+        <source>No firmware in this package fits %1.</source>
+        <translation>Keine Firmware in diesem Paket passt zu %1.</translation>
+    </message>
+    <message>
+        <source>no flash library serves its driver &quot;%1&quot;</source>
+        <translation>keine Flash-Bibliothek bedient seinen Treiber „%1“</translation>
+    </message>
+    <message>
+        <source>%1 is not programmed: %2.</source>
+        <translation>%1 wird nicht programmiert: %2.</translation>
+    </message>
+    <message>
+        <source>The run stopped: %1.</source>
+        <translation>Der Lauf wurde abgebrochen: %1.</translation>
+    </message>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, Seriennummer %2</translation>
+    </message>
+    <message>
+        <source>Restarting device %1...</source>
+        <translation>Gerät %1 wird neu gestartet...</translation>
+    </message>
+    <message>
+        <source>Restarting %1 failed: %2.</source>
+        <translation>Der Neustart von %1 ist fehlgeschlagen: %2.</translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation>Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>Failure!</source>
+        <translation>Fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Programming...</source>
+        <translation>Programmierung läuft...</translation>
+    </message>
+    <message>
+        <source>When updating PCIe or Mini PCIe devices, a complete shutdown of the computer is required in order to power cycle the device.</source>
+        <translation>Nach dem Aktualisieren von PCIe- oder Mini-PCIe-Geräten muss der Computer vollständig heruntergefahren werden, damit das Gerät aus- und wieder eingeschaltet wird.</translation>
+    </message>
+    <message>
+        <source>Another run is programming devices on this computer, in another window or program. Nothing was started: wait until that run has finished, then press Start Upgrade again.</source>
+        <translation>Ein anderer Lauf programmiert gerade Geräte auf diesem Computer, in einem anderen Fenster oder Programm. Es wurde nichts gestartet: Warten Sie, bis dieser Lauf beendet ist, und drücken Sie dann erneut Update starten.</translation>
+    </message>
+    <message>
+        <source>The run that holds the lock is %1.</source>
+        <translation>Der Lauf, der die Sperre hält, ist %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was started: the lock that keeps two runs from programming devices at the same time cannot be taken (%1).</source>
+        <translation>Es wurde nichts gestartet: Die Sperre, die verhindert, dass zwei Läufe gleichzeitig Geräte programmieren, kann nicht genommen werden (%1).</translation>
+    </message>
+    <message>
+        <source>Shutdown and sleep are not held off during this run: %1.</source>
+        <translation>Herunterfahren und Ruhezustand werden während dieses Laufs nicht aufgehalten: %1.</translation>
+    </message>
+    <message>
+        <source> It has sent nothing for %1 s; if it stays silent, it is given up as hung in %2 s. kill -9 ends the program at once, but leaves the device&apos;s state unknown.</source>
+        <translation> Es hat seit %1 s nichts gesendet; bleibt es still, wird es in %2 s als hängend aufgegeben. kill -9 beendet das Programm sofort, lässt den Zustand des Geräts aber unbekannt.</translation>
+    </message>
+    <message>
+        <source>The flash library crashed (%1) while programming %2.</source>
+        <translation>Die Flash-Bibliothek ist beim Programmieren von %2 abgestürzt (%1).</translation>
+    </message>
+    <message>
+        <source>the flash library crashed (%1)</source>
+        <translation>die Flash-Bibliothek ist abgestürzt (%1)</translation>
+    </message>
+    <message>
+        <source>Programming %1 sent nothing for %2 s and was given up: the device&apos;s state is unknown.</source>
+        <translation>Das Programmieren von %1 hat %2 s lang nichts gesendet und wurde aufgegeben: Der Zustand des Geräts ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>timed out: the device&apos;s state is unknown</source>
+        <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
+    </message>
+</context>
+<context>
+    <name>Readme</name>
+    <message>
+        <source>No instructions were found - cannot find </source>
+        <translation>Keine Anleitung gefunden - nicht gefunden: </translation>
+    </message>
+</context>
+<context>
+    <name>RunJournal</name>
+    <message>
+        <source>The program ended during this run, before its outcome; its log was not kept.</source>
+        <translation>Das Programm endete während dieses Laufs, vor seinem Ergebnis; sein Protokoll wurde nicht aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>A run started %1 in %2 was cut off: the program ended before the run did.</source>
+        <translation>Ein Lauf, gestartet %1 in %2, wurde abgebrochen: Das Programm endete vor dem Lauf.</translation>
+    </message>
+    <message>
+        <source>%1, serial %2 was being written: it may need programming again.</source>
+        <translation>%1, Seriennummer %2 wurde gerade beschrieben: Es muss eventuell erneut programmiert werden.</translation>
+    </message>
+    <message>
+        <source>No device was being written at that moment.</source>
+        <translation>In diesem Moment wurde kein Gerät beschrieben.</translation>
+    </message>
+    <message>
+        <source>Its report could not be saved: %1</source>
+        <translation>Sein Bericht konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Its report: %1</source>
+        <translation>Sein Bericht: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RunLock</name>
+    <message>
+        <source>a symbolic link, which is never followed</source>
+        <translation>ein symbolischer Link, dem nie gefolgt wird</translation>
+    </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>eine benannte Pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>ein zeichenorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ein blockorientiertes Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>no plain file</source>
+        <translation>keine einfache Datei</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a plain file; it may have been planted there: remove it as root</source>
+        <translation>%1 ist %2, keine einfache Datei; sie wurde dort womöglich untergeschoben: entfernen Sie sie als root</translation>
+    </message>
+    <message>
+        <source>user %1 (uid %2)</source>
+        <translation>Benutzer %1 (uid %2)</translation>
+    </message>
+    <message>
+        <source>uid %1</source>
+        <translation>uid %1</translation>
+    </message>
+    <message>
+        <source>%1 does not exist and cannot be made (%2)</source>
+        <translation>%1 gibt es nicht und kann nicht angelegt werden (%2)</translation>
+    </message>
+    <message>
+        <source>: installing the velmora-firmware-update package makes it; or have an administrator make it with &quot;sudo install -m 644 /dev/null %1&quot;</source>
+        <translation>: das Paket velmora-firmware-update legt sie bei der Installation an; oder lassen Sie sie von einem Administrator anlegen mit „sudo install -m 644 /dev/null %1“</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened (%2)</source>
+        <translation>%1 kann nicht geöffnet werden (%2)</translation>
+    </message>
+    <message>
+        <source>: have an administrator make it readable by every user with &quot;sudo chmod 644 %1&quot;</source>
+        <translation>: lassen Sie sie von einem Administrator für alle Benutzer lesbar machen mit „sudo chmod 644 %1“</translation>
+    </message>
+    <message>
+        <source>%1 cannot be looked at (%2)</source>
+        <translation>%1 kann nicht geprüft werden (%2)</translation>
+    </message>
+    <message>
+        <source>%1 belongs to %2, who could remove it during another user&apos;s run: remove it as root</source>
+        <translation>%1 gehört %2, der sie während des Laufs eines anderen Benutzers entfernen könnte: entfernen Sie sie als root</translation>
+    </message>
+    <message>
+        <source>%1 keeps changing while it is opened: something else is at work on it</source>
+        <translation>%1 ändert sich ständig, während sie geöffnet wird: etwas anderes arbeitet daran</translation>
+    </message>
+    <message>
+        <source>process %1</source>
+        <translation>Prozess %1</translation>
+    </message>
+    <message>
+        <source>process %1, %2</source>
+        <translation>Prozess %1, %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be locked (%2)</source>
+        <translation>%1 kann nicht gesperrt werden (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>RunReport</name>
+    <message>
+        <source>Velmora firmware update: run report</source>
+        <translation>Velmora Firmware-Update: Laufbericht</translation>
+    </message>
+    <message>
+        <source>Started:  %1</source>
+        <translation>Beginn:   %1</translation>
+    </message>
+    <message>
+        <source>Ended:    %1</source>
+        <translation>Ende:     %1</translation>
+    </message>
+    <message>
+        <source>Package:  %1</source>
+        <translation>Paket:    %1</translation>
+    </message>
+    <message>
+        <source>Interrupted (the program ended during the run)</source>
+        <translation>Abgebrochen (das Programm endete während des Laufs)</translation>
+    </message>
+    <message>
+        <source>Failure (an error ended the run before its outcome)</source>
+        <translation>Fehlgeschlagen (ein Fehler beendete den Lauf vor seinem Ergebnis)</translation>
+    </message>
+    <message>
+        <source> A complete shutdown of the computer is required.</source>
+        <translation> Der Computer muss vollständig heruntergefahren werden.</translation>
+    </message>
+    <message>
+        <source>Outcome:  %1</source>
+        <translation>Ergebnis: %1</translation>
+    </message>
+    <message>
+        <source>Devices:</source>
+        <translation>Geräte:</translation>
+    </message>
+    <message>
+        <source>  none checked</source>
+        <translation>  keines ausgewählt</translation>
+    </message>
+    <message>
+        <source>    card %1, channel %2, driver %3, set folder %4, offered %5, library status %6</source>
+        <translation>    Karte %1, Kanal %2, Treiber %3, Set-Ordner %4, angeboten %5, Bibliotheksstatus %6</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>none (not programmed)</source>
+        <translation>keiner (nicht programmiert)</translation>
+    </message>
+    <message>
+        <source>Log:</source>
+        <translation>Protokoll:</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
+    <name>RunReporter</name>
+    <message>
+        <source>The run&apos;s journal cannot be written (%1): should the program end during the run, its next start cannot say so.</source>
+        <translation>Das Journal des Laufs kann nicht geschrieben werden (%1): Endet das Programm während des Laufs, kann sein nächster Start das nicht melden.</translation>
+    </message>
+    <message>
+        <source>an unknown error</source>
+        <translation>ein unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>The devices could not be verified</source>
+        <translation>Die Geräte konnten nicht überprüft werden</translation>
+    </message>
+    <message>
+        <source>The run report could not be made</source>
+        <translation>Der Laufbericht konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Run report saved: %1 (and %2)</source>
+        <translation>Laufbericht gespeichert: %1 (und %2)</translation>
+    </message>
+    <message>
+        <source>The run report could not be saved: %1</source>
+        <translation>Der Laufbericht konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RunSummary</name>
+    <message>
+        <source>%1, serial %2: %3 → %4, %5</source>
+        <translation>%1, Seriennummer %2: %3 → %4, %5</translation>
+    </message>
+    <message>
+        <source>Summary: no device was checked.</source>
+        <translation>Zusammenfassung: Es war kein Gerät ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Summary:</source>
+        <translation>Zusammenfassung:</translation>
+    </message>
+</context>
+<context>
+    <name>ShutdownInhibitor</name>
+    <message>
+        <source>there is no system bus (%1)</source>
+        <translation>es gibt keinen Systembus (%1)</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>nicht verbunden</translation>
+    </message>
+    <message>
+        <source>systemd-logind did not take the lock (%1)</source>
+        <translation>systemd-logind hat die Sperre nicht angenommen (%1)</translation>
+    </message>
+    <message>
+        <source>systemd-logind handed out no lock</source>
+        <translation>systemd-logind hat keine Sperre ausgegeben</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Velmora Firmware update</source>
+        <translation>Velmora Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Readme</source>
+        <translation>Anleitung</translation>
+    </message>
+    <message>
+        <source>Select Devices</source>
+        <translation>Geräte auswählen</translation>
+    </message>
+    <message>
+        <source>Update Firmware</source>
+        <translation>Firmware aktualisieren</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; &amp;Back</source>
+        <translation>&lt;&lt; &amp;Zurück</translation>
+    </message>
+    <message>
+        <source>&amp;Next &gt;&gt;</source>
+        <translation>&amp;Weiter &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Goes back to the previous page</source>
+        <translation>Geht zur vorigen Seite zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Goes on to the next page</source>
+        <translation>Geht weiter zur nächsten Seite</translation>
+    </message>
+    <message>
+        <source>Closes the program</source>
+        <translation>Schließt das Programm</translation>
+    </message>
+</context>
+<context>
+    <name>TReadmePage</name>
+    <message>
+        <source>Firmware Update Instructions</source>
+        <translation>Anleitung zum Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Open &amp;Package Folder...</source>
+        <translation>&amp;Paketordner öffnen...</translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation>Anleitung</translation>
+    </message>
+    <message>
+        <source>The firmware package&apos;s instructions, from its readme.txt</source>
+        <translation>Die Anleitung des Firmware-Pakets, aus seiner readme.txt</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not a firmware package: it holds neither readme.txt nor a firmware set.</source>
+        <translation>Der Ordner %1 ist kein Firmware-Paket: Er enthält weder eine readme.txt noch ein Firmware-Set.</translation>
+    </message>
+    <message>
+        <source>Open Package Folder</source>
+        <translation>Paketordner öffnen</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened: %2</source>
+        <translation>Der Ordner %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TSelectDevicesPage</name>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>The attached devices. The checked devices are updated; Space checks or unchecks the current device, and the Menu key opens its commands.</source>
+        <translation>Die angeschlossenen Geräte. Die ausgewählten Geräte werden aktualisiert; die Leertaste wählt das aktuelle Gerät aus oder ab, die Menütaste öffnet seine Befehle.</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Card number</source>
+        <translation>Kartennummer</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>Firmware-Version</translation>
+    </message>
+    <message>
+        <source>New firmware version</source>
+        <translation>Neue Firmware</translation>
+    </message>
+    <message>
+        <source>Release notes</source>
+        <translation>Hinweise</translation>
+    </message>
+    <message>
+        <source>The following Velmora Hardware is available:</source>
+        <translation>Die folgende Velmora-Hardware ist verfügbar:</translation>
+    </message>
+    <message>
+        <source>Right click device for more options.</source>
+        <translation>Rechtsklick auf ein Gerät zeigt weitere Optionen.</translation>
+    </message>
+    <message>
+        <source>Select the device(s) you want to update, and click the Next button.</source>
+        <translation>Wählen Sie die zu aktualisierenden Geräte aus und klicken Sie auf Weiter.</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>Versionshinweise anzeigen</translation>
+    </message>
+    <message>
+        <source>Flash LEDs</source>
+        <translation>LEDs blinken lassen</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Neu lesen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alle</translation>
+    </message>
+    <message>
+        <source>Select N&amp;one</source>
+        <translation>&amp;Keine</translation>
+    </message>
+    <message>
+        <source>Reads the attached devices again (F5)</source>
+        <translation>Liest die angeschlossenen Geräte neu ein (F5)</translation>
+    </message>
+    <message>
+        <source>Checks every device (Ctrl+A)</source>
+        <translation>Wählt jedes Gerät aus (Strg+A)</translation>
+    </message>
+    <message>
+        <source>Unchecks every device</source>
+        <translation>Wählt jedes Gerät ab</translation>
+    </message>
+    <message>
+        <source>%1, serial %2, firmware %3, no new firmware in the package</source>
+        <translation>%1, Seriennummer %2, Firmware %3, keine neue Firmware im Paket</translation>
+    </message>
+    <message>
+        <source>%1, serial %2, firmware %3, offered %4</source>
+        <translation>%1, Seriennummer %2, Firmware %3, angeboten %4</translation>
+    </message>
+    <message>
+        <source>The release notes %1 cannot be shown: no program is set up to open documents on this desktop. Install xdg-utils, or open the file with a text editor.</source>
+        <translation>Die Versionshinweise %1 können nicht angezeigt werden: Auf diesem Desktop ist kein Programm zum Öffnen von Dokumenten eingerichtet. Installieren Sie xdg-utils oder öffnen Sie die Datei mit einem Texteditor.</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>TUpdatePage</name>
+    <message>
+        <source>&amp;Start Upgrade</source>
+        <translation>Update &amp;starten</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Programs every checked device, one after the other</source>
+        <translation>Programmiert jedes ausgewählte Gerät, eines nach dem anderen</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>The devices&apos; progress while they are programmed; its context menu saves it</source>
+        <translation>Der Fortschritt der Geräte beim Programmieren; sein Kontextmenü speichert es</translation>
+    </message>
+    <message>
+        <source>Save Log &amp;As...</source>
+        <translation>Protokoll speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Ready to start programming...</source>
+        <translation>Bereit zum Programmieren...</translation>
+    </message>
+    <message>
+        <source>No devices are selected.</source>
+        <translation>Es sind keine Geräte ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Save Log As</source>
+        <translation>Protokoll speichern unter</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The log could not be saved: %1</source>
+        <translation>Das Protokoll konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePlan</name>
+    <message>
+        <source>update</source>
+        <translation>aktualisieren</translation>
+    </message>
+    <message>
+        <source>update to %1</source>
+        <translation>auf %1 aktualisieren</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>not named</source>
+        <translation>nicht genannt</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Plan</translation>
+    </message>
+</context>
+<context>
+    <name>Verification</name>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>aktualisiert</translation>
+    </message>
+    <message>
+        <source>updated, but not to the version offered (%1)</source>
+        <translation>aktualisiert, aber nicht auf die angebotene Version (%1)</translation>
+    </message>
+    <message>
+        <source>did not take (%1 offered)</source>
+        <translation>nicht übernommen (%1 angeboten)</translation>
+    </message>
+    <message>
+        <source>takes effect after a power cycle</source>
+        <translation>wirkt nach dem Aus- und Einschalten</translation>
+    </message>
+    <message>
+        <source>programmed, but its firmware version cannot be read</source>
+        <translation>programmiert, aber seine Firmware-Version kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>not programmed: the run was stopped</source>
+        <translation>nicht programmiert: Der Lauf wurde angehalten</translation>
+    </message>
+    <message>
+        <source>not programmed because an earlier device failed</source>
+        <translation>nicht programmiert, weil ein vorheriges Gerät fehlgeschlagen ist</translation>
+    </message>
+    <message>
+        <source>not programmed</source>
+        <translation>nicht programmiert</translation>
+    </message>
+    <message>
+        <source>no firmware in this package</source>
+        <translation>keine Firmware in diesem Paket</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>failed (status %1)</source>
+        <translation>fehlgeschlagen (Status %1)</translation>
+    </message>
+    <message>
+        <source>not found after the restart</source>
+        <translation>nach dem Neustart nicht gefunden</translation>
+    </message>
+    <message>
+        <source>not verified: the device list could not be read after the run</source>
+        <translation>nicht überprüft: Die Geräteliste konnte nach dem Lauf nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>interrupted while programming: may need programming again</source>
+        <translation>beim Programmieren abgebrochen: muss eventuell erneut programmiert werden</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>already up to date</source>
+        <translation>bereits aktuell</translation>
+    </message>
+    <message>
+        <source>skipped: the package offers an older version (%1)</source>
+        <translation>übersprungen: Das Paket bietet eine ältere Version an (%1)</translation>
+    </message>
+    <message>
+        <source>skipped: no firmware in this package</source>
+        <translation>übersprungen: keine Firmware in diesem Paket</translation>
+    </message>
+    <message>
+        <source>skipped: its firmware version cannot be read</source>
+        <translation>übersprungen: Seine Firmware-Version kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>skipped: excluded</source>
+        <translation>übersprungen: ausgeschlossen</translation>
+    </message>
+    <message>
+        <source>timed out: the device&apos;s state is unknown</source>
+        <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
+    </message>
+</context>
+</TS>
