@@ -15,24 +15,10 @@ done
 xpid=
 work=$(mktemp -d)
 trap 'kill $xpid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-# A server of our own on the first free display from :150 (another test's server may take a
-# number at the same moment: that server then ends at once and the next number is tried); it
-# names its display once it takes connections.
-display=
-for d in $(seq 150 250); do
-    [ -e /tmp/.X11-unix/X$d ] && continue
-    : >"$work/display"
-    Xvfb :$d -displayfd 9 -screen 0 1280x900x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
-    xpid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        kill -0 $xpid 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] && { display=:$d; break; }
-    kill $xpid 2>/dev/null
-done
-[ -n "$display" ] || { echo "SKIPPED: no private X server could be started"; [ "${failures:-0}" -eq 0 ] || exit 1; exit 77; }
+. "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateXServer.sh"
+start_private_x_server "$work" ||
+    { echo "SKIPPED: no private X server could be started"; [ "${failures:-0}" -eq 0 ] || exit 1; exit 77; }
+display=$DISPLAY
 
 export DISPLAY=$display QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS

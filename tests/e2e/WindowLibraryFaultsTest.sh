@@ -13,10 +13,8 @@ work=$(mktemp -d)
 trap 'kill $xpid $apid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; echo "--- trace"; tail -20 "$work/trace" 2>/dev/null; echo "--- output"; tail -20 "$work/out" 2>/dev/null; exit 1; }
 
-for d in $(seq 150 250); do [ -e /tmp/.X11-unix/X$d ] || { display=:$d; break; }; done
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
+. "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateXServer.sh"
+start_private_x_server "$work" || fail "no private X server could be started"
 # Under AddressSanitizer: libxkbcommon-x11 copies X atom names, which have no terminator, with
 # strndup, and strict string checks count that as an overflow inside the system library.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"

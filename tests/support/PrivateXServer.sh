@@ -1,0 +1,30 @@
+# Sourced by the tests that drive the real window: a private X server of the test's own.
+#
+# start_private_x_server WORKDIR
+# Starts Xvfb on the first free display from :150, exports DISPLAY and sets xpid for the
+# caller's cleanup. Another test's server may take a number at the same moment: this server then
+# ends at once and the next number is tried. A server names its display (in WORKDIR/display) only
+# once it takes connections, so nothing talks to a display before it is there, nor to another
+# test's server. Returns 1 when no server could be started.
+start_private_x_server() {
+    local work=$1 d
+    xpid=
+    for d in $(seq 150 250); do
+        [ -e /tmp/.X11-unix/X$d ] && continue
+        : >"$work/display"
+        Xvfb :$d -displayfd 9 -screen 0 1280x900x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
+        xpid=$!
+        for _ in $(seq 100); do
+            [ -s "$work/display" ] && break
+            kill -0 $xpid 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=:$d
+            return 0
+        fi
+        kill $xpid 2>/dev/null
+        xpid=
+    done
+    return 1
+}
