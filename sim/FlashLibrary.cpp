@@ -160,7 +160,9 @@ void TFlashLibrary::Fail(TBenchDevice::TProgramFault fault) {
     case TFault::None:
         return;
     case TFault::Crash:
-        // What a stray pointer in closed code does.
+        // What a stray pointer in closed code does. The default action, so that a sanitizer's
+        // handler in the process (the test builds) reports no crash of its own instead.
+        std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
         std::_Exit(128 + SIGSEGV);
     case TFault::Abort:
