@@ -15,9 +15,6 @@ fail() { echo "FAIL: $*"; echo "--- trace"; tail -20 "$work/trace" 2>/dev/null; 
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateXServer.sh"
 start_private_x_server "$work" || fail "no private X server could be started"
-# Under AddressSanitizer: libxkbcommon-x11 copies X atom names, which have no terminator, with
-# strndup, and strict string checks count that as an overflow inside the system library.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 apid=
 
 # Starts the window on a fresh bench of short programming times, the first device with the

@@ -13,9 +13,6 @@ fail() { echo "FAIL: $*"; echo "--- windows"; for w in $(xdotool search --onlyvi
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateXServer.sh"
 start_private_x_server "$work" || fail "no private X server could be started"
-# Under AddressSanitizer: libxkbcommon-x11 copies X atom names, which have no terminator, with
-# strndup, and strict string checks count that as an overflow inside the system library.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 apid=
 
 # Starts the window on a fresh bench whose devices take 1.5 s each; waits until it shows.

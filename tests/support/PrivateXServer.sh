@@ -21,6 +21,10 @@ start_private_x_server() {
         done
         if [ -s "$work/display" ]; then
             export DISPLAY=:$d
+            # Under AddressSanitizer: libxkbcommon-x11 copies X atom names, which have no
+            # terminator, with strndup, and strict string checks count that as an overflow inside
+            # the system library.
+            [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
             return 0
         fi
         kill $xpid 2>/dev/null
