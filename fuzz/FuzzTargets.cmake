@@ -1,8 +1,8 @@
 # The fuzz entry functions: one source each, and the libraries that hold the code it exercises.
 # fuzz/CMakeLists.txt builds them as libFuzzer targets (clang, VELMORA_FUZZ=ON); the ordinary
 # tests build them again with a plain main that replays the saved inputs (tests/fuzz).
-set(VELMORA_FUZZ_TARGETS ini_integer ini_file readme line_joining log_frames bench image_header
-                          flash_host_messages progress_parser)
+# One line: scripts/fuzz reads the list from it.
+set(VELMORA_FUZZ_TARGETS ini_integer ini_file readme line_joining log_frames bench image_header flash_host_messages progress_parser)
 
 set(VELMORA_FUZZ_ini_integer_SOURCE IniIntegerFuzz.cpp)
 set(VELMORA_FUZZ_ini_integer_LIBRARIES velmora_firmware)
