@@ -11,9 +11,6 @@ constexpr qsizetype KeptLength = 256;
 // More digits than this are no progress figure.
 constexpr qsizetype MaxDigits = 9;
 constexpr qsizetype MaxBlanks = 8;
-// The longest word or figure read again after more text came: a figure of MaxDigits digits, a
-// decimal part, blanks and its mark, or a counter of two such figures.
-constexpr qsizetype Overlap = 64;
 
 struct TPhaseWord {
     const char16_t *Prefix;
@@ -160,9 +157,10 @@ bool TProgressParser::Feed(QStringView piece) {
 
 void TProgressParser::ReadLine(bool terminated) {
     const QStringView text(Line);
-    // What came before the last look has been read: only a word or number that may have run on
-    // into the new text is read again (Applied keeps it from counting twice).
-    qsizetype at = std::max<qsizetype>(0, std::min(Scanned, text.size()) - Overlap);
+    // The whole line is read again at each look (a line is kept short), so that every word and
+    // number is taken with the same bounds as when the line comes in one piece; Applied keeps
+    // what was read before from counting twice.
+    qsizetype at = 0;
     Scanned = text.size();
     while (at < text.size()) {
         const QChar c = text[at];
