@@ -22,30 +22,7 @@ start() {
     (cd "$package" && exec env QT_QPA_PLATFORM=xcb VELMORA_BENCH="$work/bench.ini" \
         VELMORA_TRACE="$work/trace" XDG_STATE_HOME="$work/state" "$program") >"$work/out" 2>&1 &
     apid=$!
-    win=
-    for _ in $(seq 100); do
-        win=$(xdotool search --onlyvisible --pid $apid 2>/dev/null | head -n 1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window appeared"
-    # The list is read once the window shows; keys wait for it, as a person's eyes do, and for
-    # the trace to be still.
-    for _ in $(seq 600); do
-        [ "$(grep -c '^canInitializeLibrary()' "$work/trace")" -ge 2 ] && break
-        sleep 0.1
-    done
-    local size=-1
-    while [ "$(stat -c %s "$work/trace")" != "$size" ]; do
-        size=$(stat -c %s "$work/trace")
-        sleep 0.5
-    done
-    for _ in $(seq 50); do
-        xdotool windowfocus --sync "$win" 2>/dev/null
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && break
-        sleep 0.1
-    done
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || fail "the window never took the focus"
+    await_window $apid "$work/trace"
 }
 key() { xdotool key --clearmodifiers "$1"; sleep 0.5; }
 # Next, every device checked, Next, Start: the keyboard road.

@@ -32,3 +32,32 @@ start_private_x_server() {
     done
     return 1
 }
+
+# await_window PID TRACE
+# Waits until the program PID shows its window, its device list has been read (the stand-ins'
+# TRACE is then still, as a person's eyes wait for the list) and the window has the focus. Sets
+# win; calls the caller's fail when any of that does not come.
+await_window() {
+    local pid=$1 trace=$2 size=-1
+    win=
+    for _ in $(seq 100); do
+        win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || fail "no window appeared"
+    for _ in $(seq 600); do
+        [ "$(grep -c '^canInitializeLibrary()' "$trace")" -ge 2 ] && break
+        sleep 0.1
+    done
+    while [ "$(stat -c %s "$trace")" != "$size" ]; do
+        size=$(stat -c %s "$trace")
+        sleep 0.5
+    done
+    for _ in $(seq 50); do
+        xdotool windowfocus --sync "$win" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && break
+        sleep 0.1
+    done
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] || fail "the window never took the focus"
+}
