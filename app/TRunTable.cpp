@@ -11,7 +11,7 @@ namespace {
 constexpr int ListRowRole = Qt::UserRole;
 
 QString DeviceText(const TPlanEntry &entry) {
-    return QStringLiteral("%1, serial %2").arg(entry.Name, entry.Serial);
+    return TRunTable::tr("%1, serial %2").arg(entry.Name, entry.Serial);
 }
 
 } // namespace
@@ -22,10 +22,9 @@ TRunTable::TRunTable(QWidget *parent)
       PendingIcon(DrawSvgIcon(QStringLiteral(":/icons/verdict-pending.svg"), {16, 32})),
       FailureIcon(DrawSvgIcon(QStringLiteral(":/icons/verdict-failure.svg"), {16, 32})) {
     setObjectName(QStringLiteral("RunTable"));
-    setAccessibleName(QStringLiteral("Devices of the run"));
-    setHorizontalHeaderLabels({QStringLiteral("Device"), QStringLiteral("Serial"),
-                               QStringLiteral("Firmware"), QStringLiteral("Remark"),
-                               QStringLiteral("State"), QStringLiteral("Progress")});
+    setAccessibleName(tr("Devices of the run"));
+    setHorizontalHeaderLabels(
+        {tr("Device"), tr("Serial"), tr("Firmware"), tr("Remark"), tr("State"), tr("Progress")});
     // Read-only, and out of the window's keyboard rules: the focus and Enter stay where they are.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -92,7 +91,7 @@ int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
     SetCell(row, StateColumn, TDeviceProgress().StateText());
     auto *bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("RunBar"));
-    bar->setAccessibleName(QStringLiteral("Progress of %1").arg(DeviceText(entry)));
+    bar->setAccessibleName(tr("Progress of %1").arg(DeviceText(entry)));
     bar->setRange(0, 100);
     bar->setValue(0);
     // The state column says it in words.

@@ -131,9 +131,10 @@ void TUpdatePage::WireProgress() {
             TaskbarPercent = -1;
             // Someone who looks at the window sees the outcome there.
             if (Service.Notifier != nullptr && !window()->isActiveWindow())
-                Service.Notifier->Notify(success ? QStringLiteral("Success!")
-                                                 : QStringLiteral("Failure!"),
-                                         VerdictCounts(Reporter.LastRun()), !success);
+                Service.Notifier->Notify(
+                    success ? QCoreApplication::translate("ProgrammingRun", "Success!")
+                            : QCoreApplication::translate("ProgrammingRun", "Failure!"),
+                    VerdictCounts(Reporter.LastRun()), !success);
         });
     };
     Progress.ListVerified = [this] {
@@ -198,16 +199,16 @@ void TUpdatePage::UpdateRunProgressText() {
     QString text;
     if (TableShowsRun) {
         const qint64 seconds = Progress.ElapsedMs() / 1000;
-        text = QStringLiteral("Device %1 of %2, %3:%4 elapsed")
+        text = tr("Device %1 of %2, %3:%4 elapsed")
                    .arg(std::max(Progress.Position(), 1))
                    .arg(Progress.Count())
                    .arg(seconds / 60)
                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     } else if (RunTable->rowCount() == 0) {
-        text = QStringLiteral("No devices are selected.");
+        text = tr("No devices are selected.");
     } else {
-        text = RunTable->rowCount() == 1 ? QStringLiteral("1 device")
-                                         : QStringLiteral("%1 devices").arg(RunTable->rowCount());
+        text =
+            RunTable->rowCount() == 1 ? tr("1 device") : tr("%1 devices").arg(RunTable->rowCount());
     }
     if (RunProgressText->text() != text)
         RunProgressText->setText(text);

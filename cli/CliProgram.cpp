@@ -114,7 +114,9 @@ int Fail(bool json, const QString &code, int exitCode, const QString &message,
          const std::optional<TRunLockHolder> &holder = std::nullopt) {
     PrintError(message);
     if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
-        std::fprintf(stderr, "Try '%s --help'.\n", Program);
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QCoreApplication::translate("CliProgram", "Try '%1 --help'.")
+                                        .arg(QLatin1String(Program))));
     if (json)
         PrintJson(ErrorJson(code, exitCode, message, holder));
     return exitCode;
@@ -139,7 +141,7 @@ struct TLibraries {
 // What an update of each device would be, as the window's run table remarks it: "downgrade",
 // "same version", "no firmware listed", or nothing for a plain update.
 TTableColumn RemarkColumn(const std::vector<TDeviceListEntry> &devices) {
-    TTableColumn column{QStringLiteral("Remark"), {}};
+    TTableColumn column{QCoreApplication::translate("CliProgram", "Remark"), {}};
     for (const TDeviceListEntry &device : devices)
         column.Cells.append(
             PlanRemarkWords(PlanRemark(device.Reading.FirmwareVersion, device.Offer.Version)));
@@ -153,10 +155,15 @@ int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
     else if (!devices.empty())
         PrintStdout(DeviceTable(devices, RemarkColumn(devices)).toLocal8Bit());
     if (devices.empty())
-        std::fprintf(stderr, "No device is attached.\n");
+        std::fprintf(
+            stderr, "%s\n",
+            qUtf8Printable(QCoreApplication::translate("CliProgram", "No device is attached.")));
     if (!HoldsFirmwareSet(QDir::currentPath()))
-        std::fprintf(stderr, "%s holds no firmware set: no new firmware is shown.\n",
-                     qUtf8Printable(SafeText::Escaped(PackageFolder())));
+        std::fprintf(
+            stderr, "%s\n",
+            qUtf8Printable(QCoreApplication::translate(
+                               "CliProgram", "%1 holds no firmware set: no new firmware is shown.")
+                               .arg(SafeText::Escaped(PackageFolder()))));
     return CliExit::Success;
 }
 
@@ -164,12 +171,17 @@ int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
 bool Confirmed(const std::vector<TDeviceListEntry> &devices, const TUpdatePlan &plan) {
     const std::vector<bool> checked = plan.Checked();
     const auto chosen = std::count(checked.begin(), checked.end(), true);
-    std::fprintf(stderr, "Package: %s\n%s", qUtf8Printable(SafeText::Escaped(PackageFolder())),
+    std::fprintf(stderr, "%s\n%s",
+                 qUtf8Printable(QCoreApplication::translate("CliProgram", "Package: %1")
+                                    .arg(SafeText::Escaped(PackageFolder()))),
                  qUtf8Printable(PlanTable(devices, plan)));
-    std::fprintf(stderr,
-                 "Update %td device(s)? Every one is restarted afterwards; do not unplug or "
-                 "switch off a device meanwhile. [y/N] ",
-                 chosen);
+    // The answer is y or yes in every language, as the question shows.
+    std::fprintf(stderr, "%s",
+                 qUtf8Printable(QCoreApplication::translate(
+                                    "CliProgram",
+                                    "Update %1 device(s)? Every one is restarted afterwards; do "
+                                    "not unplug or switch off a device meanwhile. [y/N] ")
+                                    .arg(chosen)));
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer))
@@ -193,8 +205,11 @@ int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry>
         PrintStdout(PlanTable(devices, plan).toLocal8Bit());
     const std::vector<bool> checked = plan.Checked();
     const auto programmed = std::count(checked.begin(), checked.end(), true);
-    std::fprintf(stderr, "Dry run: %td device(s) would be updated; nothing was changed.\n",
-                 programmed);
+    std::fprintf(stderr, "%s\n",
+                 qUtf8Printable(QCoreApplication::translate(
+                                    "CliProgram",
+                                    "Dry run: %1 device(s) would be updated; nothing was changed.")
+                                    .arg(programmed)));
     return CliExit::Success;
 }
 
@@ -290,7 +305,9 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     }
 
     if (!arguments.Yes && !Confirmed(before, plan)) {
-        std::fprintf(stderr, "Nothing was updated.\n");
+        std::fprintf(
+            stderr, "%s\n",
+            qUtf8Printable(QCoreApplication::translate("CliProgram", "Nothing was updated.")));
         if (json)
             PrintJson(
                 ErrorJson(ErrorCode::NotConfirmed, CliExit::Usage,

@@ -7,6 +7,8 @@
 #include "TCanLibrary.h"
 #include "busdrv32.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstring>
 
@@ -89,7 +91,7 @@ std::optional<TDeviceReading> ReadDeviceChannel(TCanLibrary &can, int32_t channe
     if (!cardRead || !serialRead)
         return std::nullopt;
 
-    row.Caption = DeviceRowLayout::UnknownCaption;
+    row.Caption = QCoreApplication::translate("DeviceRow", DeviceRowLayout::UnknownCaption);
     std::array<char, DeviceTextSize> name{};
     if (can.canGetChannelData(channel, ItemDeviceName, name.data(), name.size()) == 0)
         row.Caption = AnsiText::Decode(name.data(), name.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 
@@ -17,7 +18,8 @@ constexpr int ReleaseNotesSubItem = 4;
 constexpr int DriverSubItem = 5;
 constexpr int SubItemCount = 6;
 
-inline const QString UnknownCaption = QStringLiteral("Unknown");
+// The caption of a device whose name cannot be read, in the program's language when shown.
+inline constexpr const char *UnknownCaption = QT_TRANSLATE_NOOP("DeviceRow", "Unknown");
 // The English text; the window shows it in its language.
 inline const QString ReleaseNotesText = QStringLiteral("View");
 } // namespace DeviceRowLayout

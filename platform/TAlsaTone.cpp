@@ -1,5 +1,7 @@
 #include "TAlsaTone.h"
 
+#include <QCoreApplication>
+
 #include <alsa/asoundlib.h>
 
 #include <cmath>
@@ -48,8 +50,12 @@ TAlsaTone::TAlsaTone(std::string device) : Device(std::move(device)) {
 
 void TAlsaTone::ReportNoDevice(const char *reason) {
     if (!Reported.exchange(true))
-        std::fprintf(stderr, "No tones: the sound device \"%s\" cannot be used (%s).\n",
-                     Device.c_str(), reason);
+        std::fprintf(
+            stderr, "%s\n",
+            qUtf8Printable(
+                QCoreApplication::translate(
+                    "AlsaTone", "No tones: the sound device \"%1\" cannot be used (%2).")
+                    .arg(QString::fromLocal8Bit(Device.c_str()), QString::fromLocal8Bit(reason))));
 }
 
 void TAlsaTone::Beep(int frequencyHz, int durationMs) {

@@ -1,5 +1,7 @@
 #include "TDeviceChangeMonitor.h"
 
+#include <QCoreApplication>
+
 #include <libudev.h>
 
 #include <cstdio>
@@ -31,12 +33,18 @@ private:
     udev_monitor *Monitor;
 };
 
+// A line on standard error, for whoever started the program from a terminal.
+void Say(const QString &line) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+}
+
 } // namespace
 
 std::unique_ptr<TDeviceEventSource> OpenUdevDeviceEvents() {
     udev *context = udev_new();
     if (!context) {
-        std::fputs("Device changes are not followed: udev is not available.\n", stderr);
+        Say(QCoreApplication::translate("DeviceChangeMonitor",
+                                        "Device changes are not followed: udev is not available."));
         return nullptr;
     }
     udev_monitor *monitor = udev_monitor_new_from_netlink(context, "udev");
@@ -44,7 +52,9 @@ std::unique_ptr<TDeviceEventSource> OpenUdevDeviceEvents() {
         udev_monitor_filter_add_match_subsystem_devtype(monitor, "pci", nullptr) >= 0 &&
         udev_monitor_enable_receiving(monitor) >= 0 && udev_monitor_get_fd(monitor) >= 0)
         return std::make_unique<TUdevDeviceEvents>(context, monitor);
-    std::fputs("Device changes are not followed: the udev monitor cannot be opened.\n", stderr);
+    Say(QCoreApplication::translate(
+        "DeviceChangeMonitor",
+        "Device changes are not followed: the udev monitor cannot be opened."));
     if (monitor)
         udev_monitor_unref(monitor);
     udev_unref(context);

@@ -20,6 +20,8 @@ void TExceptionHandler::ReportCurrentException() noexcept {
         Messages.ShowError(CurrentExceptionText());
     } catch (...) {
         // The box itself failed; the program still carries on.
-        std::fputs("An error could not be shown.\n", stderr);
+        std::fputs(qUtf8Printable(QCoreApplication::translate("ExceptionHandler",
+                                                              "An error could not be shown.\n")),
+                   stderr);
     }
 }

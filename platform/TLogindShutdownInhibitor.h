@@ -21,8 +21,10 @@ public:
     // The who and why the system shows for the lock, e.g. in "systemd-inhibit --list".
     static QString Who() { return QStringLiteral("Velmora Firmware Update"); }
     static QString Why(int devices) {
-        return devices == 1 ? QStringLiteral("Programming 1 device")
-                            : QStringLiteral("Programming %1 devices").arg(devices);
+        return devices == 1
+                   ? QCoreApplication::translate("ShutdownInhibitor", "Programming 1 device")
+                   : QCoreApplication::translate("ShutdownInhibitor", "Programming %1 devices")
+                         .arg(devices);
     }
 
 private:

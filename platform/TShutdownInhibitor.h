@@ -3,6 +3,7 @@
 // it back after the last restart; where the system cannot hold them off, the run goes on.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class TShutdownInhibitor {
@@ -25,7 +26,7 @@ public:
         if (Inhibitor != nullptr && !Inhibitor->Take(devices, why)) {
             Inhibitor = nullptr;
             if (why.isEmpty())
-                why = QStringLiteral("no reason given");
+                why = QCoreApplication::translate("ShutdownInhibitor", "no reason given");
         }
     }
     ~TShutdownHold() { Release(); }

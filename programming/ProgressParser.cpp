@@ -1,5 +1,7 @@
 #include "ProgressParser.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,19 +89,21 @@ QString TProgressParser::PhaseWords(TProgressPhase phase) {
     case TProgressPhase::None:
         break;
     case TProgressPhase::Erase:
-        return QStringLiteral("erasing");
+        return QCoreApplication::translate("ProgressParser", "erasing");
     case TProgressPhase::Write:
-        return QStringLiteral("writing");
+        return QCoreApplication::translate("ProgressParser", "writing");
     case TProgressPhase::Verify:
-        return QStringLiteral("verifying");
+        return QCoreApplication::translate("ProgressParser", "verifying");
     }
-    return QStringLiteral("programming");
+    return QCoreApplication::translate("ProgressParser", "programming");
 }
 
 QString TProgressParser::StateText(const TProgressReading &reading) {
     if (reading.Busy())
         return PhaseWords(reading.Phase);
-    return QStringLiteral("%1 %2 %").arg(PhaseWords(reading.Phase)).arg(reading.Percent);
+    return QCoreApplication::translate("ProgressParser", "%1 %2 %", "phase and percentage")
+        .arg(PhaseWords(reading.Phase))
+        .arg(reading.Percent);
 }
 
 void TProgressParser::Reset() {

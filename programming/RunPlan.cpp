@@ -1,5 +1,7 @@
 #include "RunPlan.h"
 
+#include <QCoreApplication>
+
 TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered) {
     if (offered.Text.empty() || !offered.Number)
         return TPlanRemark::NoFirmwareListed;
@@ -18,18 +20,18 @@ QString PlanRemarkWords(TPlanRemark remark) {
     case TPlanRemark::None:
         break;
     case TPlanRemark::Downgrade:
-        return QStringLiteral("downgrade");
+        return QCoreApplication::translate("RunPlan", "downgrade");
     case TPlanRemark::SameVersion:
-        return QStringLiteral("same version");
+        return QCoreApplication::translate("RunPlan", "same version");
     case TPlanRemark::NoFirmwareListed:
-        return QStringLiteral("no firmware listed");
+        return QCoreApplication::translate("RunPlan", "no firmware listed");
     }
     return {};
 }
 
 QString OfferedVersionText(const TOfferedVersion &offered) {
     if (offered.Text.empty())
-        return QStringLiteral("none");
+        return QCoreApplication::translate("RunPlan", "none");
     const QString text = QString::fromStdString(offered.Text);
     if (!offered.Number)
         return text;

@@ -1,5 +1,7 @@
 #include "TRunProgress.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 int TDeviceProgress::BarValue() const {
@@ -26,23 +28,23 @@ int TDeviceProgress::BarValue() const {
 QString TDeviceProgress::StateText() const {
     switch (Stage) {
     case TDeviceStage::Waiting:
-        return QStringLiteral("waiting");
+        return QCoreApplication::translate("RunProgress", "waiting");
     case TDeviceStage::Preparing:
-        return QStringLiteral("preparing");
+        return QCoreApplication::translate("RunProgress", "preparing");
     case TDeviceStage::Programming:
         return TProgressParser::StateText(Reading);
     case TDeviceStage::Written:
-        return QStringLiteral("written");
+        return QCoreApplication::translate("RunProgress", "written");
     case TDeviceStage::Failed:
-        return QStringLiteral("programming failed");
+        return QCoreApplication::translate("RunProgress", "programming failed");
     case TDeviceStage::NoFirmware:
-        return QStringLiteral("no firmware");
+        return QCoreApplication::translate("RunProgress", "no firmware");
     case TDeviceStage::NotProgrammed:
-        return QStringLiteral("not programmed");
+        return QCoreApplication::translate("RunProgress", "not programmed");
     case TDeviceStage::Restarting:
-        return QStringLiteral("restarting");
+        return QCoreApplication::translate("RunProgress", "restarting");
     case TDeviceStage::Restarted:
-        return QStringLiteral("restarted");
+        return QCoreApplication::translate("RunProgress", "restarted");
     case TDeviceStage::Verdict:
         return Verdict.Words;
     }

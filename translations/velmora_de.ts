@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AlsaTone</name>
+    <message>
+        <source>No tones: the sound device &quot;%1&quot; cannot be used (%2).</source>
+        <translation>Keine Töne: Das Tongerät „%1“ kann nicht benutzt werden (%2).</translation>
+    </message>
+</context>
+<context>
     <name>AtomicFile</name>
     <message>
         <source>%1: it is not a regular file</source>
@@ -200,6 +207,49 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <source>%1 Install the program again, or the device libraries it came with.</source>
         <translation>%1 Installieren Sie das Programm oder die mitgelieferten Gerätebibliotheken erneut.</translation>
     </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation>Siehe „%1 --help“.</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>No device is attached.</source>
+        <translation>Es ist kein Gerät angeschlossen.</translation>
+    </message>
+    <message>
+        <source>%1 holds no firmware set: no new firmware is shown.</source>
+        <translation>%1 enthält kein Firmware-Set: Es wird keine neue Firmware gezeigt.</translation>
+    </message>
+    <message>
+        <source>Package: %1</source>
+        <translation>Paket: %1</translation>
+    </message>
+    <message>
+        <source>Update %1 device(s)? Every one is restarted afterwards; do not unplug or switch off a device meanwhile. [y/N] </source>
+        <translation>%1 Gerät(e) aktualisieren? Jedes wird danach neu gestartet; trennen Sie bis dahin kein Gerät und schalten Sie keines aus. Antwort y (ja) oder N (nein) [y/N] </translation>
+    </message>
+    <message>
+        <source>Dry run: %1 device(s) would be updated; nothing was changed.</source>
+        <translation>Probelauf: %1 Gerät(e) würden aktualisiert; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Nothing was updated.</source>
+        <translation>Es wurde nichts aktualisiert.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceChangeMonitor</name>
+    <message>
+        <source>Device changes are not followed: udev is not available.</source>
+        <translation>Geräteänderungen werden nicht verfolgt: udev ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Device changes are not followed: the udev monitor cannot be opened.</source>
+        <translation>Geräteänderungen werden nicht verfolgt: Der udev-Monitor kann nicht geöffnet werden.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceListing</name>
@@ -237,6 +287,13 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
 </context>
 <context>
+    <name>DeviceRow</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+</context>
+<context>
     <name>EmptyListReason</name>
     <message>
         <source>Connect a Velmora device and press F5 to look again.</source>
@@ -260,6 +317,12 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     <message>
         <source>Unknown error.</source>
         <translation>Unbekannter Fehler.</translation>
+    </message>
+    <message>
+        <source>An error could not be shown.
+</source>
+        <translation>Ein Fehler konnte nicht angezeigt werden.
+</translation>
     </message>
 </context>
 <context>
@@ -480,6 +543,90 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
 </context>
 <context>
+    <name>ProgressParser</name>
+    <message>
+        <source>erasing</source>
+        <translation>löscht</translation>
+    </message>
+    <message>
+        <source>writing</source>
+        <translation>schreibt</translation>
+    </message>
+    <message>
+        <source>verifying</source>
+        <translation>prüft</translation>
+    </message>
+    <message>
+        <source>programming</source>
+        <translation>programmiert</translation>
+    </message>
+    <message>
+        <source>%1 %2 %</source>
+        <comment>phase and percentage</comment>
+        <translation>%1 %2 %</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressVerdicts</name>
+    <message>
+        <source>updated</source>
+        <translation>aktualisiert</translation>
+    </message>
+    <message>
+        <source>updated other version</source>
+        <translation>andere Version aktualisiert</translation>
+    </message>
+    <message>
+        <source>did not take</source>
+        <translation>nicht übernommen</translation>
+    </message>
+    <message>
+        <source>after power cycle</source>
+        <translation>nach Aus- und Einschalten</translation>
+    </message>
+    <message>
+        <source>version unreadable</source>
+        <translation>Version unlesbar</translation>
+    </message>
+    <message>
+        <source>not programmed</source>
+        <translation>nicht programmiert</translation>
+    </message>
+    <message>
+        <source>no firmware</source>
+        <translation>keine Firmware</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>nicht gefunden</translation>
+    </message>
+    <message>
+        <source>not verified</source>
+        <translation>nicht überprüft</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeit überschritten</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>count and verdict</comment>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
     <name>Readme</name>
     <message>
         <source>No instructions were found - cannot find </source>
@@ -594,6 +741,60 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>%1 cannot be locked (%2)</source>
         <translation>%1 kann nicht gesperrt werden (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>RunPlan</name>
+    <message>
+        <source>downgrade</source>
+        <translation>ältere Version</translation>
+    </message>
+    <message>
+        <source>same version</source>
+        <translation>gleiche Version</translation>
+    </message>
+    <message>
+        <source>no firmware listed</source>
+        <translation>keine Firmware</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+</context>
+<context>
+    <name>RunProgress</name>
+    <message>
+        <source>waiting</source>
+        <translation>wartet</translation>
+    </message>
+    <message>
+        <source>preparing</source>
+        <translation>wird vorbereitet</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>geschrieben</translation>
+    </message>
+    <message>
+        <source>programming failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>no firmware</source>
+        <translation>keine Firmware</translation>
+    </message>
+    <message>
+        <source>not programmed</source>
+        <translation>nicht programmiert</translation>
+    </message>
+    <message>
+        <source>restarting</source>
+        <translation>startet neu</translation>
+    </message>
+    <message>
+        <source>restarted</source>
+        <translation>neu gestartet</translation>
     </message>
 </context>
 <context>
@@ -719,6 +920,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>systemd-logind handed out no lock</source>
         <translation>systemd-logind hat keine Sperre ausgegeben</translation>
     </message>
+    <message>
+        <source>Programming 1 device</source>
+        <translation>Programmiert 1 Gerät</translation>
+    </message>
+    <message>
+        <source>Programming %1 devices</source>
+        <translation>Programmiert %1 Geräte</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>ohne Angabe eines Grundes</translation>
+    </message>
 </context>
 <context>
     <name>TMainForm</name>
@@ -800,6 +1013,45 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>The folder %1 cannot be opened: %2</source>
         <translation>Der Ordner %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TRunTable</name>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, Seriennummer %2</translation>
+    </message>
+    <message>
+        <source>Devices of the run</source>
+        <translation>Geräte des Laufs</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Seriennr.</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Progress of %1</source>
+        <translation>Fortschritt von %1</translation>
     </message>
 </context>
 <context>
@@ -950,6 +1202,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>The log could not be saved: %1</source>
         <translation>Das Protokoll konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Device %1 of %2, %3:%4 elapsed</source>
+        <translation>Gerät %1 von %2, %3:%4 vergangen</translation>
+    </message>
+    <message>
+        <source>1 device</source>
+        <translation>1 Gerät</translation>
+    </message>
+    <message>
+        <source>%1 devices</source>
+        <translation>%1 Geräte</translation>
     </message>
 </context>
 <context>
