@@ -2,13 +2,15 @@
 
 #include "DeviceIcons.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QProgressBar>
 
 namespace {
 
-// The list row of a table row is kept in its device cell.
+// The list row of a table row is kept in its device cell, and the stage it shows.
 constexpr int ListRowRole = Qt::UserRole;
+constexpr int StageRole = Qt::UserRole + 1;
 
 QString DeviceText(const TPlanEntry &entry) {
     return TRunTable::tr("%1, serial %2").arg(entry.Name, entry.Serial);
@@ -23,6 +25,8 @@ TRunTable::TRunTable(QWidget *parent)
       FailureIcon(DrawSvgIcon(QStringLiteral(":/icons/verdict-failure.svg"), {16, 32})) {
     setObjectName(QStringLiteral("RunTable"));
     setAccessibleName(tr("Devices of the run"));
+    setAccessibleDescription(tr("Each checked device with its firmware now and the firmware "
+                                "offered, its state during the run and its result after it"));
     setHorizontalHeaderLabels(
         {tr("Device"), tr("Serial"), tr("Firmware"), tr("Remark"), tr("State"), tr("Progress")});
     // Read-only, and out of the window's keyboard rules: the focus and Enter stay where they are.
@@ -56,6 +60,12 @@ void TRunTable::ShowPlan(const std::vector<TPlanEntry> &plan, const std::vector<
     setRowCount(0);
     for (size_t i = 0; i < plan.size(); ++i)
         AddRow(plan[i], i < icons.size() ? icons[i] : QIcon());
+    // The rows are all new: assistive technology is told to read the table afresh, not to
+    // keep the cells of the rows it had.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
 }
 
 int TRunTable::TableRowOf(int listRow) const {
@@ -84,11 +94,12 @@ int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
     QTableWidgetItem *device = item(row, DeviceColumn);
     device->setIcon(icon);
     device->setData(ListRowRole, entry.Row);
-    device->setData(Qt::AccessibleTextRole, DeviceText(entry));
     SetCell(row, SerialColumn, entry.Serial);
     SetCell(row, FirmwareColumn, FirmwareChangeText(entry.Before, entry.Offered));
     SetCell(row, RemarkColumn, PlanRemarkWords(entry.Remark));
     SetCell(row, StateColumn, TDeviceProgress().StateText());
+    device->setData(StageRole, int(TDeviceStage::Waiting));
+    device->setData(Qt::AccessibleTextRole, RowReading(row));
     auto *bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("RunBar"));
     bar->setAccessibleName(tr("Progress of %1").arg(DeviceText(entry)));
@@ -121,6 +132,7 @@ int TRunTable::ShowDevice(const TPlanEntry &entry, const QIcon &icon,
     } else if (!stateCell->icon().isNull()) {
         stateCell->setIcon(QIcon());
     }
+    ReadRow(row, device.Stage);
 
     QProgressBar *bar = Bar(row);
     if (bar == nullptr)
@@ -139,6 +151,43 @@ int TRunTable::ShowDevice(const TPlanEntry &entry, const QIcon &icon,
     if (bar->toolTip() != state)
         bar->setToolTip(state);
     return row;
+}
+
+QString TRunTable::RowReading(int tableRow) const {
+    const auto text = [&](int column) {
+        const QTableWidgetItem *cell = item(tableRow, column);
+        return cell != nullptr ? cell->text() : QString();
+    };
+    const QString remark = text(RemarkColumn);
+    return remark.isEmpty() ? tr("%1, serial %2, firmware %3, %4")
+                                  .arg(text(DeviceColumn), text(SerialColumn), text(FirmwareColumn),
+                                       text(StateColumn))
+                            : tr("%1, serial %2, firmware %3 (%4), %5")
+                                  .arg(text(DeviceColumn), text(SerialColumn), text(FirmwareColumn),
+                                       remark, text(StateColumn));
+}
+
+void TRunTable::ReadRow(int tableRow, TDeviceStage stage) {
+    QTableWidgetItem *device = item(tableRow, DeviceColumn);
+    if (device == nullptr)
+        return;
+    const QString reading = RowReading(tableRow);
+    if (device->data(Qt::AccessibleTextRole).toString() != reading)
+        device->setData(Qt::AccessibleTextRole, reading);
+    // A new step of the device is told; a new percentage only moves the row's bar, which tells
+    // its value itself.
+    if (device->data(StageRole).toInt() == int(stage))
+        return;
+    device->setData(StageRole, int(stage));
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
+    if (table == nullptr || table->tableInterface() == nullptr)
+        return;
+    if (QAccessibleInterface *cell = table->tableInterface()->cellAt(tableRow, DeviceColumn)) {
+        QAccessibleEvent event(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QProgressBar *TRunTable::Bar(int tableRow) const {

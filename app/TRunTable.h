@@ -34,10 +34,16 @@ public:
     QProgressBar *Bar(int tableRow) const;
     // The state column's text of a table row.
     QString StateText(int tableRow) const;
+    // What assistive technology reads of a table row (the name of its device cell): the device,
+    // its serial, its firmware now and offered, the remark and its state, "Leaf, serial 11234,
+    // firmware 3.4.12 → 3.5.1F (3.5.31), writing 70 %".
+    QString RowReading(int tableRow) const;
 
 private:
     int AddRow(const TPlanEntry &entry, const QIcon &icon);
     void SetCell(int tableRow, int column, const QString &text);
+    // Keeps the row's reading; a change of its stage is told as a change of its name.
+    void ReadRow(int tableRow, TDeviceStage stage);
 
     QIcon SuccessIcon;
     QIcon PendingIcon;

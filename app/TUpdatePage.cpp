@@ -68,6 +68,8 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     RunProgressText = MakeLabel(this, "RunProgressText", {});
     RunProgressText->setFixedHeight(14);
     RunProgressText->setTextInteractionFlags(Qt::NoTextInteraction);
+    // Its name is its text, as the status text's: each new device or step is heard.
+    RunProgressText->setAccessibleDescription(tr("Progress of the run"));
     auto *run = new QVBoxLayout;
     run->setContentsMargins(8, 2, 8, 0);
     run->setSpacing(0);

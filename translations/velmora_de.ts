@@ -1053,6 +1053,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>Progress of %1</source>
         <translation>Fortschritt von %1</translation>
     </message>
+    <message>
+        <source>Each checked device with its firmware now and the firmware offered, its state during the run and its result after it</source>
+        <translation>Jedes ausgewählte Gerät mit seiner jetzigen und der angebotenen Firmware, seinem Zustand während des Laufs und seinem Ergebnis danach</translation>
+    </message>
+    <message>
+        <source>%1, serial %2, firmware %3, %4</source>
+        <translation>%1, Seriennummer %2, Firmware %3, %4</translation>
+    </message>
+    <message>
+        <source>%1, serial %2, firmware %3 (%4), %5</source>
+        <translation>%1, Seriennummer %2, Firmware %3 (%4), %5</translation>
+    </message>
 </context>
 <context>
     <name>TSelectDevicesPage</name>
@@ -1214,6 +1226,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>%1 devices</source>
         <translation>%1 Geräte</translation>
+    </message>
+    <message>
+        <source>Progress of the run</source>
+        <translation>Fortschritt des Laufs</translation>
     </message>
 </context>
 <context>

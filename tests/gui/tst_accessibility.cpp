@@ -1,10 +1,14 @@
 // What assistive technology learns of the window, through Qt's accessibility interfaces (the
 // AT-SPI test in tests/accessibility reads the same through the desktop's bus): every control is
 // named, each device row reads as its device and reports its check box, the status text is named
-// by what it says, and every command can be reached from the keyboard, Space checking the
-// current row.
+// by what it says, the run table reads each device and tells each of its steps, and every command
+// can be reached from the keyboard, Space checking the current row.
 #include "GuardedTestMain.h"
 #include "WindowFixtures.h"
+
+#include "TRunTable.h"
+#include "TUpdatePage.h"
+#include "Verification.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -47,6 +51,18 @@ QStringList UnnamedControls(TMainForm &form) {
         }
     });
     return unnamed;
+}
+
+// The first cell of a row of the run table, read afresh as assistive technology meeting the page
+// reads it: the headless platform has no bridge, which is what tells Qt's accessible table of the
+// rows the table was given anew.
+QAccessibleInterface *RunCell(TRunTable *table, int row) {
+    if (QAccessibleInterface *old = QAccessible::queryAccessibleInterface(table))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(table);
+    return node && node->tableInterface()
+               ? node->tableInterface()->cellAt(row, TRunTable::DeviceColumn)
+               : nullptr;
 }
 
 QAccessibleInterface *RowCell(TMainForm &form, int row) {
@@ -146,6 +162,57 @@ private slots:
         // No set fits the devices here: the run ends in failure, and that is what is read.
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
         QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Failure!"));
+    }
+
+    // The run table and the line under it are named and described; each row reads as its
+    // device, serial, firmware, remark and state, up to the verdict each row reads at the end,
+    // and the line's name is what it says (the AT-SPI test hears each change of either).
+    void runTableReadsEachDeviceAndItsSteps() {
+        TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
+        FitThreeDevices(window.Fakes, "tamoflash.ini", "orbelflash.ini", "orbelflash.ini");
+        TTestForm &form = window.Form;
+        form.NewVersion = [](QTreeWidgetItem *row, uint32_t, uint32_t) {
+            return row->text(0) == QLatin1String("Mini") ? QString() : QStringLiteral("9.8.7");
+        };
+        QVERIFY(ShowDevicePage(form));
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Return);
+        QCOMPARE(form.PageIndex(), int(TMainForm::UpdatePage));
+
+        TRunTable *table = form.UpdateSheet->RunTable;
+        QLabel *line = form.UpdateSheet->RunProgressText;
+        QAccessibleInterface *tableNode = QAccessible::queryAccessibleInterface(table);
+        QCOMPARE(tableNode->role(), QAccessible::Table);
+        QCOMPARE(tableNode->text(QAccessible::Name), QStringLiteral("Devices of the run"));
+        QVERIFY(!tableNode->text(QAccessible::Description).isEmpty());
+        QAccessibleInterface *lineNode = QAccessible::queryAccessibleInterface(line);
+        QCOMPARE(lineNode->text(QAccessible::Name), QStringLiteral("3 devices"));
+        QCOMPARE(lineNode->text(QAccessible::Description), QStringLiteral("Progress of the run"));
+        QCOMPARE(table->rowCount(), 3);
+        const QString leafFirmware = form.RowFirmwareVersion(0);
+        QCOMPARE(RunCell(table, 0)->text(QAccessible::Name),
+                 QStringLiteral("Leaf, serial 11234, firmware %1 \u2192 9.8.7, waiting")
+                     .arg(leafFirmware));
+        QCOMPARE(RunCell(table, 1)->text(QAccessible::Name),
+                 QStringLiteral("Mini, serial -20, firmware %1 \u2192 none (no firmware "
+                                "listed), waiting")
+                     .arg(form.RowFirmwareVersion(1)));
+
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.ProgramBtn);
+        Key(Qt::Key_Space);
+        QVERIFY(!form.Programming());
+        const TRunRecord &record = form.RunReport().LastRun();
+        QCOMPARE(int(record.Devices.size()), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QString verdict = ResultWords(record.Devices.at(size_t(row)));
+            QCOMPARE(table->StateText(row), verdict);
+            QAccessibleInterface *cell = RunCell(table, row);
+            QVERIFY(cell != nullptr && cell->isValid());
+            QVERIFY2(cell->text(QAccessible::Name).endsWith(QStringLiteral(", ") + verdict),
+                     qPrintable(cell->text(QAccessible::Name)));
+        }
+        QCOMPARE(lineNode->text(QAccessible::Name), line->text());
     }
 
     // Space checks and unchecks the current row wherever in the row the current cell is, and
