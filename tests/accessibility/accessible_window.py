@@ -5,7 +5,9 @@ Walks the accessible tree of every page and asserts names, roles and states: eve
 named, each device row reads as its device, serial, firmware and offered firmware, and its check
 box reports checkable and checked. Then, only through AT-SPI actions, as a screen-reader user
 would, it checks two devices, goes on to the update page, starts the run and reads the outcome
-from the tree: the status text (heard as changes of its name) and the log.
+from the tree: the status text (heard as changes of its name), the log, and the run table, whose
+rows read as their device and state, each step of a device and each new line under the table
+heard as a change of name, and each row reading its verdict at the end.
 
 Run under an X server (DISPLAY) and a private session bus (dbus-run-session), with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Usage: accessible_window.py PROGRAM PACKAGE BENCH
@@ -25,6 +27,9 @@ PROGRAM, PACKAGE, BENCH = sys.argv[1:4]
 APP_NAME = "velmora-firmware-update"
 ROW_NAME = re.compile(
     r"^.+, serial -?\d+, firmware \d+\.\d+\.\d+, (offered \S+|no new firmware in the package)$")
+RUN_ROW_NAME = re.compile(r"^(?P<device>.+), serial -?\d+, firmware \S+ \u2192 .+, (?P<state>[^,]+)$")
+RUN_TABLE = "Devices of the run"
+RUN_LINE = "Progress of the run"
 
 failures = []
 
@@ -158,11 +163,24 @@ def main():
     env.pop("LC_ALL", None)
     program = subprocess.Popen([PROGRAM], cwd=PACKAGE, env=env)
     status_names = []
+    line_names = []
+    row_names = []
 
     def name_changed(event):
         try:
-            if event.source is not None and event.source.description == "Status":
-                status_names.append(event.source.name)
+            source = event.source
+            if source is None:
+                return
+            if source.description == "Status":
+                status_names.append(source.name)
+                return
+            # The event names its source only: the name read here is the source's name when the
+            # event is handled, by which time the row may have moved on.
+            name = source.name
+            if source.description == RUN_LINE:
+                line_names.append(name)
+            elif source.getRole() == pyatspi.ROLE_TABLE_CELL and RUN_ROW_NAME.match(name):
+                row_names.append(name)
         except Exception:
             pass
 
@@ -261,6 +279,31 @@ def main():
         check(log is not None and log.description, "update: the log is named and described")
         check(has(start, pyatspi.STATE_SENSITIVE), "update: Start is enabled")
 
+        # The run table: the plan of the two checked devices, each row waiting.
+        run_table = find(frame, pyatspi.ROLE_TABLE, RUN_TABLE)
+        check(run_table is not None and run_table.description,
+              "update: the run table is named and described")
+        run_line = next((n for n in find_all(frame, pyatspi.ROLE_LABEL)
+                         if n.description == RUN_LINE), None)
+        check(run_line is not None and run_line.name == "2 devices",
+              "update: the line under the table reads %r" % (run_line and run_line.name))
+
+        def run_rows():
+            cells = []
+            iface = run_table.queryTable()
+            for row in range(iface.nRows):
+                cells.append((iface.getAccessibleAt(row, 0), iface.getAccessibleAt(row, 4)))
+            return cells
+
+        planned = run_rows() if run_table is not None else []
+        check(len(planned) == 2, "update: the run table has a row for each checked device")
+        for cell, _ in planned:
+            found = RUN_ROW_NAME.match(cell.name)
+            check(found is not None and found.group("state") == "waiting",
+                  "update: a planned row reads %r" % cell.name)
+        devices = [RUN_ROW_NAME.match(cell.name).group("device") for cell, _ in planned
+                   if RUN_ROW_NAME.match(cell.name)]
+
         # Another program's run may hold the machine's run lock (the lock is the machine's, not
         # the test's): the message box that says so is read and answered from the tree too, and
         # Start pressed again once that run is over.
@@ -301,6 +344,23 @@ def main():
         if log is not None:
             text = log.queryText().getText(0, -1)
             check("Updated" in text or "updated" in text, "update: the log tells the outcome")
+        # Each row reads its verdict, as its state cell shows it; each device's steps were heard
+        # as changes of its row's name, its verdict last, and each device as a new line.
+        if run_table is not None:
+            for cell, state in run_rows():
+                check(cell.name.endswith(", " + state.name) and state.name.startswith("updated"),
+                      "update: after the run a row reads its verdict (%r)" % cell.name)
+        # A device goes through six steps (preparing, programming, written, restarting,
+        # restarted, its verdict); its percentages move its bar and are not told as names.
+        for device in devices:
+            heard = [RUN_ROW_NAME.match(name).group("state") for name in row_names
+                     if RUN_ROW_NAME.match(name).group("device") == device]
+            check(4 <= len(heard) <= 12 and heard[-1].startswith("updated"),
+                  "update: the steps of %s were heard, the verdict last (%s)" % (device, heard))
+        check(any(name.startswith("Device 1 of 2") for name in line_names)
+              and any(name.startswith("Device 2 of 2") for name in line_names),
+              "update: each device of the run was heard on the line under the table (%s)"
+              % sorted(set(line_names)))
         trace = open(os.path.join(work, "trace")).read()
         check(trace.count("DoProgram") == 2, "the two checked devices were programmed")
         close = button(frame, "Close")
