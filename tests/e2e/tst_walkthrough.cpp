@@ -110,6 +110,11 @@ private slots:
                  qPrintable(result.Out));
         QVERIFY(result.Out.contains(QStringLiteral("Status: Erfolgreich!")));
         QVERIFY(result.Out.contains(QStringLiteral("A message box: \"Nach dem Aktualisieren")));
+        // The run table, as the pictures of the update page show it: its plan and verdicts.
+        QVERIFY2(result.Out.contains(QStringLiteral(" | wartet")) &&
+                     result.Out.contains(QStringLiteral(" | aktualisiert")) &&
+                     !result.Out.contains(QStringLiteral(" | waiting")),
+                 qPrintable(result.Out));
         for (const QString &name : ExpectedPictures)
             QVERIFY2(IsWindowPicture(QDir(pictures).absoluteFilePath(name)), qPrintable(name));
     }

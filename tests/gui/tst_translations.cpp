@@ -1,8 +1,12 @@
 // The window in German as in English: every label, button and list header on each page fits its
-// control (no text is cut off, measured with the control's own font), the German texts are there,
+// control (no text is cut off, measured with the control's own font), as do the run table's
+// headers and each row's texts in every state a device goes through, the German texts are there,
 // and the English texts are the ones the window always had.
 #include "GuardedTestMain.h"
 #include "WindowFixtures.h"
+
+#include "TRunTable.h"
+#include "TUpdatePage.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -59,6 +63,54 @@ QStringList CutOffTexts(TMainForm &form) {
     return cut;
 }
 
+// The run table's headers and cells whose text does not fit its column (the bar's column shows
+// no text, and the last header has the table's width to the right).
+QStringList RunTableCutOffTexts(const TRunTable &table) {
+    QStringList cut;
+    constexpr int Margins = 12;
+    const QHeaderView *header = table.horizontalHeader();
+    for (int column = 0; column < TRunTable::ProgressColumn; ++column) {
+        const QString text = table.model()->headerData(column, Qt::Horizontal).toString();
+        if (header->fontMetrics().horizontalAdvance(text) + Margins > header->sectionSize(column))
+            cut.append(QStringLiteral("header \"%1\"").arg(text));
+    }
+    for (int row = 0; row < table.rowCount(); ++row)
+        for (int column = 0; column < TRunTable::ProgressColumn; ++column) {
+            const QTableWidgetItem *cell = table.item(row, column);
+            if (cell == nullptr || cell->text().isEmpty())
+                continue;
+            const int icon = cell->icon().isNull() ? 0 : table.iconSize().width() + 4;
+            if (table.fontMetrics().horizontalAdvance(cell->text()) + icon + Margins >
+                table.columnWidth(column))
+                cut.append(QStringLiteral("row %1 \"%2\"").arg(row).arg(cell->text()));
+        }
+    return cut;
+}
+
+// A device in each state the run table shows while a run goes on: waiting, preparing, each phase
+// busy and at a percentage, written, failed, no firmware, not programmed, restarting, restarted.
+std::vector<TDeviceProgress> EveryRunningState() {
+    std::vector<TDeviceProgress> states;
+    for (const TDeviceStage stage :
+         {TDeviceStage::Waiting, TDeviceStage::Preparing, TDeviceStage::Written,
+          TDeviceStage::Failed, TDeviceStage::NoFirmware, TDeviceStage::NotProgrammed,
+          TDeviceStage::Restarting, TDeviceStage::Restarted}) {
+        TDeviceProgress device;
+        device.Stage = stage;
+        states.push_back(device);
+    }
+    for (const TProgressPhase phase : {TProgressPhase::None, TProgressPhase::Erase,
+                                       TProgressPhase::Write, TProgressPhase::Verify})
+        for (const int percent : {-1, 100}) {
+            TDeviceProgress device;
+            device.Stage = TDeviceStage::Programming;
+            device.Reading.Phase = phase;
+            device.Reading.Percent = percent;
+            states.push_back(device);
+        }
+    return states;
+}
+
 } // namespace
 
 class TTranslationsTest : public QObject {
@@ -111,10 +163,45 @@ private slots:
         form.SelectAllBtnClick();
         form.NextBtnClick();
         check("update, ready");
+        // The run table's plan, then its first row in every state a run shows.
+        TRunTable &table = *form.UpdateSheet->RunTable;
+        QCOMPARE(table.rowCount(), 3);
+        QStringList tableCut = RunTableCutOffTexts(table);
+        for (TDeviceProgress device : EveryRunningState()) {
+            TPlanEntry entry;
+            device.Row = entry.Row =
+                table.item(0, TRunTable::DeviceColumn)->data(Qt::UserRole).toInt();
+            table.ShowDevice(entry, {}, device);
+            QCOMPARE(table.StateText(0), device.StateText());
+            tableCut += RunTableCutOffTexts(table);
+        }
+        QVERIFY2(tableCut.isEmpty(), qPrintable(tableCut.join(QStringLiteral(", "))));
         form.SetStatusText(
             QCoreApplication::translate("ProgrammingRun", "Programming device %1...").arg(7));
         check("update, programming");
+        // A run that programs every device, the table and the line under it checked at each
+        // change of a row, and at its end with each row's verdict.
+        FitThreeDevices(window.Fakes, "tamoflash.ini", "orbelflash.ini", "orbelflash.ini");
+        form.SelectAllBtnClick();
+        QStringList runCut;
+        QStringList lines;
+        const auto connection = connect(table.model(), &QAbstractItemModel::dataChanged, this, [&] {
+            runCut += RunTableCutOffTexts(table);
+            runCut += CutOffTexts(form);
+            lines.append(form.UpdateSheet->RunProgressText->text());
+        });
         form.ProgramBtnClick();
+        disconnect(connection);
+        QVERIFY2(runCut.isEmpty(), qPrintable(runCut.join(QStringLiteral(", "))));
+        // The line under the table came to the last device, in the window's language.
+        const QString lastDevice =
+            QCoreApplication::translate("TUpdatePage", "Device %1 of %2, %3:%4 elapsed")
+                .arg(3)
+                .arg(3)
+                .section(QLatin1Char(','), 0, 0);
+        QVERIFY2(!lines.filter(lastDevice).isEmpty(), qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(RunTableCutOffTexts(table).isEmpty(),
+                 qPrintable(RunTableCutOffTexts(table).join(QStringLiteral(", "))));
         check("update, at the end");
         form.SelectNoneBtnClick();
         form.ShowPage(TMainForm::UpdatePage);
