@@ -247,7 +247,8 @@ def main():
             toggles = [action.getName(i).lower() for i in range(action.nActions)]
             check((has(cell, pyatspi.STATE_CHECKABLE) or "toggle" in toggles)
                   and not has(cell, pyatspi.STATE_CHECKED),
-                  "devices: %r is checkable and not checked" % cell.name.split(",")[0])
+                  "devices: %r is checkable and not checked (the checkable state: %s)"
+                  % (cell.name.split(",")[0], has(cell, pyatspi.STATE_CHECKABLE)))
         check(any(", offered " in cell.name for cell in rows),
               "devices: a row tells the firmware offered")
         check(not has(button(frame, "Next"), pyatspi.STATE_SENSITIVE),
