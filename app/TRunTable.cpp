@@ -3,14 +3,49 @@
 #include "DeviceIcons.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
-#include <QProgressBar>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
 
 namespace {
 
 // The list row of a table row is kept in its device cell, and the stage it shows.
 constexpr int ListRowRole = Qt::UserRole;
 constexpr int StageRole = Qt::UserRole + 1;
+// The bar's value is kept in its progress cell: 0 to 100, -1 while busy.
+constexpr int BarRole = Qt::UserRole + 2;
+
+// Paints a progress cell as the style paints a progress bar, without its text: the state
+// column says it in words.
+class TBarDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const QVariant value = index.data(BarRole);
+        if (!value.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget *widget = option.widget;
+        QStyle *style = widget != nullptr ? widget->style() : QApplication::style();
+        // The row's background first, as the other cells have it.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+        QStyleOptionProgressBar bar;
+        bar.initFrom(widget);
+        bar.rect = option.rect.adjusted(1, 1, -1, -1);
+        bar.state = option.state | QStyle::State_Horizontal;
+        bar.minimum = 0;
+        bar.maximum = value.toInt() < 0 ? 0 : 100;
+        bar.progress = std::max(value.toInt(), 0);
+        bar.textVisible = false;
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+    }
+};
 
 QString DeviceText(const TPlanEntry &entry) {
     return TRunTable::tr("%1, serial %2").arg(entry.Name, entry.Serial);
@@ -54,6 +89,7 @@ TRunTable::TRunTable(QWidget *parent)
     setColumnWidth(FirmwareColumn, 185);
     setColumnWidth(RemarkColumn, 105);
     setColumnWidth(StateColumn, 130);
+    setItemDelegateForColumn(ProgressColumn, new TBarDelegate(this));
 }
 
 void TRunTable::ShowPlan(const std::vector<TPlanEntry> &plan, const std::vector<QIcon> &icons) {
@@ -100,15 +136,10 @@ int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
     SetCell(row, StateColumn, TDeviceProgress().StateText());
     device->setData(StageRole, int(TDeviceStage::Waiting));
     device->setData(Qt::AccessibleTextRole, RowReading(row));
-    auto *bar = new QProgressBar;
-    bar->setObjectName(QStringLiteral("RunBar"));
-    bar->setAccessibleName(tr("Progress of %1").arg(DeviceText(entry)));
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    // The state column says it in words.
-    bar->setTextVisible(false);
-    bar->setFocusPolicy(Qt::NoFocus);
-    setCellWidget(row, ProgressColumn, bar);
+    SetCell(row, ProgressColumn, QString());
+    QTableWidgetItem *bar = item(row, ProgressColumn);
+    bar->setData(BarRole, 0);
+    bar->setData(Qt::AccessibleTextRole, tr("Progress of %1").arg(DeviceText(entry)));
     return row;
 }
 
@@ -134,20 +165,14 @@ int TRunTable::ShowDevice(const TPlanEntry &entry, const QIcon &icon,
     }
     ReadRow(row, device.Stage);
 
-    QProgressBar *bar = Bar(row);
+    QTableWidgetItem *bar = item(row, ProgressColumn);
     if (bar == nullptr)
         return row;
-    const int value = device.BarValue();
-    if (value < 0) {
-        // Busy until the device's output gives a first number.
-        if (bar->maximum() != 0)
-            bar->setRange(0, 0);
-    } else {
-        if (bar->maximum() != 100)
-            bar->setRange(0, 100);
-        if (bar->value() != value)
-            bar->setValue(value);
-    }
+    // Busy (-1) until the device's output gives a first number; a cell repaints only when its
+    // value changes.
+    const int value = std::max(device.BarValue(), -1);
+    if (bar->data(BarRole).toInt() != value)
+        bar->setData(BarRole, value);
     if (bar->toolTip() != state)
         bar->setToolTip(state);
     return row;
@@ -174,8 +199,8 @@ void TRunTable::ReadRow(int tableRow, TDeviceStage stage) {
     const QString reading = RowReading(tableRow);
     if (device->data(Qt::AccessibleTextRole).toString() != reading)
         device->setData(Qt::AccessibleTextRole, reading);
-    // A new step of the device is told; a new percentage only moves the row's bar, which tells
-    // its value itself.
+    // A new step of the device is told; a new percentage is in the row's reading (its state
+    // words) when the row is read, and is not announced.
     if (device->data(StageRole).toInt() == int(stage))
         return;
     device->setData(StageRole, int(stage));
@@ -190,8 +215,11 @@ void TRunTable::ReadRow(int tableRow, TDeviceStage stage) {
     }
 }
 
-QProgressBar *TRunTable::Bar(int tableRow) const {
-    return qobject_cast<QProgressBar *>(cellWidget(tableRow, ProgressColumn));
+std::optional<int> TRunTable::BarValue(int tableRow) const {
+    const QTableWidgetItem *bar = item(tableRow, ProgressColumn);
+    if (bar == nullptr)
+        return std::nullopt;
+    return bar->data(BarRole).toInt();
 }
 
 QString TRunTable::StateText(int tableRow) const {

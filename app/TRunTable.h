@@ -2,6 +2,9 @@
 // Start it shows the plan (each checked device with its firmware now and the firmware offered,
 // and a remark where the change is not a plain update); during the run each row's state and
 // progress bar; after it each device's verdict, whose tooltip is the device's summary line.
+// The bars are painted by the table, not made of widgets, so that a run of many devices costs
+// the same per device as a run of one: a widget per row is moved, filtered and repainted with
+// every scroll and every piece of output.
 //
 // The page builds the rows from the device list and hands each change of the run's progress to
 // the row of its device; the table reads nothing itself and calls no library.
@@ -13,7 +16,7 @@
 #include <QIcon>
 #include <QTableWidget>
 
-class QProgressBar;
+#include <optional>
 
 class TRunTable : public QTableWidget {
     Q_OBJECT
@@ -30,8 +33,9 @@ public:
     // The table row of a device row of the list, or -1.
     int TableRowOf(int listRow) const;
 
-    // The bar of a table row.
-    QProgressBar *Bar(int tableRow) const;
+    // The bar of a table row: 0 to 100, -1 while it is busy (no number yet), or none for a row
+    // that is not there.
+    std::optional<int> BarValue(int tableRow) const;
     // The state column's text of a table row.
     QString StateText(int tableRow) const;
     // What assistive technology reads of a table row (the name of its device cell): the device,

@@ -54,12 +54,17 @@ struct TStandInBench {
         if (!bench.open(QIODevice::WriteOnly) || bench.write(text.toUtf8()) != text.toUtf8().size())
             throw std::runtime_error("the bench cannot be written");
         Home = TCurrentDirectory::Get().string();
+        Use();
+        if (const std::string fault = BindImportedLibraries(); !fault.empty())
+            throw std::runtime_error(fault);
+    }
+    // Names this bench to the stand-ins in the program, and to a host started now: the benches
+    // of the rows below are kept side by side and their benchmarks run interleaved.
+    void Use() const {
         qputenv("VELMORA_BENCH", File.toLocal8Bit());
         qunsetenv("VELMORA_TRACE");
         qputenv("XDG_STATE_HOME", Folder.filePath(QStringLiteral("state")).toLocal8Bit());
         TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE);
-        if (const std::string fault = BindImportedLibraries(); !fault.empty())
-            throw std::runtime_error(fault);
     }
     ~TStandInBench() {
         qunsetenv("VELMORA_BENCH");
@@ -81,6 +86,9 @@ struct THostedHandOffFixture {
     THostedOrbelFlashLibrary Orbel{Host};
 
     THostedHandOffFixture() {
+        Bench.Use();
+        if (const std::string fault = Host.Start(); !fault.empty())
+            throw std::runtime_error(fault);
         Window.Open(TMainForm::UpdatePage);
         Orbel.register_printf_callback_orbel(PrintfCallback);
         if (Orbel.SetFilenameOrbel("orbelflash.ini") != 0)
@@ -94,6 +102,7 @@ struct TImportedNoUiFixture {
     TImportedOrbelFlashLibrary Orbel;
 
     TImportedNoUiFixture() {
+        Bench.Use();
         Orbel.register_printf_callback_orbel(IgnoreHostedPiece);
         if (Orbel.SetFilenameOrbel("orbelflash.ini") != 0)
             throw std::runtime_error("the demo package's root set cannot be selected");
@@ -104,6 +113,7 @@ struct TImportedNoUiFixture {
 // and the window's log, each piece acknowledged to the host once the log has it.
 void BM_HostedLogHandOffToWindow(benchmark::State &state) {
     auto &fixture = Kept<THostedHandOffFixture>();
+    fixture.Bench.Use();
     TMainForm &form = *fixture.Window.Form;
     for (auto _ : state) {
         state.PauseTiming();
@@ -133,6 +143,7 @@ BENCHMARK(BM_HostedLogHandOffToWindow)
 
 void BM_ImportedLibraryNoUi(benchmark::State &state) {
     auto &fixture = Kept<TImportedNoUiFixture>();
+    fixture.Bench.Use();
     for (auto _ : state)
         if (fixture.Orbel.DoProgramOrbel("qcany", 0) != 0) {
             state.SkipWithError("the programming call failed");
@@ -171,6 +182,7 @@ struct TStandInWindow {
     }
 
     void Run(benchmark::State &state) {
+        Bench.Use();
         for (auto _ : state) {
             state.PauseTiming();
             for (int row = 0; row < Form->RowCount(); ++row)
@@ -191,13 +203,21 @@ struct THostedRunFixture : TStandInWindow {
     TFlashHost Host;
     THostedTamoFlashLibrary Tamo{Host};
     THostedOrbelFlashLibrary Orbel{Host};
-    THostedRunFixture() { Open(Tamo, Orbel, &Host); }
+    THostedRunFixture() {
+        Bench.Use();
+        if (const std::string fault = Host.Start(); !fault.empty())
+            throw std::runtime_error(fault);
+        Open(Tamo, Orbel, &Host);
+    }
 };
 
 struct TImportedRunFixture : TStandInWindow {
     TImportedTamoFlashLibrary Tamo;
     TImportedOrbelFlashLibrary Orbel;
-    TImportedRunFixture() { Open(Tamo, Orbel, nullptr); }
+    TImportedRunFixture() {
+        Bench.Use();
+        Open(Tamo, Orbel, nullptr);
+    }
 };
 
 void BM_HostedProgrammingRun64Devices(benchmark::State &state) {
@@ -228,12 +248,16 @@ struct THostedNoUiFixture {
     TFlashHost Host;
     THostedOrbelFlashLibrary Orbel{Host};
     THostedNoUiFixture() {
+        Bench.Use();
+        if (const std::string fault = Host.Start(); !fault.empty())
+            throw std::runtime_error(fault);
         Orbel.register_printf_callback_orbel(IgnoreHostedPiece);
         Orbel.SetFilenameOrbel("orbelflash.ini");
     }
 };
 void BM_HostedLibraryNoUi(benchmark::State &state) {
     auto &fixture = Kept<THostedNoUiFixture>();
+    fixture.Bench.Use();
     for (auto _ : state)
         fixture.Orbel.DoProgramOrbel("qcany", 0);
 }

@@ -1,5 +1,6 @@
 #include "TFlashHost.h"
 
+#include "PieceTaken.h"
 #include "TFlashHostFault.h"
 
 #include <cerrno>
@@ -61,7 +62,8 @@ std::string SignalName(int signal) {
                                    : "signal " + std::to_string(signal);
 }
 
-TFlashHost::TFlashHost(std::string program) : Program(std::move(program)) {}
+TFlashHost::TFlashHost(std::string program)
+    : Program(std::move(program)), AckFrame(Encode(TAck{})) {}
 
 TFlashHost::~TFlashHost() {
     const std::lock_guard lock(CallLock);
@@ -269,18 +271,27 @@ TResult TFlashHost::CallLocked(const TCall &given) {
                                   "the flash library host answered " + CallName(&call) +
                                       " out of turn");
         }
-        // Handed on as the library printed it; the library waits until it has been taken.
+        // Handed on as the library printed it; the library waits until it has been taken. A
+        // callback that hands the piece to the window's thread has that thread acknowledge it
+        // the moment the window has it, so that the host goes on while this thread wakes up;
+        // whatever of the acknowledgement was not sent then is sent here.
         const TPrintfCallback cb = Callbacks[LibraryIndex(output->Library)].load();
-        if (cb != none)
+        TEarlyAck ack{Socket, AckFrame, 0};
+        if (cb != none) {
+            TPieceTaken taken{&TEarlyAck::Send, &ack};
+            const TPieceTakenGuard early(taken);
             cb(output->Text.c_str());
-        SendLocked(TAck{});
+        }
+        SendFrameLocked(AckFrame, ack.Sent, &call);
         LastHeardNs = NowNs();
     }
 }
 
 void TFlashHost::SendLocked(const TMessage &message) {
-    const std::string frame = Encode(message);
-    size_t sent = 0;
+    SendFrameLocked(Encode(message), 0, std::get_if<TCall>(&message));
+}
+
+void TFlashHost::SendFrameLocked(const std::string &frame, size_t sent, const TCall *call) {
     while (sent < frame.size()) {
         // No SIGPIPE from a host that has gone: the write fails and the program goes on.
         const ssize_t written =
@@ -288,8 +299,23 @@ void TFlashHost::SendLocked(const TMessage &message) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            HostGone(std::get_if<TCall>(&message));
+            HostGone(call);
         sent += size_t(written);
+    }
+}
+
+void TFlashHost::TEarlyAck::Send(void *context) noexcept {
+    auto &ack = *static_cast<TEarlyAck *>(context);
+    while (ack.Sent < ack.Frame.size()) {
+        // Never waits: what does not go at once is left to the calling thread, which also tells
+        // a host that has gone.
+        const ssize_t written = ::send(ack.Socket, ack.Frame.data() + ack.Sent,
+                                       ack.Frame.size() - ack.Sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        ack.Sent += size_t(written);
     }
 }
 
@@ -321,20 +347,20 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
             }
             timeout = int(std::min<int64_t>(left.count(), INT_MAX));
         }
-        // What is there already is read at once; only an empty socket is slept on.
-        char buffer[64 * 1024];
-        const ssize_t got = ::recv(Socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            Reader.Append(buffer, size_t(got));
-            continue;
-        }
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            HostGone(call);
+        // The socket is slept on until it has something (most often the host is still busy
+        // when the program looks), then what is there is read at once.
         pollfd watched{Socket, POLLIN, 0};
         const int ready = ::poll(&watched, 1, timeout);
         if (ready < 0 && errno != EINTR)
             HostGone(call);
-        // Readable, or the deadline (looked at above) has come.
+        if (ready <= 0)
+            continue; // interrupted, or the deadline (looked at above) has come
+        char buffer[64 * 1024];
+        const ssize_t got = ::recv(Socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0)
+            Reader.Append(buffer, size_t(got));
+        else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            HostGone(call);
     }
 }
 

@@ -89,6 +89,16 @@ private:
 
     std::string StartLocked();
     void SendLocked(const FlashHostProtocol::TMessage &message);
+    // Sends the rest of a frame from byte sent on.
+    void SendFrameLocked(const std::string &frame, size_t sent,
+                         const FlashHostProtocol::TCall *call);
+    // A piece's acknowledgement, sent by the thread that takes the piece (see PieceTaken.h).
+    struct TEarlyAck {
+        int Socket;
+        const std::string &Frame;
+        size_t Sent;
+        static void Send(void *context) noexcept;
+    };
     // The next message from the host; waits at most until the deadline when one is given.
     FlashHostProtocol::TMessage ReceiveLocked(std::optional<TClock::time_point> deadline,
                                               const FlashHostProtocol::TCall *call);
@@ -104,6 +114,7 @@ private:
     void CloseLocked();
 
     const std::string Program;
+    const std::string AckFrame;
     // Where the first host started; later hosts start there too.
     std::string LaunchDirectory;
     std::mutex CallLock;

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "LineJoining.h"
+#include "PieceTaken.h"
 #include "TProgramThread.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,8 @@ bool UiWakeRequested = false;
 // does a piece go through its event queue.
 bool UiServesDirectly = false;
 std::exception_ptr JoinFailure; // what joining the last piece raised
+// What the printing thread's caller wants done the moment the waiting piece is joined.
+TPieceTaken *PieceTakenAction = nullptr;
 
 // Asks the UI thread's event queue to join the waiting piece: a signal with a queued
 // connection to the UI thread, made there once, so that the request carries nothing of the
@@ -100,12 +103,14 @@ void HandOff(const QString &piece) {
         ThreadMessage = QString(piece.constData(), piece.size());
         PieceWaiting = true;
         JoinFailure = nullptr;
+        PieceTakenAction = TakePieceTaken();
         queue = !UiServesDirectly;
     }
     UiWake.notify_all();
     if (queue && !QueueServing()) {
         const std::lock_guard lock(MessageLock);
         PieceWaiting = false;
+        PieceTakenAction = nullptr;
         throw std::runtime_error("the progress text could not be handed to the window");
     }
     std::unique_lock lock(MessageLock);
@@ -151,9 +156,13 @@ bool ServeHandOff() {
         return false;
     try {
         TProgramThread::thread_display_string();
+        // Joined: the printing side may go on at once.
+        if (PieceTakenAction != nullptr && PieceTakenAction->Run != nullptr)
+            PieceTakenAction->Run(PieceTakenAction->Context);
     } catch (...) {
         JoinFailure = std::current_exception();
     }
+    PieceTakenAction = nullptr;
     PieceWaiting = false;
     lock.unlock();
     PieceJoined.notify_all();

@@ -10,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -207,15 +206,14 @@ private slots:
         const TRunTable &table = *form.UpdateSheet->RunTable;
         QCOMPARE(table.rowCount(), int(rows.size()));
         for (int row = 0; row < table.rowCount(); ++row)
-            QCOMPARE(table.Bar(row)->value(), 0);
+            QCOMPARE(table.BarValue(row), std::optional<int>(0));
 
         std::map<int, std::vector<TSeen>> seen;
         QStringList lines;
         const auto look = [&] {
             for (int row = 0; row < table.rowCount(); ++row) {
-                const QProgressBar *bar = table.Bar(row);
                 const QRect shown = table.visualItemRect(table.item(row, 0));
-                const TSeen now{table.StateText(row), bar->maximum() == 0 ? -1 : bar->value(),
+                const TSeen now{table.StateText(row), table.BarValue(row).value_or(-2),
                                 table.viewport()->rect().contains(shown)};
                 std::vector<TSeen> &was = seen[row];
                 if (was.empty() || was.back().State != now.State || was.back().Bar != now.Bar)
@@ -385,7 +383,7 @@ private slots:
         QCOMPARE(table.rowCount(), 1);
         QVERIFY2(table.StateText(0).startsWith(QStringLiteral("did not take")),
                  qPrintable(table.StateText(0)));
-        QCOMPARE(table.Bar(0)->value(), 100);
+        QCOMPARE(table.BarValue(0), std::optional<int>(100));
         QVERIFY(table.item(0, TRunTable::StateColumn)->toolTip().endsWith(table.StateText(0)));
         // The verdicts stay until the user changes the checks.
         QCOMPARE(form.UpdateSheet->RunProgressText->text().left(13),
