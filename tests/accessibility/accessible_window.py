@@ -161,6 +161,11 @@ def main():
                VELMORA_BENCH=bench, VELMORA_TRACE=os.path.join(work, "trace"),
                XDG_STATE_HOME=os.path.join(work, "state"), LANGUAGE="en", LANG="C.UTF-8")
     env.pop("LC_ALL", None)
+    # The registry is up before the program starts, so that the program's bridge finds it to
+    # register with: a bridge that came first was at times never listed.
+    if wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0,
+                "the accessibility registry") is None:
+        return 1
     program = subprocess.Popen([PROGRAM], cwd=PACKAGE, env=env)
     status_names = []
     line_names = []
@@ -190,6 +195,7 @@ def main():
         app = wait_for(lambda: next((a for a in desktop if a is not None and a.name == APP_NAME),
                                     None), "the program on the accessibility bus")
         if app is None:
+            print("listed there:", [a.name for a in desktop if a is not None])
             return 1
         frame = wait_for(lambda: app.getChildAtIndex(0), "its window")
         if frame is None:
