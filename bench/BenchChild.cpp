@@ -51,10 +51,14 @@ void ProcessPendingMessages() {
     QCoreApplication::processEvents();
 }
 
-// The demo bench's devices for which the package holds no set or no image.
+// The demo bench's devices that a run updates: not those for which the package holds no set or
+// no image, the one whose version cannot be read after the run, nor the one that keeps its
+// firmware (each makes the run's outcome "Failure!").
 bool Programmable(const QString &caption) {
     return caption != QStringLiteral("Velmora Orbel Pro Logger") &&
-           caption != QStringLiteral("Velmora Leaf SemiPro HS");
+           caption != QStringLiteral("Velmora Leaf SemiPro HS") &&
+           caption != QStringLiteral("Velmora Leaf Light HS") &&
+           caption != QStringLiteral("Velmora Orbel USB HS rev B");
 }
 
 int RunWindow(TApplication &application, bool programDevices) {
