@@ -33,4 +33,5 @@ std::optional<TVersionNumber> ParseDecimalVersion(std::string_view text);
 struct TOfferedVersion {
     std::string Text;
     std::optional<TVersionNumber> Number;
+    friend bool operator==(const TOfferedVersion &, const TOfferedVersion &) = default;
 };

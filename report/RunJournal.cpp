@@ -119,12 +119,11 @@ QString JournalPath(const QString &folder, const TJournalProcess &process) {
     return QDir(folder).filePath(QStringLiteral("journal-%1.json").arg(process.Id));
 }
 
-QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
-                       std::optional<size_t> writing) {
-    QJsonArray devices;
-    for (const TDeviceRecord &device : record.Devices)
-        devices.append(DeviceJson(device));
-    const QJsonObject root{
+namespace {
+
+QJsonObject JournalRoot(const TRunRecord &record, const TJournalProcess &process,
+                        std::optional<size_t> writing, const QJsonArray &devices) {
+    return QJsonObject{
         {QStringLiteral("format"), Format},
         {QStringLiteral("version"), Version},
         {QStringLiteral("process"), process.Id},
@@ -134,7 +133,48 @@ QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
         {QStringLiteral("writing"), writing ? QJsonValue(qint64(*writing)) : QJsonValue::Null},
         {QStringLiteral("devices"), devices},
     };
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
+                       std::optional<size_t> writing) {
+    QJsonArray devices;
+    for (const TDeviceRecord &device : record.Devices)
+        devices.append(DeviceJson(device));
+    return QJsonDocument(JournalRoot(record, process, writing, devices))
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray TJournalText::Make(const TRunRecord &record, const TJournalProcess &process,
+                              std::optional<size_t> writing) {
+    const size_t count = record.Devices.size();
+    Records.resize(std::min(Records.size(), count));
+    Parts.resize(Records.size());
+    QByteArray devices = "[";
+    for (size_t i = 0; i < count; ++i) {
+        const TDeviceRecord &device = record.Devices[i];
+        if (i == Records.size()) {
+            Records.push_back(device);
+            Parts.push_back(QJsonDocument(DeviceJson(device)).toJson(QJsonDocument::Compact));
+        } else if (!(Records[i] == device)) {
+            Records[i] = device;
+            Parts[i] = QJsonDocument(DeviceJson(device)).toJson(QJsonDocument::Compact);
+        }
+        if (i > 0)
+            devices += ',';
+        devices += Parts[i];
+    }
+    devices += ']';
+    // The document's keys are in order, the devices first: the empty list it is made with is
+    // the first thing after the opening brace, and the kept parts go there.
+    QByteArray text = QJsonDocument(JournalRoot(record, process, writing, QJsonArray()))
+                          .toJson(QJsonDocument::Compact);
+    static const QByteArray emptyDevices = "{\"devices\":[]";
+    if (!text.startsWith(emptyDevices))
+        return JournalJson(record, process, writing);
+    text.replace(qsizetype(emptyDevices.size()) - 2, 2, devices);
+    return text;
 }
 
 std::optional<TJournal> ReadJournal(const QByteArray &json) {

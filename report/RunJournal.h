@@ -37,6 +37,19 @@ QString JournalPath(const QString &folder, const TJournalProcess &process);
 QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
                        std::optional<size_t> writing);
 
+// The same document, for a run that writes its journal again and again: each device's part is
+// kept from the last time and made anew only when the device's record changed, so that a run of
+// many devices does not make every device's part twice a device.
+class TJournalText {
+public:
+    QByteArray Make(const TRunRecord &record, const TJournalProcess &process,
+                    std::optional<size_t> writing);
+
+private:
+    std::vector<TDeviceRecord> Records;
+    std::vector<QByteArray> Parts;
+};
+
 struct TJournal {
     TJournalProcess Process;
     TRunRecord Record;

@@ -67,6 +67,8 @@ struct TDeviceRecord {
     bool Found = false;
     QString After;
     TDeviceResult Result = TDeviceResult::NotVerified;
+
+    friend bool operator==(const TDeviceRecord &, const TDeviceRecord &) = default;
 };
 
 struct TRunRecord {

@@ -47,7 +47,7 @@ void TRunReporter::WriteJournal() {
         Process = ThisProcess();
         JournalFile = JournalPath(folder, Process);
     }
-    const QString error = WriteFileAtomically(JournalFile, JournalJson(Record, Process, Writing));
+    const QString error = WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing));
     if (error.isEmpty() || JournalFailed)
         return;
     JournalFailed = true;

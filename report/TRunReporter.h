@@ -96,6 +96,7 @@ private:
     bool Recording = false;
     QString JournalFile;
     TJournalProcess Process;
+    TJournalText Journal;
     bool JournalFailed = false;
     // The device whose programming call is going on: its index in the record.
     std::optional<size_t> Writing;

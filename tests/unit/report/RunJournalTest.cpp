@@ -87,6 +87,42 @@ TEST(RunJournal, KeepsWhatTheRunDidAndWhichDeviceIsBeingWritten) {
         EXPECT_FALSE(ReadJournal(bad).has_value()) << bad.toStdString();
 }
 
+// A run writes its journal again and again, keeping each device's part: every text is the one
+// made from scratch, through a run's steps, a device changed in the middle, a shorter record (a
+// new run) and an empty one.
+TEST(RunJournal, TheKeptPartsMakeTheSameTextAsMadeFromScratch) {
+    const TJournalProcess self = ThisProcess();
+    std::vector<std::pair<TRunRecord, std::optional<size_t>>> steps;
+    TRunRecord record = TwoDevices();
+    record.Devices.resize(1);
+    record.Devices[0].Programmed = false;
+    steps.push_back({record, 0});
+    record.Devices[0].Programmed = true;
+    record.Devices[0].Status = -3;
+    record.Devices[0].Error = QStringLiteral("a \"quoted\" error, with a comma");
+    steps.push_back({record, std::nullopt});
+    record.Devices.push_back(Device("Velmora Orbel Pro 2xHS", "20417", 1));
+    steps.push_back({record, 1});
+    record.Devices.push_back(Device("Velmora Leaf Dune 2xHS", "30001", 2));
+    record.Devices[1].TimedOut = true;
+    steps.push_back({record, 2});
+    record.Devices[0].Offered = {"3.5.20", TVersionNumber{3, 5, 32}};
+    steps.push_back({record, std::nullopt});
+    steps.push_back({TwoDevices(), 1});
+    steps.push_back({TRunRecord(), std::nullopt});
+    steps.push_back({TwoDevices(), 0});
+
+    TJournalText kept;
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const auto &[run, writing] = steps[step];
+        const QByteArray text = kept.Make(run, self, writing);
+        EXPECT_EQ(text.toStdString(), JournalJson(run, self, writing).toStdString())
+            << "step " << step;
+        ASSERT_TRUE(ReadJournal(text).has_value()) << "step " << step;
+        EXPECT_EQ(ReadJournal(text)->Record.Devices.size(), run.Devices.size());
+    }
+}
+
 TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     QTemporaryDir state;
     ASSERT_TRUE(state.isValid());
