@@ -80,6 +80,15 @@ struct TShownBox {
     }
 };
 
+// The window shown on its update page, where a run's output goes.
+bool ShowUpdatePage(TTestForm &form) {
+    if (!ShowWindow(form))
+        return false;
+    form.ShowPage(TMainForm::UpdatePage);
+    form.PageControlChange();
+    return true;
+}
+
 } // namespace
 
 class TProgressLogTest : public QObject {
@@ -294,9 +303,7 @@ private slots:
         TTemporaryPackage package;
         TFakeServices fakes;
         TTestForm form(fakes.Services());
-        QVERIFY(ShowWindow(form));
-        form.ShowPage(TMainForm::UpdatePage);
-        form.PageControlChange();
+        QVERIFY(ShowUpdatePage(form));
         fakes.TamoFlash.register_printf_callback(PrintfCallback);
         fakes.TamoFlash.OnProgram = [&](int32_t) {
             fakes.TamoFlash.Print("Programming card 1\n");
@@ -335,9 +342,7 @@ private slots:
         TTemporaryPackage package;
         TFakeServices fakes;
         TTestForm form(fakes.Services());
-        QVERIFY(ShowWindow(form));
-        form.ShowPage(TMainForm::UpdatePage);
-        form.PageControlChange();
+        QVERIFY(ShowUpdatePage(form));
         struct TSeen {
             TProgressLogBox *Log = nullptr;
             QString Piece;
