@@ -73,7 +73,10 @@ done
 rm -rf "$work/state"
 start "program_fault=hang"
 start_run
-for _ in $(seq 100); do grep -q '^printf("Erasing flash...")' "$work/trace" && break; sleep 0.1; done
+# The signals are to come while the device is written: a slow machine (the sanitizers) may take
+# a while to get there, and a signal before the run would only end the program.
+for _ in $(seq 600); do grep -q '^printf("Erasing flash...")' "$work/trace" && break; sleep 0.1; done
+grep -q '^printf("Erasing flash...")' "$work/trace" || fail "hang: the device's write did not begin"
 sleep 0.5
 kill -TERM $apid
 sleep 0.5
