@@ -21,6 +21,7 @@
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TFlashHost.h"
+#include "TranslatedText.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
@@ -356,7 +357,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         output.StartLine();
         PrintError(QCoreApplication::translate("CliProgram",
                                                "the devices could not be listed after the run: %1")
-                       .arg(QString::fromLocal8Bit(error.what())));
+                       .arg(TranslatedError(error)));
     }
     running = nullptr;
     output.StartLine();
@@ -402,17 +403,19 @@ int RunCli(const QStringList &arguments) {
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
     host.SetDeviceTimeout(options.DeviceTimeout ? std::chrono::seconds(*options.DeviceTimeout)
-                                                : TFlashHost::DeviceTimeoutFromEnvironment());
-    std::string fault = BindImportedCanLibrary();
-    if (fault.empty())
+                                                : TFlashHost::DeviceTimeoutFromEnvironment(
+                                                      PrintTranslated));
+    host.SetNotice(PrintTranslated);
+    TUserText fault = BindImportedCanLibrary();
+    if (fault.Empty())
         fault = host.Start();
-    if (!fault.empty())
+    if (!fault.Empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
                     QCoreApplication::translate(
                         "CliProgram",
                         "%1 Install the program again, or the device libraries it came "
                         "with.")
-                        .arg(QString::fromLocal8Bit(fault)));
+                        .arg(TranslatedText(fault)));
     // What a run that was cut off (killed, a crash, the power) left behind, told first.
     const std::vector<TInterruptedRun> interrupted =
         RecoverInterruptedRuns(JournalFolder(), ReportFolder());
@@ -427,6 +430,6 @@ int RunCli(const QStringList &arguments) {
         return UpdateCommand(options, libraries);
     } catch (const std::exception &error) {
         return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed,
-                    QString::fromLocal8Bit(error.what()));
+                    TranslatedError(error));
     }
 }

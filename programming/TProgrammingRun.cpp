@@ -10,6 +10,7 @@
 #include "TCurrentDirectory.h"
 #include "TFlashHost.h"
 #include "TFlashHostFault.h"
+#include "TranslatedText.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
 #include "TShutdownInhibitor.h"
@@ -72,7 +73,7 @@ QString Describe(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+        return TranslatedError(e);
     } catch (...) {
         return QCoreApplication::translate("ProgrammingRun", "an unknown error");
     }
