@@ -21,7 +21,6 @@
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TFlashHost.h"
-#include "TranslatedText.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TProgrammingRun.h"
@@ -32,6 +31,7 @@
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
+#include "TranslatedText.h"
 #include "Verification.h"
 
 #include <QDateTime>
@@ -402,9 +402,9 @@ int RunCli(const QStringList &arguments) {
 
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
-    host.SetDeviceTimeout(options.DeviceTimeout ? std::chrono::seconds(*options.DeviceTimeout)
-                                                : TFlashHost::DeviceTimeoutFromEnvironment(
-                                                      PrintTranslated));
+    host.SetDeviceTimeout(options.DeviceTimeout
+                              ? std::chrono::seconds(*options.DeviceTimeout)
+                              : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
     host.SetNotice(PrintTranslated);
     TUserText fault = BindImportedCanLibrary();
     if (fault.Empty())
@@ -429,7 +429,6 @@ int RunCli(const QStringList &arguments) {
             return ListCommand(options, libraries);
         return UpdateCommand(options, libraries);
     } catch (const std::exception &error) {
-        return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed,
-                    TranslatedError(error));
+        return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed, TranslatedError(error));
     }
 }

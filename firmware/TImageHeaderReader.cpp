@@ -24,10 +24,10 @@ TImageHeader TImageHeaderReader::Read(const std::filesystem::path &file) const {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
-        throw TImageReadError(file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader",
-                                                                "Cannot open the firmware image "
-                                                                "\"%1\": %2."),
-                                         {file.string(), std::strerror(error)}));
+        throw TImageReadError(
+            file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader", "Cannot open the firmware image "
+                                                                   "\"%1\": %2."),
+                       {file.string(), std::strerror(error)}));
     }
 
     std::array<unsigned char, TImageHeader::Size> bytes{};
@@ -47,10 +47,10 @@ TImageHeader TImageHeaderReader::Read(const std::filesystem::path &file) const {
     ::close(fd);
 
     if (error != 0)
-        throw TImageReadError(file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader",
-                                                                "Cannot read the firmware image "
-                                                                "\"%1\": %2."),
-                                         {file.string(), std::strerror(error)}));
+        throw TImageReadError(
+            file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader", "Cannot read the firmware image "
+                                                                   "\"%1\": %2."),
+                       {file.string(), std::strerror(error)}));
     if (got < bytes.size())
         throw TImageReadError(
             file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader",

@@ -117,10 +117,11 @@ public:
         ::dlerror();
         void *symbol = ::dlsym(Handle, name);
         if (symbol == nullptr) {
-            Fault = TUserText("ImportedLibraries",
-                              VELMORA_TRANSLATE_NOOP("ImportedLibraries",
-                                                     "The device library %1 lacks the operation %2."),
-                              {LoadedPath(), name});
+            Fault =
+                TUserText("ImportedLibraries",
+                          VELMORA_TRANSLATE_NOOP("ImportedLibraries",
+                                                 "The device library %1 lacks the operation %2."),
+                          {LoadedPath(), name});
             return *this;
         }
         function = reinterpret_cast<TFunction>(symbol);

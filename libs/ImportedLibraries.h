@@ -15,8 +15,8 @@ struct TLibraryFiles {
 };
 
 // Loads the libraries and looks up every operation. Answers an empty text once all are bound,
-// else one sentence (UserText.h) naming the library's file and the operation or the loader's reason; the
-// operations bound before stay bound then.
+// else one sentence (UserText.h) naming the library's file and the operation or the loader's
+// reason; the operations bound before stay bound then.
 TUserText BindImportedLibraries(const TLibraryFiles &files = {});
 // The same for the CAN library alone (the program, whose flash libraries are in the host) and
 // for the two flash libraries alone (the flash-library host).

@@ -51,8 +51,9 @@ size_t LibraryIndex(TLibrary library) {
 
 // The words of the call, for a message about it: "DoProgramOrbel".
 TUserText CallName(const TCall *call) {
-    return call != nullptr ? TUserText(OperationName(call->Operation))
-                           : TUserText("FlashHost", VELMORA_TRANSLATE_NOOP("FlashHost", "its start"));
+    return call != nullptr
+               ? TUserText(OperationName(call->Operation))
+               : TUserText("FlashHost", VELMORA_TRANSLATE_NOOP("FlashHost", "its start"));
 }
 
 // A sentence of the host's, in the translators' context "FlashHost".
@@ -116,11 +117,11 @@ std::chrono::seconds TFlashHost::DeviceTimeoutFromEnvironment(const TNotice &not
         return DefaultDeviceTimeout;
     if (const auto timeout = ParseDeviceTimeout(text))
         return *timeout;
-    notice(Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                       "VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to "
-                                       "%1: the device timeout stays %2 seconds."),
-                {std::to_string(MaxDeviceTimeout.count()),
-                 std::to_string(DefaultDeviceTimeout.count())}));
+    notice(Said(
+        VELMORA_TRANSLATE_NOOP("FlashHost",
+                               "VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to "
+                               "%1: the device timeout stays %2 seconds."),
+        {std::to_string(MaxDeviceTimeout.count()), std::to_string(DefaultDeviceTimeout.count())}));
     return DefaultDeviceTimeout;
 }
 
@@ -144,9 +145,9 @@ TUserText TFlashHost::StartLocked() {
         LaunchDirectory = CurrentDirectory();
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-        return Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                           "The flash library host cannot be started (%1)."),
-                    {ErrnoText(errno)});
+        return Said(
+            VELMORA_TRANSLATE_NOOP("FlashHost", "The flash library host cannot be started (%1)."),
+            {ErrnoText(errno)});
     // The host's end must reach it as descriptor 3 without close-on-exec: a dup2 onto itself
     // would keep the flag, so the end is moved above 3 first.
     if (sockets[1] <= HostSocketFd) {
@@ -224,9 +225,9 @@ TUserText TFlashHost::StartLocked() {
         try {
             CallLocked(call);
         } catch (const TFlashHostFault &fault) {
-            return Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                               "The fresh flash library host failed: %1."),
-                        {fault.Text});
+            return Said(
+                VELMORA_TRANSLATE_NOOP("FlashHost", "The fresh flash library host failed: %1."),
+                {fault.Text});
         }
     }
     return {};
@@ -288,11 +289,11 @@ TResult TFlashHost::CallLocked(const TCall &given) {
         const auto *output = std::get_if<TOutput>(&message);
         if (output == nullptr) {
             KillLocked();
-            throw TFlashHostFault(TFlashHostFault::TKind::Malformed,
-                                  Said(VELMORA_TRANSLATE_NOOP(
-                                           "FlashHost",
-                                           "the flash library host answered %1 out of turn"),
-                                       {CallName(&call)}));
+            throw TFlashHostFault(
+                TFlashHostFault::TKind::Malformed,
+                Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                            "the flash library host answered %1 out of turn"),
+                     {CallName(&call)}));
         }
         // Handed on as the library printed it; the library waits until it has been taken. A
         // callback that hands the piece to the window's thread has that thread acknowledge it
@@ -349,11 +350,11 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
         if (Reader.Malformed()) {
             const std::string why = Reader.Fault();
             KillLocked();
-            throw TFlashHostFault(TFlashHostFault::TKind::Malformed,
-                                  Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                                              "the flash library host sent a "
-                                                              "broken message during %1 (%2)"),
-                                       {CallName(call), why}));
+            throw TFlashHostFault(
+                TFlashHostFault::TKind::Malformed,
+                Said(VELMORA_TRANSLATE_NOOP("FlashHost", "the flash library host sent a "
+                                                         "broken message during %1 (%2)"),
+                     {CallName(call), why}));
         }
         int timeout = -1;
         if (deadline) {
@@ -364,9 +365,9 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
                 KillLocked();
                 throw TFlashHostFault(
                     TFlashHostFault::TKind::TimedOut,
-                    Said(VELMORA_TRANSLATE_NOOP(
-                             "FlashHost", "the flash library sent nothing during %1 for %2 s "
-                                          "and was ended"),
+                    Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                                "the flash library sent nothing during %1 for %2 s "
+                                                "and was ended"),
                          {CallName(call),
                           std::to_string(
                               std::chrono::duration_cast<std::chrono::seconds>(limit).count())}),
@@ -396,19 +397,19 @@ void TFlashHost::HostGone(const TCall *call) {
     CloseLocked();
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        throw TFlashHostFault(TFlashHostFault::TKind::Crashed,
-                              Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                                          "the flash library crashed (%1)"),
-                                   {SignalName(signal)}),
-                              signal);
+        throw TFlashHostFault(
+            TFlashHostFault::TKind::Crashed,
+            Said(VELMORA_TRANSLATE_NOOP("FlashHost", "the flash library crashed (%1)"),
+                 {SignalName(signal)}),
+            signal);
     }
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const std::string ended = std::to_string(exitStatus);
     throw TFlashHostFault(
         TFlashHostFault::TKind::Ended,
         call != nullptr
-            ? Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                          "the flash library host ended during %1 (exit status %2)"),
+            ? Said(VELMORA_TRANSLATE_NOOP(
+                       "FlashHost", "the flash library host ended during %1 (exit status %2)"),
                    {CallName(call), ended})
             : Said(VELMORA_TRANSLATE_NOOP("FlashHost",
                                           "the flash library host ended (exit status %1)"),

@@ -14,7 +14,8 @@ std::string TUserText::English() const {
     std::string filled;
     for (size_t index = 0; index < Sentence.size(); ++index) {
         const int digit = index + 1 < Sentence.size() ? Sentence[index + 1] - '0' : -1;
-        if (Sentence[index] == '%' && digit >= 1 && digit <= 9 && size_t(digit) <= Arguments.size()) {
+        if (Sentence[index] == '%' && digit >= 1 && digit <= 9 &&
+            size_t(digit) <= Arguments.size()) {
             filled += Arguments[size_t(digit - 1)].English();
             ++index;
         } else {

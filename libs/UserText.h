@@ -40,6 +40,7 @@ public:
 // An error whose message is a sentence for the user: what() is its English.
 class TUserError : public std::runtime_error {
 public:
-    explicit TUserError(TUserText text) : std::runtime_error(text.English()), Text(std::move(text)) {}
+    explicit TUserError(TUserText text)
+        : std::runtime_error(text.English()), Text(std::move(text)) {}
     const TUserText Text;
 };

@@ -10,12 +10,12 @@
 #include "TCurrentDirectory.h"
 #include "TFlashHost.h"
 #include "TFlashHostFault.h"
-#include "TranslatedText.h"
 #include "TOrbelThread.h"
 #include "TRunLock.h"
 #include "TShutdownInhibitor.h"
 #include "TStopSignals.h"
 #include "TTamoThread.h"
+#include "TranslatedText.h"
 
 #include <cstring>
 #include <exception>
