@@ -6,20 +6,21 @@
 
 #include "ImportedLibraries.h"
 #include "RunJournal.h"
+#include "TranslatedText.h"
 
 #include <cstdio>
 
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
-    std::string fault = BindImportedCanLibrary();
-    if (fault.empty())
+    TUserText fault = BindImportedCanLibrary();
+    if (fault.Empty())
         fault = host.Start();
-    if (fault.empty())
+    if (fault.Empty())
         return true;
     const QString text =
         QCoreApplication::translate(
             "Program", "Velmora Firmware update cannot start. %1 Install the program again, or the "
                        "device libraries it came with.")
-            .arg(QString::fromLocal8Bit(fault));
+            .arg(TranslatedText(fault));
     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
     messages.ShowError(text);
     return false;
@@ -36,7 +37,8 @@ TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashH
                                    std::filesystem::path runLockFile)
     : Application(application), FlashHost(flashHost), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
-    FlashHost.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment());
+    FlashHost.SetNotice(PrintTranslated);
+    FlashHost.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
 }
 
 TProgramServices::~TProgramServices() {

@@ -55,7 +55,7 @@ struct TStandInBench {
             throw std::runtime_error("the bench cannot be written");
         Home = TCurrentDirectory::Get().string();
         Use();
-        if (const std::string fault = BindImportedLibraries(); !fault.empty())
+        if (const std::string fault = BindImportedLibraries().English(); !fault.empty())
             throw std::runtime_error(fault);
     }
     // Names this bench to the stand-ins in the program, and to a host started now: the benches
@@ -87,7 +87,7 @@ struct THostedHandOffFixture {
 
     THostedHandOffFixture() {
         Bench.Use();
-        if (const std::string fault = Host.Start(); !fault.empty())
+        if (const std::string fault = Host.Start().English(); !fault.empty())
             throw std::runtime_error(fault);
         Window.Open(TMainForm::UpdatePage);
         Orbel.register_printf_callback_orbel(PrintfCallback);
@@ -205,7 +205,7 @@ struct THostedRunFixture : TStandInWindow {
     THostedOrbelFlashLibrary Orbel{Host};
     THostedRunFixture() {
         Bench.Use();
-        if (const std::string fault = Host.Start(); !fault.empty())
+        if (const std::string fault = Host.Start().English(); !fault.empty())
             throw std::runtime_error(fault);
         Open(Tamo, Orbel, &Host);
     }
@@ -249,7 +249,7 @@ struct THostedNoUiFixture {
     THostedOrbelFlashLibrary Orbel{Host};
     THostedNoUiFixture() {
         Bench.Use();
-        if (const std::string fault = Host.Start(); !fault.empty())
+        if (const std::string fault = Host.Start().English(); !fault.empty())
             throw std::runtime_error(fault);
         Orbel.register_printf_callback_orbel(IgnoreHostedPiece);
         Orbel.SetFilenameOrbel("orbelflash.ini");

@@ -31,6 +31,7 @@
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
+#include "TranslatedText.h"
 #include "Verification.h"
 
 #include <QDateTime>
@@ -356,7 +357,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
         output.StartLine();
         PrintError(QCoreApplication::translate("CliProgram",
                                                "the devices could not be listed after the run: %1")
-                       .arg(QString::fromLocal8Bit(error.what())));
+                       .arg(TranslatedError(error)));
     }
     running = nullptr;
     output.StartLine();
@@ -401,18 +402,20 @@ int RunCli(const QStringList &arguments) {
 
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
-    host.SetDeviceTimeout(options.DeviceTimeout ? std::chrono::seconds(*options.DeviceTimeout)
-                                                : TFlashHost::DeviceTimeoutFromEnvironment());
-    std::string fault = BindImportedCanLibrary();
-    if (fault.empty())
+    host.SetDeviceTimeout(options.DeviceTimeout
+                              ? std::chrono::seconds(*options.DeviceTimeout)
+                              : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
+    host.SetNotice(PrintTranslated);
+    TUserText fault = BindImportedCanLibrary();
+    if (fault.Empty())
         fault = host.Start();
-    if (!fault.empty())
+    if (!fault.Empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
                     QCoreApplication::translate(
                         "CliProgram",
                         "%1 Install the program again, or the device libraries it came "
                         "with.")
-                        .arg(QString::fromLocal8Bit(fault)));
+                        .arg(TranslatedText(fault)));
     // What a run that was cut off (killed, a crash, the power) left behind, told first.
     const std::vector<TInterruptedRun> interrupted =
         RecoverInterruptedRuns(JournalFolder(), ReportFolder());
@@ -426,7 +429,6 @@ int RunCli(const QStringList &arguments) {
             return ListCommand(options, libraries);
         return UpdateCommand(options, libraries);
     } catch (const std::exception &error) {
-        return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed,
-                    QString::fromLocal8Bit(error.what()));
+        return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed, TranslatedError(error));
     }
 }

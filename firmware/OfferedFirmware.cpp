@@ -4,6 +4,7 @@
 #include "FirmwareDirectory.h"
 #include "FirmwareVersion.h"
 #include "TFlashHostFault.h"
+#include "TranslatedText.h"
 
 #include <QtGlobal>
 
@@ -25,7 +26,7 @@ TOfferedFirmware ListedOffer(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
         qWarning("%s", qUtf8Printable(
                            QStringLiteral("While %1 was identified, %2: the list offers it no new "
                                           "firmware.")
-                               .arg(device, QString::fromLocal8Bit(fault.what()))));
+                               .arg(device, TranslatedText(fault.Text))));
         return {"unknown", {}};
     }
 }

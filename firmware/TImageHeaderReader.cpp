@@ -11,8 +11,9 @@
 
 namespace {
 
-std::string Quoted(const std::filesystem::path &file) {
-    return "\"" + file.string() + "\"";
+// A sentence about the image, in the translators' context "ImageHeaderReader".
+TUserText Said(const char *sentence, std::vector<TUserText> arguments) {
+    return TUserText("ImageHeaderReader", sentence, std::move(arguments));
 }
 
 } // namespace
@@ -23,8 +24,10 @@ TImageHeader TImageHeaderReader::Read(const std::filesystem::path &file) const {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
-        throw TImageReadError(file, "Cannot open the firmware image " + Quoted(file) + ": " +
-                                        std::strerror(error) + ".");
+        throw TImageReadError(
+            file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader", "Cannot open the firmware image "
+                                                                   "\"%1\": %2."),
+                       {file.string(), std::strerror(error)}));
     }
 
     std::array<unsigned char, TImageHeader::Size> bytes{};
@@ -44,11 +47,15 @@ TImageHeader TImageHeaderReader::Read(const std::filesystem::path &file) const {
     ::close(fd);
 
     if (error != 0)
-        throw TImageReadError(file, "Cannot read the firmware image " + Quoted(file) + ": " +
-                                        std::strerror(error) + ".");
+        throw TImageReadError(
+            file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader", "Cannot read the firmware image "
+                                                                   "\"%1\": %2."),
+                       {file.string(), std::strerror(error)}));
     if (got < bytes.size())
-        throw TImageReadError(file, "Cannot read the firmware image " + Quoted(file) +
-                                        ": it ends after " + std::to_string(got) + " of the " +
-                                        std::to_string(bytes.size()) + " header bytes.");
+        throw TImageReadError(
+            file, Said(VELMORA_TRANSLATE_NOOP("ImageHeaderReader",
+                                              "Cannot read the firmware image \"%1\": it ends "
+                                              "after %2 of the %3 header bytes."),
+                       {file.string(), std::to_string(got), std::to_string(bytes.size())}));
     return TImageHeader::Parse(bytes);
 }

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
-#include <string>
 
-class TImageReadError : public std::runtime_error {
+#include "UserText.h"
+
+class TImageReadError : public TUserError {
 public:
-    TImageReadError(const std::filesystem::path &file, const std::string &message)
-        : std::runtime_error(message), File(file) {}
+    TImageReadError(const std::filesystem::path &file, TUserText message)
+        : TUserError(std::move(message)), File(file) {}
     const std::filesystem::path &Path() const { return File; }
 
 private:

@@ -33,7 +33,8 @@ int main(int argc, char **argv) {
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_IGN);
 
-    const std::string fault = BindImportedFlashLibraries();
+    // Flattened, so that the program shows the sentence in its user's language.
+    const std::string fault = BindImportedFlashLibraries().Flattened();
     TImportedTamoFlashLibrary tamo;
     TImportedOrbelFlashLibrary orbel;
     return ServeFlashCalls(int(socket), tamo, orbel, fault);

@@ -76,6 +76,7 @@ struct TCall {
     bool operator==(const TCall &) const = default;
 };
 
+// Fault: empty once the libraries are bound, else why not, as a flattened TUserText.
 struct THello {
     std::string Fault;
     bool operator==(const THello &) const = default;

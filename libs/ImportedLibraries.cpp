@@ -93,25 +93,35 @@ void *OpenLibrary(const std::string &file) {
 class TLibraryBinder {
 public:
     // Loads the library unless an earlier library failed, whose fault is the one to tell.
-    TLibraryBinder(const std::string &file, std::string &fault) : File(file), Fault(fault) {
-        if (!Fault.empty())
+    TLibraryBinder(const std::string &file, TUserText &fault) : File(file), Fault(fault) {
+        if (!Fault.Empty())
             return;
         Handle = OpenLibrary(file);
         if (Handle == nullptr) {
             const char *why = ::dlerror();
-            Fault = "The device library " + file + " cannot be loaded (" +
-                    (why ? why : "reason unknown") + ").";
+            Fault = TUserText(
+                "ImportedLibraries",
+                VELMORA_TRANSLATE_NOOP("ImportedLibraries",
+                                       "The device library %1 cannot be loaded (%2)."),
+                {file, why != nullptr ? TUserText(why)
+                                      : TUserText("ImportedLibraries",
+                                                  VELMORA_TRANSLATE_NOOP("ImportedLibraries",
+                                                                         "reason unknown"))});
         }
     }
 
     // Looks up the operation unless an earlier step failed.
     template <class TFunction> TLibraryBinder &Bind(const char *name, TFunction &function) {
-        if (!Fault.empty())
+        if (!Fault.Empty())
             return *this;
         ::dlerror();
         void *symbol = ::dlsym(Handle, name);
         if (symbol == nullptr) {
-            Fault = "The device library " + LoadedPath() + " lacks the operation " + name + ".";
+            Fault =
+                TUserText("ImportedLibraries",
+                          VELMORA_TRANSLATE_NOOP("ImportedLibraries",
+                                                 "The device library %1 lacks the operation %2."),
+                          {LoadedPath(), name});
             return *this;
         }
         function = reinterpret_cast<TFunction>(symbol);
@@ -129,7 +139,7 @@ private:
     }
 
     const std::string &File;
-    std::string &Fault;
+    TUserText &Fault;
     void *Handle = nullptr;
 };
 
@@ -137,27 +147,27 @@ private:
 const TCanImports &CanImports() {
     if (const TCanImports *imports = CanBound.load(std::memory_order_acquire))
         return *imports;
-    const std::string fault = BindImportedCanLibrary();
-    if (!fault.empty())
-        throw std::runtime_error(fault);
+    TUserText fault = BindImportedCanLibrary();
+    if (!fault.Empty())
+        throw TUserError(std::move(fault));
     return *CanBound.load(std::memory_order_acquire);
 }
 
 const TFlashImports &FlashImports() {
     if (const TFlashImports *imports = FlashBound.load(std::memory_order_acquire))
         return *imports;
-    const std::string fault = BindImportedFlashLibraries();
-    if (!fault.empty())
-        throw std::runtime_error(fault);
+    TUserText fault = BindImportedFlashLibraries();
+    if (!fault.Empty())
+        throw TUserError(std::move(fault));
     return *FlashBound.load(std::memory_order_acquire);
 }
 
 } // namespace
 
-std::string BindImportedCanLibrary(const TLibraryFiles &files) {
+TUserText BindImportedCanLibrary(const TLibraryFiles &files) {
     const std::lock_guard lock(Binding);
     auto imports = std::make_unique<TCanImports>();
-    std::string fault;
+    TUserText fault;
     TLibraryBinder(files.Can, fault)
         .Bind("canInitializeLibrary", imports->canInitializeLibrary)
         .Bind("canUnloadLibrary", imports->canUnloadLibrary)
@@ -166,16 +176,16 @@ std::string BindImportedCanLibrary(const TLibraryFiles &files) {
         .Bind("canOpenChannel", imports->canOpenChannel)
         .Bind("zqFlashLeds", imports->zqFlashLeds)
         .Bind("canClose", imports->canClose);
-    if (!fault.empty())
+    if (!fault.Empty())
         return fault;
     CanBound.store(imports.release(), std::memory_order_release);
     return {};
 }
 
-std::string BindImportedFlashLibraries(const TLibraryFiles &files) {
+TUserText BindImportedFlashLibraries(const TLibraryFiles &files) {
     const std::lock_guard lock(Binding);
     auto imports = std::make_unique<TFlashImports>();
-    std::string fault;
+    TUserText fault;
     TLibraryBinder(files.Tamo, fault)
         .Bind("register_printf_callback", imports->register_printf_callback)
         .Bind("GetEan", imports->GetEan)
@@ -190,14 +200,14 @@ std::string BindImportedFlashLibraries(const TLibraryFiles &files) {
         .Bind("SetFilenameOrbel", imports->SetFilenameOrbel)
         .Bind("DoProgramOrbel", imports->DoProgramOrbel)
         .Bind("cleanup_and_reset_orbel", imports->cleanup_and_reset_orbel);
-    if (!fault.empty())
+    if (!fault.Empty())
         return fault;
     FlashBound.store(imports.release(), std::memory_order_release);
     return {};
 }
 
-std::string BindImportedLibraries(const TLibraryFiles &files) {
-    if (std::string fault = BindImportedCanLibrary(files); !fault.empty())
+TUserText BindImportedLibraries(const TLibraryFiles &files) {
+    if (TUserText fault = BindImportedCanLibrary(files); !fault.Empty())
         return fault;
     return BindImportedFlashLibraries(files);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "UserText.h"
+
 // The libraries' file names, found as the dynamic loader finds them (the program's RUNPATH).
 struct TLibraryFiles {
     std::string Can = "libbusdrv32.so";
@@ -13,10 +15,10 @@ struct TLibraryFiles {
 };
 
 // Loads the libraries and looks up every operation. Answers an empty text once all are bound,
-// else one sentence naming the library's file and the operation or the loader's reason; the
-// operations bound before stay bound then.
-std::string BindImportedLibraries(const TLibraryFiles &files = {});
+// else one sentence (UserText.h) naming the library's file and the operation or the loader's
+// reason; the operations bound before stay bound then.
+TUserText BindImportedLibraries(const TLibraryFiles &files = {});
 // The same for the CAN library alone (the program, whose flash libraries are in the host) and
 // for the two flash libraries alone (the flash-library host).
-std::string BindImportedCanLibrary(const TLibraryFiles &files = {});
-std::string BindImportedFlashLibraries(const TLibraryFiles &files = {});
+TUserText BindImportedCanLibrary(const TLibraryFiles &files = {});
+TUserText BindImportedFlashLibraries(const TLibraryFiles &files = {});

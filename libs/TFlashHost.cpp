@@ -50,8 +50,15 @@ size_t LibraryIndex(TLibrary library) {
 }
 
 // The words of the call, for a message about it: "DoProgramOrbel".
-std::string CallName(const TCall *call) {
-    return call != nullptr ? OperationName(call->Operation) : "its start";
+TUserText CallName(const TCall *call) {
+    return call != nullptr
+               ? TUserText(OperationName(call->Operation))
+               : TUserText("FlashHost", VELMORA_TRANSLATE_NOOP("FlashHost", "its start"));
+}
+
+// A sentence of the host's, in the translators' context "FlashHost".
+TUserText Said(const char *sentence, std::vector<TUserText> arguments = {}) {
+    return TUserText("FlashHost", sentence, std::move(arguments));
 }
 
 } // namespace
@@ -100,17 +107,21 @@ std::optional<std::chrono::seconds> TFlashHost::ParseDeviceTimeout(std::string_v
     return std::chrono::seconds(seconds);
 }
 
-std::chrono::seconds TFlashHost::DeviceTimeoutFromEnvironment() {
+void TFlashHost::PrintEnglish(const TUserText &notice) {
+    std::fprintf(stderr, "%s\n", notice.English().c_str());
+}
+
+std::chrono::seconds TFlashHost::DeviceTimeoutFromEnvironment(const TNotice &notice) {
     const char *text = std::getenv("VELMORA_DEVICE_TIMEOUT");
     if (text == nullptr || *text == '\0')
         return DefaultDeviceTimeout;
     if (const auto timeout = ParseDeviceTimeout(text))
         return *timeout;
-    std::fprintf(stderr,
-                 "VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to %lld: the device "
-                 "timeout stays %lld seconds.\n",
-                 static_cast<long long>(MaxDeviceTimeout.count()),
-                 static_cast<long long>(DefaultDeviceTimeout.count()));
+    notice(Said(
+        VELMORA_TRANSLATE_NOOP("FlashHost",
+                               "VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to "
+                               "%1: the device timeout stays %2 seconds."),
+        {std::to_string(MaxDeviceTimeout.count()), std::to_string(DefaultDeviceTimeout.count())}));
     return DefaultDeviceTimeout;
 }
 
@@ -122,19 +133,21 @@ std::chrono::milliseconds TFlashHost::DeviceTimeout() const {
     return std::chrono::milliseconds(TimeoutMs.load());
 }
 
-std::string TFlashHost::Start() {
+TUserText TFlashHost::Start() {
     const std::lock_guard lock(CallLock);
     if (HostPid.load() != 0)
         return {};
     return StartLocked();
 }
 
-std::string TFlashHost::StartLocked() {
+TUserText TFlashHost::StartLocked() {
     if (LaunchDirectory.empty())
         LaunchDirectory = CurrentDirectory();
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-        return "The flash library host cannot be started (" + ErrnoText(errno) + ").";
+        return Said(
+            VELMORA_TRANSLATE_NOOP("FlashHost", "The flash library host cannot be started (%1)."),
+            {ErrnoText(errno)});
     // The host's end must reach it as descriptor 3 without close-on-exec: a dup2 onto itself
     // would keep the flag, so the end is moved above 3 first.
     if (sockets[1] <= HostSocketFd) {
@@ -171,8 +184,9 @@ std::string TFlashHost::StartLocked() {
         ::close(sockets[1]);
     if (spawned != 0) {
         ::close(sockets[0]);
-        return "The flash library host " + Program + " cannot be started (" + ErrnoText(spawned) +
-               ").";
+        return Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                           "The flash library host %1 cannot be started (%2)."),
+                    {Program, ErrnoText(spawned)});
     }
     Socket = sockets[0];
     HostPid = pid;
@@ -184,16 +198,20 @@ std::string TFlashHost::StartLocked() {
         const auto *said = std::get_if<THello>(&hello);
         if (said == nullptr) {
             KillLocked();
-            return "The flash library host " + Program + " did not start as expected.";
+            return Said(VELMORA_TRANSLATE_NOOP(
+                            "FlashHost", "The flash library host %1 did not start as expected."),
+                        {Program});
         }
         if (!said->Fault.empty()) {
             // It cannot serve; it goes, and the fault is the program's to tell.
             CloseLocked();
             ReapLocked(ReapGrace);
-            return said->Fault;
+            return TUserText::Unflattened(said->Fault);
         }
     } catch (const TFlashHostFault &fault) {
-        return "The flash library host " + Program + " did not start (" + fault.what() + ").";
+        return Said(
+            VELMORA_TRANSLATE_NOOP("FlashHost", "The flash library host %1 did not start (%2)."),
+            {Program, fault.Text});
     }
     // A fresh host after one that died: its libraries get the callbacks the old ones had.
     for (const TLibrary library : {TLibrary::Orbel, TLibrary::Tamo}) {
@@ -207,7 +225,9 @@ std::string TFlashHost::StartLocked() {
         try {
             CallLocked(call);
         } catch (const TFlashHostFault &fault) {
-            return std::string("The fresh flash library host failed: ") + fault.what() + ".";
+            return Said(
+                VELMORA_TRANSLATE_NOOP("FlashHost", "The fresh flash library host failed: %1."),
+                {fault.Text});
         }
     }
     return {};
@@ -221,14 +241,15 @@ int32_t TFlashHost::Register(TLibrary library, TPrintfCallback cb) {
     std::unique_lock lock(CallLock, std::try_to_lock);
     if (!lock.owns_lock())
         throw TFlashHostFault(TFlashHostFault::TKind::Busy,
-                              "the flash libraries are busy with another call");
+                              Said(VELMORA_TRANSLATE_NOOP(
+                                  "FlashHost", "the flash libraries are busy with another call")));
     // Known before the call, so that the output of the call itself goes to it.
     Callbacks[LibraryIndex(library)] = cb;
     ForgetIdleDeathLocked();
     if (HostPid.load() == 0) {
         // A registration is the first word of a fresh host's library anyway.
         Registered[LibraryIndex(library)] = false;
-        if (const std::string fault = StartLocked(); !fault.empty())
+        if (TUserText fault = StartLocked(); !fault.Empty())
             throw TFlashHostFault(TFlashHostFault::TKind::Unavailable, fault);
     }
     const TResult result = CallLocked(call);
@@ -240,10 +261,11 @@ TResult TFlashHost::Call(TCall call) {
     std::unique_lock lock(CallLock, std::try_to_lock);
     if (!lock.owns_lock())
         throw TFlashHostFault(TFlashHostFault::TKind::Busy,
-                              "the flash libraries are busy with another call");
+                              Said(VELMORA_TRANSLATE_NOOP(
+                                  "FlashHost", "the flash libraries are busy with another call")));
     ForgetIdleDeathLocked();
     if (HostPid.load() == 0)
-        if (const std::string fault = StartLocked(); !fault.empty())
+        if (TUserText fault = StartLocked(); !fault.Empty())
             throw TFlashHostFault(TFlashHostFault::TKind::Unavailable, fault);
     return CallLocked(call);
 }
@@ -267,9 +289,11 @@ TResult TFlashHost::CallLocked(const TCall &given) {
         const auto *output = std::get_if<TOutput>(&message);
         if (output == nullptr) {
             KillLocked();
-            throw TFlashHostFault(TFlashHostFault::TKind::Malformed,
-                                  "the flash library host answered " + CallName(&call) +
-                                      " out of turn");
+            throw TFlashHostFault(
+                TFlashHostFault::TKind::Malformed,
+                Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                            "the flash library host answered %1 out of turn"),
+                     {CallName(&call)}));
         }
         // Handed on as the library printed it; the library waits until it has been taken. A
         // callback that hands the piece to the window's thread has that thread acknowledge it
@@ -326,9 +350,11 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
         if (Reader.Malformed()) {
             const std::string why = Reader.Fault();
             KillLocked();
-            throw TFlashHostFault(TFlashHostFault::TKind::Malformed,
-                                  "the flash library host sent a broken message during " +
-                                      CallName(call) + " (" + why + ")");
+            throw TFlashHostFault(
+                TFlashHostFault::TKind::Malformed,
+                Said(VELMORA_TRANSLATE_NOOP("FlashHost", "the flash library host sent a "
+                                                         "broken message during %1 (%2)"),
+                     {CallName(call), why}));
         }
         int timeout = -1;
         if (deadline) {
@@ -339,10 +365,12 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
                 KillLocked();
                 throw TFlashHostFault(
                     TFlashHostFault::TKind::TimedOut,
-                    "the flash library sent nothing during " + CallName(call) + " for " +
-                        std::to_string(
-                            std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
-                        " s and was ended",
+                    Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                                "the flash library sent nothing during %1 for %2 s "
+                                                "and was ended"),
+                         {CallName(call),
+                          std::to_string(
+                              std::chrono::duration_cast<std::chrono::seconds>(limit).count())}),
                     0, 0, limit);
             }
             timeout = int(std::min<int64_t>(left.count(), INT_MAX));
@@ -367,17 +395,26 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
 void TFlashHost::HostGone(const TCall *call) {
     const int status = ReapLocked(ReapGrace);
     CloseLocked();
-    const std::string during = call != nullptr ? " during " + CallName(call) : std::string();
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        throw TFlashHostFault(TFlashHostFault::TKind::Crashed,
-                              "the flash library crashed (" + SignalName(signal) + ")", signal);
+        throw TFlashHostFault(
+            TFlashHostFault::TKind::Crashed,
+            Said(VELMORA_TRANSLATE_NOOP("FlashHost", "the flash library crashed (%1)"),
+                 {SignalName(signal)}),
+            signal);
     }
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    throw TFlashHostFault(TFlashHostFault::TKind::Ended,
-                          "the flash library host ended" + during + " (exit status " +
-                              std::to_string(exitStatus) + ")",
-                          0, exitStatus);
+    const std::string ended = std::to_string(exitStatus);
+    throw TFlashHostFault(
+        TFlashHostFault::TKind::Ended,
+        call != nullptr
+            ? Said(VELMORA_TRANSLATE_NOOP(
+                       "FlashHost", "the flash library host ended during %1 (exit status %2)"),
+                   {CallName(call), ended})
+            : Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                          "the flash library host ended (exit status %1)"),
+                   {ended}),
+        0, exitStatus);
 }
 
 void TFlashHost::ForgetIdleDeathLocked() {
@@ -387,10 +424,11 @@ void TFlashHost::ForgetIdleDeathLocked() {
         return;
     // It died between calls (killed, most likely): no call was cut short, and the next call
     // starts a fresh host.
-    std::fprintf(stderr,
-                 "The flash library host ended between calls (%s); a fresh one is "
-                 "started.\n",
-                 WIFSIGNALED(status) ? SignalName(WTERMSIG(status)).c_str() : "it exited");
+    Notice(Said(VELMORA_TRANSLATE_NOOP("FlashHost", "The flash library host ended between calls "
+                                                    "(%1); a fresh one is started."),
+                {WIFSIGNALED(status)
+                     ? TUserText(SignalName(WTERMSIG(status)))
+                     : TUserText("FlashHost", VELMORA_TRANSLATE_NOOP("FlashHost", "it exited"))}));
     HostPid = 0;
     CloseLocked();
 }

@@ -18,12 +18,14 @@
 
 #include "FlashHostProtocol.h"
 #include "PrintfCallback.h"
+#include "UserText.h"
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,9 +40,14 @@ public:
     static constexpr std::chrono::seconds MaxDeviceTimeout{7 * 24 * 3600};
     // A device timeout as a person writes it: whole seconds, 1 to MaxDeviceTimeout.
     static std::optional<std::chrono::seconds> ParseDeviceTimeout(std::string_view text);
-    // VELMORA_DEVICE_TIMEOUT, else the default; a value that is no timeout is said on stderr in
+    // What the host tells a person by the way, outside any call's result: a line each. The
+    // program shows it in the user's language; by default its English goes to stderr.
+    using TNotice = std::function<void(const TUserText &)>;
+    static void PrintEnglish(const TUserText &notice);
+
+    // VELMORA_DEVICE_TIMEOUT, else the default; a value that is no timeout is told to notice in
     // one line and the default is kept.
-    static std::chrono::seconds DeviceTimeoutFromEnvironment();
+    static std::chrono::seconds DeviceTimeoutFromEnvironment(const TNotice &notice = PrintEnglish);
 
     // program: the host's executable; by default the one in the program's library folder.
     explicit TFlashHost(std::string program = DefaultProgram());
@@ -56,7 +63,10 @@ public:
     // Starts the host, which binds both flash libraries. Answers an empty text once they are
     // bound, else the sentence why not (the library's file and the loader's reason, or why the
     // host cannot start). Also called by the first call when nobody started the host.
-    std::string Start();
+    TUserText Start();
+
+    // Set before the first call: where the host's notices go (a host that ended between calls).
+    void SetNotice(TNotice notice) { Notice = std::move(notice); }
 
     // Any thread. The silence after which a call is given up.
     void SetDeviceTimeout(std::chrono::milliseconds timeout);
@@ -87,7 +97,7 @@ public:
 private:
     using TClock = std::chrono::steady_clock;
 
-    std::string StartLocked();
+    TUserText StartLocked();
     void SendLocked(const FlashHostProtocol::TMessage &message);
     // Sends the rest of a frame from byte sent on.
     void SendFrameLocked(const std::string &frame, size_t sent,
@@ -114,6 +124,7 @@ private:
     void CloseLocked();
 
     const std::string Program;
+    TNotice Notice = PrintEnglish;
     const std::string AckFrame;
     // Where the first host started; later hosts start there too.
     std::string LaunchDirectory;

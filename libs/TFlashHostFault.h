@@ -4,10 +4,11 @@
 #pragma once
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
-class TFlashHostFault : public std::runtime_error {
+#include "UserText.h"
+
+class TFlashHostFault : public TUserError {
 public:
     enum class TKind {
         Crashed,     // ended by a signal during the call (Signal says which)
@@ -18,9 +19,9 @@ public:
         Busy,        // another thread's call is going on
     };
 
-    TFlashHostFault(TKind kind, const std::string &what, int signal = 0, int exitStatus = 0,
+    TFlashHostFault(TKind kind, TUserText what, int signal = 0, int exitStatus = 0,
                     std::chrono::milliseconds silence = {})
-        : std::runtime_error(what), Kind(kind), Signal(signal), ExitStatus(exitStatus),
+        : TUserError(std::move(what)), Kind(kind), Signal(signal), ExitStatus(exitStatus),
           Silence(silence) {}
 
     const TKind Kind;

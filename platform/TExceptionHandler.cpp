@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "TranslatedText.h"
+
 #include <cstdio>
 #include <exception>
 
@@ -9,7 +11,7 @@ QString TExceptionHandler::CurrentExceptionText() {
     try {
         throw;
     } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
+        return TranslatedError(error);
     } catch (...) {
         return QCoreApplication::translate("ExceptionHandler", "Unknown error.");
     }

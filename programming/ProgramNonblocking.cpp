@@ -2,6 +2,7 @@
 
 #include "ProgressLog.h"
 #include "TFlashHostFault.h"
+#include "TranslatedText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ QString Describe(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+        return TranslatedError(e);
     } catch (...) {
         return QCoreApplication::translate("ProgrammingRun", "unknown error");
     }

@@ -15,6 +15,7 @@
 #include "TShutdownInhibitor.h"
 #include "TStopSignals.h"
 #include "TTamoThread.h"
+#include "TranslatedText.h"
 
 #include <cstring>
 #include <exception>
@@ -72,7 +73,7 @@ QString Describe(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+        return TranslatedError(e);
     } catch (...) {
         return QCoreApplication::translate("ProgrammingRun", "an unknown error");
     }

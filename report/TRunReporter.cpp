@@ -1,5 +1,7 @@
 #include "TRunReporter.h"
 
+#include "TranslatedText.h"
+
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
@@ -155,7 +157,7 @@ template <class TStep> void TRunReporter::Contain(const QString &what, TStep &&s
         step();
     } catch (const std::exception &error) {
         try {
-            WriteLines({QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(error.what()))});
+            WriteLines({QStringLiteral("%1: %2").arg(what, TranslatedError(error))});
         } catch (...) {
         }
     } catch (...) {

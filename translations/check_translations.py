@@ -19,13 +19,15 @@ import xml.etree.ElementTree as ElementTree
 # The folders whose sources hold user-visible texts.
 SOURCE_FOLDERS = ["app", "cli", "devices", "firmware", "libs", "platform", "programming",
                   "report", "translations"]
+# The sources without Qt mark their sentences with a macro of their own (libs/UserText.h).
+TRANSLATION_MARKS = ["-tr-function-alias", "QT_TRANSLATE_NOOP+=VELMORA_TRANSLATE_NOOP"]
 PLACEHOLDER = re.compile(r"%(\d+|L\d+|n)")
 
 
 def run_lupdate(lupdate, root, ts_file):
     folders = [os.path.join(root, f) for f in SOURCE_FOLDERS if os.path.isdir(os.path.join(root, f))]
     result = subprocess.run([lupdate, "-silent", "-locations", "none", "-no-obsolete",
-                             "-extensions", "cpp,h", *folders, "-ts", ts_file],
+                             "-extensions", "cpp,h", *TRANSLATION_MARKS, *folders, "-ts", ts_file],
                             capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit("lupdate failed:\n" + result.stdout + result.stderr)

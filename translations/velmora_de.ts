@@ -326,6 +326,103 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
 </context>
 <context>
+    <name>FlashHost</name>
+    <message>
+        <source>its start</source>
+        <translation>seines Starts</translation>
+    </message>
+    <message>
+        <source>VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to %1: the device timeout stays %2 seconds.</source>
+        <translation>VELMORA_DEVICE_TIMEOUT ist keine Anzahl Sekunden von 1 bis %1: Die Gerätewartezeit bleibt %2 Sekunden.</translation>
+    </message>
+    <message>
+        <source>The flash library host cannot be started (%1).</source>
+        <translation>Der Host der Flash-Bibliotheken kann nicht gestartet werden (%1).</translation>
+    </message>
+    <message>
+        <source>The flash library host %1 cannot be started (%2).</source>
+        <translation>Der Host der Flash-Bibliotheken %1 kann nicht gestartet werden (%2).</translation>
+    </message>
+    <message>
+        <source>The flash library host %1 did not start as expected.</source>
+        <translation>Der Host der Flash-Bibliotheken %1 ist nicht wie erwartet gestartet.</translation>
+    </message>
+    <message>
+        <source>The flash library host %1 did not start (%2).</source>
+        <translation>Der Host der Flash-Bibliotheken %1 ist nicht gestartet (%2).</translation>
+    </message>
+    <message>
+        <source>The fresh flash library host failed: %1.</source>
+        <translation>Der neue Host der Flash-Bibliotheken ist gescheitert: %1.</translation>
+    </message>
+    <message>
+        <source>the flash libraries are busy with another call</source>
+        <translation>die Flash-Bibliotheken sind mit einem anderen Aufruf beschäftigt</translation>
+    </message>
+    <message>
+        <source>the flash library host answered %1 out of turn</source>
+        <translation>der Host der Flash-Bibliotheken hat %1 außer der Reihe beantwortet</translation>
+    </message>
+    <message>
+        <source>the flash library host sent a broken message during %1 (%2)</source>
+        <translation>der Host der Flash-Bibliotheken hat während %1 eine fehlerhafte Nachricht gesendet (%2)</translation>
+    </message>
+    <message>
+        <source>the flash library sent nothing during %1 for %2 s and was ended</source>
+        <translation>die Flash-Bibliothek hat während %1 %2 s lang nichts gesendet und wurde beendet</translation>
+    </message>
+    <message>
+        <source>the flash library crashed (%1)</source>
+        <translation>die Flash-Bibliothek ist abgestürzt (%1)</translation>
+    </message>
+    <message>
+        <source>the flash library host ended during %1 (exit status %2)</source>
+        <translation>der Host der Flash-Bibliotheken hat sich während %1 beendet (Exit-Status %2)</translation>
+    </message>
+    <message>
+        <source>the flash library host ended (exit status %1)</source>
+        <translation>der Host der Flash-Bibliotheken hat sich beendet (Exit-Status %1)</translation>
+    </message>
+    <message>
+        <source>The flash library host ended between calls (%1); a fresh one is started.</source>
+        <translation>Der Host der Flash-Bibliotheken hat sich zwischen zwei Aufrufen beendet (%1); ein neuer wird gestartet.</translation>
+    </message>
+    <message>
+        <source>it exited</source>
+        <translation>er hat sich selbst beendet</translation>
+    </message>
+</context>
+<context>
+    <name>ImageHeaderReader</name>
+    <message>
+        <source>Cannot open the firmware image &quot;%1&quot;: %2.</source>
+        <translation>Das Firmware-Abbild „%1“ kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot read the firmware image &quot;%1&quot;: %2.</source>
+        <translation>Das Firmware-Abbild „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot read the firmware image &quot;%1&quot;: it ends after %2 of the %3 header bytes.</source>
+        <translation>Das Firmware-Abbild „%1“ kann nicht gelesen werden: Es endet nach %2 der %3 Kopfbytes.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportedLibraries</name>
+    <message>
+        <source>The device library %1 cannot be loaded (%2).</source>
+        <translation>Die Gerätebibliothek %1 kann nicht geladen werden (%2).</translation>
+    </message>
+    <message>
+        <source>reason unknown</source>
+        <translation>Grund unbekannt</translation>
+    </message>
+    <message>
+        <source>The device library %1 lacks the operation %2.</source>
+        <translation>Der Gerätebibliothek %1 fehlt die Operation %2.</translation>
+    </message>
+</context>
+<context>
     <name>Launch</name>
     <message>
         <source>only one package folder can be given, not also %1</source>

@@ -10,6 +10,7 @@
 #include "Translations.h"
 
 #include "ImportedLibraries.h"
+#include "TranslatedText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -82,11 +83,11 @@ int main(int argc, char **argv) {
     TWatchdog watchdog{std::chrono::seconds(seconds)};
 
     TFlashHost flashHost;
-    std::string fault = BindImportedCanLibrary();
-    if (fault.empty())
+    TUserText fault = BindImportedCanLibrary();
+    if (fault.Empty())
         fault = flashHost.Start();
-    if (!fault.empty())
-        return Failed(QString::fromStdString(fault));
+    if (!fault.Empty())
+        return Failed(TranslatedText(fault));
     // The walkthrough's run takes a lock of its own: it programs only the bench it is given, and
     // a real run elsewhere on the machine must not make it fail, nor it that run.
     const QTemporaryDir lockFolder;

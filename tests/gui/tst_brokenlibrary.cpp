@@ -47,7 +47,7 @@ private slots:
     void aMissingLibraryIsNamed() {
         TLibraryFiles files;
         files.Can = "libvelmora_no_such_library.so";
-        const std::string fault = BindImportedLibraries(files);
+        const std::string fault = BindImportedLibraries(files).English();
         QVERIFY2(fault.starts_with("The device library libvelmora_no_such_library.so cannot be "
                                    "loaded ("),
                  fault.c_str());

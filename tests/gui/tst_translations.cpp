@@ -5,16 +5,27 @@
 #include "GuardedTestMain.h"
 #include "WindowFixtures.h"
 
+#include "ImportedLibraries.h"
+#include "TFlashHost.h"
+#include "TImageHeaderReader.h"
+#include "TImageReadError.h"
 #include "TRunTable.h"
 #include "TUpdatePage.h"
+#include "TranslatedText.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -109,6 +120,25 @@ std::vector<TDeviceProgress> EveryRunningState() {
             states.push_back(device);
         }
     return states;
+}
+
+// What the image reader throws for the file, as a sentence; empty when it reads the header.
+TUserText ImageFault(const QString &file) {
+    try {
+        TImageHeaderReader().Read(file.toStdString());
+    } catch (const TImageReadError &error) {
+        return error.Text;
+    }
+    return {};
+}
+
+// The notice a device timeout that is no number gives.
+TUserText TimeoutNotice() {
+    TUserText said;
+    qputenv("VELMORA_DEVICE_TIMEOUT", "soon");
+    TFlashHost::DeviceTimeoutFromEnvironment([&said](const TUserText &notice) { said = notice; });
+    qunsetenv("VELMORA_DEVICE_TIMEOUT");
+    return said;
 }
 
 } // namespace
@@ -255,6 +285,85 @@ private slots:
         QCOMPARE(QCoreApplication::translate("ProgrammingRun", "Success!"),
                  language == QLatin1String("de") ? QStringLiteral("Erfolgreich!")
                                                  : QStringLiteral("Success!"));
+    }
+
+    // The sentences said below the window, by code without Qt (the flash-library host, the
+    // binding of the device libraries, the image reader): German where German is asked for, and
+    // their English as the program always said it otherwise, with the system's own words (%S)
+    // and nested sentences filled in alike. Each is made the way the program meets it.
+    void theSentencesBelowTheWindowInEachLanguage() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString shortImage = folder.filePath(QStringLiteral("short.bin"));
+        QFile image(shortImage);
+        QVERIFY(image.open(QIODevice::WriteOnly) && image.write("abc", 3) == 3);
+        image.close();
+        const QString missingImage = folder.filePath(QStringLiteral("missing.bin"));
+        const QString missingHost = folder.filePath(QStringLiteral("velmora-flash-host"));
+        const QString noSuchFile = QString::fromLocal8Bit(std::strerror(ENOENT));
+
+        struct TCase {
+            const char *Name;
+            std::function<TUserText()> Say;
+            QString English;
+            QString German;
+        };
+        const std::vector<TCase> cases{
+            {"image missing", [&] { return ImageFault(missingImage); },
+             QStringLiteral("Cannot open the firmware image \"%1\": %S.").arg(missingImage),
+             QStringLiteral("Das Firmware-Abbild „%1“ kann nicht geöffnet werden: %S.")
+                 .arg(missingImage)},
+            {"image short", [&] { return ImageFault(shortImage); },
+             QStringLiteral("Cannot read the firmware image \"%1\": it ends after 3 of the 32 "
+                            "header bytes.")
+                 .arg(shortImage),
+             QStringLiteral("Das Firmware-Abbild „%1“ kann nicht gelesen werden: Es endet nach 3 "
+                            "der 32 Kopfbytes.")
+                 .arg(shortImage)},
+            {"host missing", [&] { return TFlashHost(missingHost.toStdString()).Start(); },
+             QStringLiteral("The flash library host %1 cannot be started (%S).").arg(missingHost),
+             QStringLiteral("Der Host der Flash-Bibliotheken %1 kann nicht gestartet werden (%S).")
+                 .arg(missingHost)},
+            // A program that ends at once in the host's place: the sentence holds another.
+            {"host ends at start", [] { return TFlashHost("/bin/true").Start(); },
+             QStringLiteral("The flash library host /bin/true did not start (the flash library "
+                            "host ended (exit status 0))."),
+             QStringLiteral("Der Host der Flash-Bibliotheken /bin/true ist nicht gestartet (der "
+                            "Host der Flash-Bibliotheken hat sich beendet (Exit-Status 0)).")},
+            {"library missing",
+             [] {
+                 TLibraryFiles files;
+                 files.Can = "libvelmora-no-such-library.so";
+                 return BindImportedCanLibrary(files);
+             },
+             QStringLiteral("The device library libvelmora-no-such-library.so cannot be loaded "
+                            "(%S)."),
+             QStringLiteral("Die Gerätebibliothek libvelmora-no-such-library.so kann nicht "
+                            "geladen werden (%S).")},
+            {"timeout no number", TimeoutNotice,
+             QStringLiteral("VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to 604800: "
+                            "the device timeout stays 600 seconds."),
+             QStringLiteral("VELMORA_DEVICE_TIMEOUT ist keine Anzahl Sekunden von 1 bis 604800: "
+                            "Die Gerätewartezeit bleibt 600 Sekunden.")},
+        };
+        for (const TCase &sentence : cases) {
+            const TUserText said = sentence.Say();
+            QVERIFY2(said.IsSentence(), sentence.Name);
+            // The system's words: the reason the loader gave, or the errno text.
+            const QString system = sentence.English.contains(QLatin1String("libvelmora-no-such"))
+                                       ? TranslatedText(said.Arguments.at(1))
+                                       : noSuchFile;
+            for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {
+                Language(language);
+                const QString expected =
+                    language == QLatin1String("de") ? sentence.German : sentence.English;
+                QCOMPARE(TranslatedText(said), QString(expected).replace(u"%S"_qs, system));
+                if (language == QLatin1String("en"))
+                    QCOMPARE(QString::fromStdString(said.English()), TranslatedText(said));
+            }
+            // An error that carries it says it the same way.
+            QCOMPARE(TranslatedError(TUserError(said)), TranslatedText(said));
+        }
     }
 };
 

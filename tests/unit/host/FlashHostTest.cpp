@@ -77,7 +77,7 @@ protected:
         WriteImage("fw.img", 0x73, 0x30006348, 0x03000001);
         WriteBench(Bench + "program_ms=24\n");
         ChangeDirectory(".");
-        ASSERT_EQ(BindImportedLibraries(), "");
+        ASSERT_EQ(BindImportedLibraries().English(), "");
     }
 
     // A run's calls for both devices, as the programming run makes them: registrations, the
@@ -123,7 +123,7 @@ TEST_F(TFlashHostTest, TheHostedLibrariesDoExactlyWhatTheImportedOnesDo) {
     WriteBench(Bench + "program_ms=24\n"); // as it was before programming
 
     TFlashHost host;
-    ASSERT_EQ(host.Start(), "");
+    ASSERT_EQ(host.Start().English(), "");
     THostedTamoFlashLibrary hostedTamo(host);
     THostedOrbelFlashLibrary hostedOrbel(host);
     const TOutcome hosted = RunCalls(hostedTamo, hostedOrbel);
@@ -222,7 +222,7 @@ TEST_F(TFlashHostTest, ACrashOrAnAbortCostsTheCallAndAFreshHostServesTheNext) {
 TEST_F(TFlashHostTest, AHostKilledBetweenCallsIsReplacedWithoutFailingACall) {
     TFlashHost host;
     THostedTamoFlashLibrary tamo(host);
-    ASSERT_EQ(host.Start(), "");
+    ASSERT_EQ(host.Start().English(), "");
     const pid_t first = host.Pid();
     ::kill(first, SIGKILL);
     ASSERT_TRUE(GoneWithin(first, 2s));
@@ -289,7 +289,7 @@ TEST_F(TFlashHostTest, ACallSilentForTheTimeoutIsEndedWithItsHost) {
 
 TEST_F(TFlashHostTest, TheTerminalsSignalsDoNotEndTheHost) {
     TFlashHost host;
-    ASSERT_EQ(host.Start(), "");
+    ASSERT_EQ(host.Start().English(), "");
     const pid_t pid = host.Pid();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         ::kill(pid, signal);
@@ -308,7 +308,7 @@ TEST_F(TFlashHostTest, TheHostEndsWithTheProgram) {
     const pid_t program = ::fork();
     if (program == 0) {
         TFlashHost host;
-        const bool started = host.Start().empty();
+        const bool started = host.Start().Empty();
         const pid_t pid = started ? host.Pid() : 0;
         [[maybe_unused]] const auto written = ::write(pipe[1], &pid, sizeof pid);
         ::pause();
@@ -348,7 +348,7 @@ TEST_F(TFlashHostTest, CallsFromTwoThreadsAtOnceAreRefusedNotInterleaved) {
 
 TEST_F(TFlashHostTest, AHostThatCannotStartOrSpeaksNonsenseIsNamed) {
     TFlashHost missing(Path("no-such-host"));
-    const std::string fault = missing.Start();
+    const std::string fault = missing.Start().English();
     EXPECT_NE(fault.find("no-such-host cannot be started (No such file or directory)"),
               std::string::npos)
         << fault;
@@ -358,7 +358,7 @@ TEST_F(TFlashHostTest, AHostThatCannotStartOrSpeaksNonsenseIsNamed) {
               "#!/bin/sh\nprintf '\\001\\000\\000\\000\\011' >&3\nexec sleep 30\n");
     std::filesystem::permissions(Path("nonsense-host"), std::filesystem::perms::owner_all);
     TFlashHost nonsense(Path("nonsense-host"));
-    const std::string said = nonsense.Start();
+    const std::string said = nonsense.Start().English();
     EXPECT_NE(said.find("the frame has an unknown type"), std::string::npos) << said;
     EXPECT_EQ(nonsense.Pid(), 0);
 
