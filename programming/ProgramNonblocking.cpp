@@ -3,6 +3,7 @@
 #include "ProgressLog.h"
 #include "TFlashHostFault.h"
 #include "TranslatedText.h"
+#include "UserText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,10 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
     view.DisableBackAndProgram();
     thread.start();
     if (!thread.isRunning())
-        throw std::runtime_error("the programming thread could not be started");
+        throw TUserError(
+            TUserText("ProgrammingRun",
+                      VELMORA_TRANSLATE_NOOP("ProgrammingRun",
+                                             "the programming thread could not be started")));
     thread.DoneEvent.Wait(); // ready
     thread.SignalStart();
 

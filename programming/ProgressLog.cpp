@@ -4,6 +4,7 @@
 #include "LineJoining.h"
 #include "PieceTaken.h"
 #include "TProgramThread.h"
+#include "UserText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -90,12 +91,18 @@ bool QueueServing() {
     return true;
 }
 
+TUserText HandOffFailed() {
+    return TUserText("ProgrammingRun",
+                     VELMORA_TRANSLATE_NOOP("ProgrammingRun",
+                                            "the progress text could not be handed to the window"));
+}
+
 // On a thread other than the UI thread: joins the piece on the UI thread and returns when it is
 // joined; raises here what was raised there, or when the UI thread cannot be reached.
 void HandOff(const QString &piece) {
     const std::lock_guard handOff(HandOffLock);
     if (QCoreApplication::instance() == nullptr)
-        throw std::runtime_error("the progress text could not be handed to the window");
+        throw TUserError(HandOffFailed());
     bool queue = false;
     {
         const std::lock_guard lock(MessageLock);
@@ -111,7 +118,7 @@ void HandOff(const QString &piece) {
         const std::lock_guard lock(MessageLock);
         PieceWaiting = false;
         PieceTakenAction = nullptr;
-        throw std::runtime_error("the progress text could not be handed to the window");
+        throw TUserError(HandOffFailed());
     }
     std::unique_lock lock(MessageLock);
     PieceJoined.wait(lock, [] { return !PieceWaiting; });

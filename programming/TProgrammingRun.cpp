@@ -16,6 +16,7 @@
 #include "TStopSignals.h"
 #include "TTamoThread.h"
 #include "TranslatedText.h"
+#include "UserText.h"
 
 #include <cstring>
 #include <exception>
@@ -36,8 +37,10 @@ int32_t ParseCardNumber(const QString &text) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok)
-        throw std::invalid_argument("its card number \"" + text.toStdString() +
-                                    "\" is not a number");
+        throw TUserError(TUserText(
+            "ProgrammingRun",
+            VELMORA_TRANSLATE_NOOP("ProgrammingRun", "its card number \"%1\" is not a number"),
+            {text.toStdString()}));
     return value;
 }
 
@@ -46,8 +49,11 @@ void EnterSubdirectory(std::string_view name) {
     try {
         TCurrentDirectory::Set(std::filesystem::path(name));
     } catch (const std::filesystem::filesystem_error &error) {
-        throw std::runtime_error("the firmware folder \"" + std::string(name) +
-                                 "\" cannot be entered (" + error.code().message() + ")");
+        throw TUserError(
+            TUserText("ProgrammingRun",
+                      VELMORA_TRANSLATE_NOOP("ProgrammingRun",
+                                             "the firmware folder \"%1\" cannot be entered (%2)"),
+                      {std::string(name), error.code().message()}));
     }
 }
 
@@ -55,8 +61,11 @@ void ReturnHome(const std::filesystem::path &home) {
     try {
         TCurrentDirectory::Set(home);
     } catch (const std::filesystem::filesystem_error &error) {
-        throw std::runtime_error("the package folder cannot be entered again (" +
-                                 error.code().message() + ")");
+        throw TUserError(
+            TUserText("ProgrammingRun",
+                      VELMORA_TRANSLATE_NOOP("ProgrammingRun",
+                                             "the package folder cannot be entered again (%1)"),
+                      {error.code().message()}));
     }
 }
 

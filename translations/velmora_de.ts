@@ -638,6 +638,26 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>timed out: the device&apos;s state is unknown</source>
         <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
     </message>
+    <message>
+        <source>the programming thread could not be started</source>
+        <translation>der Programmier-Thread konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>the progress text could not be handed to the window</source>
+        <translation>der Fortschrittstext konnte nicht an das Fenster übergeben werden</translation>
+    </message>
+    <message>
+        <source>its card number &quot;%1&quot; is not a number</source>
+        <translation>seine Kartennummer „%1“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>the firmware folder &quot;%1&quot; cannot be entered (%2)</source>
+        <translation>der Firmware-Ordner „%1“ kann nicht betreten werden (%2)</translation>
+    </message>
+    <message>
+        <source>the package folder cannot be entered again (%1)</source>
+        <translation>der Paketordner kann nicht wieder betreten werden (%1)</translation>
+    </message>
 </context>
 <context>
     <name>ProgressParser</name>
