@@ -16,40 +16,14 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+from dbustest import check, finish, require_dbusmock, skip
+
 APP = 'Velmora Firmware update'
 ICON = 'velmora-firmware-update'
 ENTRY = 'application://velmora-firmware-update.desktop'
 
 probe_path = sys.argv[1]
-failures = 0
-
-
-def check(what, ok, detail=''):
-    global failures
-    if ok:
-        print(f'  ok: {what}')
-    else:
-        failures += 1
-        print(f'  FAILED: {what}')
-        if detail:
-            print('    | ' + str(detail).replace('\n', '\n    | '))
-
-
-def skip(why):
-    print(f'SKIPPED: {why}')
-    sys.exit(SKIP)
-
-
-try:
-    import dbus
-    import dbusmock
-except ImportError as error:
-    skip(f'python3-dbusmock cannot be imported by {sys.executable} ({error}); '
-         'scripts/install-deps installs it')
-for tool in ('dbus-daemon', 'dbus-monitor'):
-    if shutil.which(tool) is None:
-        skip(f'{tool} is not installed (package dbus); scripts/install-deps installs it')
+dbus, dbusmock = require_dbusmock('dbus-daemon', 'dbus-monitor')
 
 Bus = dbusmock.DBusTestCase
 try:
@@ -149,7 +123,4 @@ finally:
     Bus.tearDownClass()
     shutil.rmtree(work, ignore_errors=True)
 
-if failures:
-    print(f'desktop-notifications: {failures} check(s) FAILED')
-    sys.exit(1)
-print('desktop-notifications: all checks passed')
+finish('desktop-notifications')

@@ -18,40 +18,15 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+from dbustest import check, finish, require_dbusmock, skip
+
 LOGIND = 'org.freedesktop.login1'
 MANAGER = 'org.freedesktop.login1.Manager'
 WHO = 'Velmora Firmware Update'
 NOT_HELD = 'Shutdown and sleep are not held off during this run: '
 
 probe_path, cli, demo_package, demo_bench = sys.argv[1:5]
-failures = 0
-
-
-def check(what, ok, detail=''):
-    global failures
-    if ok:
-        print(f'  ok: {what}')
-    else:
-        failures += 1
-        print(f'  FAILED: {what}')
-        if detail:
-            print('    | ' + str(detail).replace('\n', '\n    | '))
-
-
-def skip(why):
-    print(f'SKIPPED: {why}')
-    sys.exit(SKIP)
-
-
-try:
-    import dbus
-    import dbusmock
-except ImportError as error:
-    skip(f'python3-dbusmock cannot be imported by {sys.executable} ({error}); '
-         'scripts/install-deps installs it')
-if shutil.which('dbus-daemon') is None:
-    skip('dbus-daemon is not installed (package dbus); scripts/install-deps installs it')
+dbus, dbusmock = require_dbusmock('dbus-daemon')
 
 Bus = dbusmock.DBusTestCase
 try:
@@ -188,7 +163,4 @@ finally:
     Bus.tearDownClass()
     shutil.rmtree(work, ignore_errors=True)
 
-if failures:
-    print(f'logind-inhibitor: {failures} check(s) FAILED')
-    sys.exit(1)
-print('logind-inhibitor: all checks passed')
+finish('logind-inhibitor')
