@@ -26,17 +26,7 @@ std::atomic<bool> InCall{false};
 std::atomic<bool> Broken{false};
 
 bool SendAll(const std::string &frame) {
-    size_t sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t written =
-            ::send(Socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        sent += size_t(written);
-    }
-    return true;
+    return SendFrame(Socket, frame, 0) == frame.size();
 }
 
 // The next message; none when the program closed the socket or sent no message.

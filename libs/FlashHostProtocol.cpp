@@ -1,7 +1,9 @@
 #include "FlashHostProtocol.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace FlashHostProtocol {
 namespace {
@@ -328,6 +330,19 @@ std::optional<TMessage> TFrameReader::Next() {
         return std::move(decoded.Message);
     }
     return std::nullopt;
+}
+
+size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags) {
+    while (sent < frame.size()) {
+        const ssize_t written =
+            ::send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | flags);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        sent += size_t(written);
+    }
+    return sent;
 }
 
 } // namespace FlashHostProtocol

@@ -119,6 +119,11 @@ struct TDecoded {
 };
 TDecoded Decode(std::string_view bytes);
 
+// Sends a frame from byte sent on over a socket, without SIGPIPE and through interruptions,
+// until all of it is sent or the socket refuses more (an error, a closed peer, or no room with
+// MSG_DONTWAIT among flags). Returns how far it got: frame.size() when all of it went.
+size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags = 0);
+
 // Collects the bytes of a stream and hands out its messages, one at a time.
 class TFrameReader {
 public:

@@ -316,31 +316,16 @@ void TFlashHost::SendLocked(const TMessage &message) {
 }
 
 void TFlashHost::SendFrameLocked(const std::string &frame, size_t sent, const TCall *call) {
-    while (sent < frame.size()) {
-        // No SIGPIPE from a host that has gone: the write fails and the program goes on.
-        const ssize_t written =
-            ::send(Socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            HostGone(call);
-        sent += size_t(written);
-    }
+    // No SIGPIPE from a host that has gone: the write fails and the program goes on.
+    if (SendFrame(Socket, frame, sent) < frame.size())
+        HostGone(call);
 }
 
 void TFlashHost::TEarlyAck::Send(void *context) noexcept {
+    // Never waits: what does not go at once is left to the calling thread, which also tells a
+    // host that has gone.
     auto &ack = *static_cast<TEarlyAck *>(context);
-    while (ack.Sent < ack.Frame.size()) {
-        // Never waits: what does not go at once is left to the calling thread, which also tells
-        // a host that has gone.
-        const ssize_t written = ::send(ack.Socket, ack.Frame.data() + ack.Sent,
-                                       ack.Frame.size() - ack.Sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        ack.Sent += size_t(written);
-    }
+    ack.Sent = SendFrame(ack.Socket, ack.Frame, ack.Sent, MSG_DONTWAIT);
 }
 
 TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, const TCall *call) {
