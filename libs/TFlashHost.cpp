@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char **environ;
 
@@ -70,7 +71,7 @@ std::string SignalName(int signal) {
 }
 
 TFlashHost::TFlashHost(std::string program)
-    : Program(std::move(program)), AckFrame(Encode(TAck{})) {}
+    : Program(std::move(program)), AckFrame(Encode(TAck{})), AckSent(AckFrame.size()) {}
 
 TFlashHost::~TFlashHost() {
     const std::lock_guard lock(CallLock);
@@ -281,9 +282,7 @@ TResult TFlashHost::CallLocked(const TCall &given) {
     SendLocked(call);
     const TPrintfCallback none = nullptr;
     for (;;) {
-        const auto deadline =
-            TClock::time_point(std::chrono::nanoseconds(LastHeardNs.load())) + DeviceTimeout();
-        TMessage message = ReceiveLocked(deadline, &call);
+        TMessage message = ReceiveLocked(std::nullopt, &call);
         if (auto *result = std::get_if<TResult>(&message))
             return std::move(*result);
         const auto *output = std::get_if<TOutput>(&message);
@@ -328,8 +327,18 @@ void TFlashHost::TEarlyAck::Send(void *context) noexcept {
     ack.Sent = SendFrame(ack.Socket, ack.Frame, ack.Sent, MSG_DONTWAIT);
 }
 
-TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, const TCall *call) {
+TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, const TCall *call) {
+    // The taking thread gave the socket back: this thread looks at it itself before it offers
+    // it again (the host's end, which the taking thread leaves alone, would come back at once).
+    bool givenBack = false;
     for (;;) {
+        if (Left)
+            return *std::exchange(Left, std::nullopt);
+        if (AckSent < AckFrame.size()) {
+            // The taking thread's acknowledgement found no room: the rest goes now.
+            const size_t sent = std::exchange(AckSent, AckFrame.size());
+            SendFrameLocked(AckFrame, sent, call);
+        }
         if (std::optional<TMessage> message = Reader.Next())
             return std::move(*message);
         if (Reader.Malformed()) {
@@ -341,6 +350,10 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
                                                          "broken message during %1 (%2)"),
                      {CallName(call), why}));
         }
+        std::optional<TClock::time_point> deadline = given;
+        if (!deadline && call != nullptr)
+            deadline =
+                TClock::time_point(std::chrono::nanoseconds(LastHeardNs.load())) + DeviceTimeout();
         int timeout = -1;
         if (deadline) {
             const auto left =
@@ -360,6 +373,12 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
             }
             timeout = int(std::min<int64_t>(left.count(), INT_MAX));
         }
+        if (call != nullptr && !std::exchange(givenBack, false)) {
+            const TTakerRead read = LetTakerRead(*call, *deadline);
+            givenBack = read == TTakerRead::GivenBack;
+            if (read != TTakerRead::NotTaken)
+                continue;
+        }
         // The socket is slept on until it has something (most often the host is still busy
         // when the program looks), then what is there is read at once.
         pollfd watched{Socket, POLLIN, 0};
@@ -374,6 +393,49 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> deadline, c
             Reader.Append(buffer, size_t(got));
         else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             HostGone(call);
+    }
+}
+
+TFlashHost::TTakerRead TFlashHost::LetTakerRead(const TCall &call, TClock::time_point deadline) {
+    TSource source(*this);
+    TPieceSourceOffer offer(source, Callbacks[LibraryIndex(LibraryOf(call.Operation))].load());
+    if (!offer.Taken())
+        return TTakerRead::NotTaken;
+    return offer.WaitForReturn(deadline) ? TTakerRead::GivenBack : TTakerRead::Deadline;
+}
+
+bool TFlashHost::TSource::Serve(TPrintfCallback cb, const TTaker &take) noexcept {
+    TFlashHost &host = Host;
+    try {
+        for (;;) {
+            std::optional<TMessage> message = host.Reader.Next();
+            if (!message) {
+                if (host.Reader.Malformed())
+                    return false;
+                char buffer[64 * 1024];
+                const ssize_t got = ::recv(host.Socket, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got > 0) {
+                    host.Reader.Append(buffer, size_t(got));
+                    continue;
+                }
+                // Nothing yet: served again once there is. The host's end, or a fault of the
+                // socket, is the calling thread's to find.
+                return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+            }
+            const auto *output = std::get_if<TOutput>(&*message);
+            if (output == nullptr || host.Callbacks[LibraryIndex(output->Library)].load() != cb) {
+                host.Left = std::move(*message);
+                return false;
+            }
+            take(output->Text.c_str());
+            host.AckSent = SendFrame(host.Socket, host.AckFrame, 0, MSG_DONTWAIT);
+            host.LastHeardNs = NowNs();
+            if (host.AckSent < host.AckFrame.size())
+                return false;
+        }
+    } catch (...) {
+        // Out of memory for a message: the calling thread reads it and says so.
+        return false;
     }
 }
 
@@ -453,6 +515,8 @@ void TFlashHost::CloseLocked() {
         ::close(Socket);
     Socket = -1;
     Reader = TFrameReader();
+    Left.reset();
+    AckSent = AckFrame.size();
 }
 
 std::optional<TFlashHost::TSilence> TFlashHost::Silence() const {

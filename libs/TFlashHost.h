@@ -9,7 +9,9 @@
 // of theirs mean the same), and makes each call in the program's current directory of the moment.
 // Each piece of output a library prints is handed to the callback registered for that library on
 // the thread that made the call, exactly as an imported library would, and the host's library
-// waits until that callback has returned.
+// waits until that callback has returned. While the calling thread waits, a thread that takes
+// that callback's pieces itself (the window's, see PieceSource.h) may read and acknowledge them
+// instead; the calling thread keeps everything else: the result, the faults and the timeout.
 //
 // The host is in a session of its own and ignores the terminal's and logout's signals (INT, QUIT,
 // TERM, HUP): the program decides when a device's write may be cut short. It ends with the
@@ -17,6 +19,7 @@
 #pragma once
 
 #include "FlashHostProtocol.h"
+#include "PieceSource.h"
 #include "PrintfCallback.h"
 #include "UserText.h"
 
@@ -109,9 +112,24 @@ private:
         size_t Sent;
         static void Send(void *context) noexcept;
     };
-    // The next message from the host; waits at most until the deadline when one is given.
+    // The next message from the host. Waits at most until the deadline when one is given, else
+    // (during a call) until the device timeout after the host last spoke.
     FlashHostProtocol::TMessage ReceiveLocked(std::optional<TClock::time_point> deadline,
                                               const FlashHostProtocol::TCall *call);
+    // Lets the thread that takes the call's pieces read them until it gives the socket back or
+    // the deadline comes. NotTaken when no thread takes them: the calling thread reads.
+    enum class TTakerRead { NotTaken, GivenBack, Deadline };
+    TTakerRead LetTakerRead(const FlashHostProtocol::TCall &call, TClock::time_point deadline);
+    // The socket as a source of pieces, served by the taking thread while the caller waits.
+    class TSource final : public TPieceSource {
+    public:
+        explicit TSource(TFlashHost &host) : Host(host) {}
+        int Descriptor() const noexcept override { return Host.Socket; }
+        bool Serve(TPrintfCallback cb, const TTaker &take) noexcept override;
+
+    private:
+        TFlashHost &Host;
+    };
     FlashHostProtocol::TResult CallLocked(const FlashHostProtocol::TCall &call);
     // The host has gone (EOF, a failed write): reaps it and throws what ended it.
     [[noreturn]] void HostGone(const FlashHostProtocol::TCall *call);
@@ -132,6 +150,11 @@ private:
     int Socket = -1;
     std::atomic<pid_t> HostPid{0};
     FlashHostProtocol::TFrameReader Reader;
+    // What the taking thread read and left to the calling thread (not a piece for it).
+    std::optional<FlashHostProtocol::TMessage> Left;
+    // How much of the last piece's acknowledgement the taking thread sent; all of it but when
+    // the socket had no room.
+    size_t AckSent;
     std::atomic<int64_t> TimeoutMs{std::chrono::milliseconds(DefaultDeviceTimeout).count()};
     // The callbacks the libraries were given (index: TLibrary - 1) and whether they were
     // registered at all, to register them again with a fresh host.

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "LineJoining.h"
+#include "PieceSource.h"
 #include "PieceTaken.h"
 #include "TProgramThread.h"
 #include "UserText.h"
@@ -9,6 +10,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <exception>
@@ -29,9 +34,9 @@ namespace {
 std::mutex DecodersLock;
 std::map<std::thread::id, TAnsiTextDecoder> Decoders;
 
-QString DecodePiece(const char *text) {
+// The piece as the thread stream printed it.
+QString DecodePiece(const char *text, std::thread::id id) {
     const std::lock_guard lock(DecodersLock);
-    const auto id = std::this_thread::get_id();
     const auto found = Decoders.find(id);
     if (found == Decoders.end()) {
         TAnsiTextDecoder decoder;
@@ -62,6 +67,10 @@ bool UiWakeRequested = false;
 // The UI thread is in ProgramNonblocking's wait and joins pieces from there; only otherwise
 // does a piece go through its event queue.
 bool UiServesDirectly = false;
+// A calling thread offers its source of pieces (PieceSource.h): the UI thread is to wait on it.
+bool SourceOffered = false;
+// The UI thread waits on a source and on UiWakeFd rather than on UiWake.
+bool UiPolling = false;
 std::exception_ptr JoinFailure; // what joining the last piece raised
 // What the printing thread's caller wants done the moment the waiting piece is joined.
 TPieceTaken *PieceTakenAction = nullptr;
@@ -91,6 +100,20 @@ bool QueueServing() {
     return true;
 }
 
+// Wakes the UI thread while it waits on a source of pieces; made once, kept for the process.
+int UiWakeFd() {
+    static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
+// Under MessageLock: the UI thread is to look up, wherever it waits.
+void PokeUiLocked() {
+    if (UiPolling && UiWakeFd() >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(UiWakeFd(), &one, sizeof one);
+    }
+}
+
 TUserText HandOffFailed() {
     return TUserText("ProgrammingRun",
                      VELMORA_TRANSLATE_NOOP("ProgrammingRun",
@@ -112,6 +135,7 @@ void HandOff(const QString &piece) {
         JoinFailure = nullptr;
         PieceTakenAction = TakePieceTaken();
         queue = !UiServesDirectly;
+        PokeUiLocked();
     }
     UiWake.notify_all();
     if (queue && !QueueServing()) {
@@ -141,7 +165,7 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
         return;
     TProgramThread *const worker = CurrentProgramThread.load();
     try {
-        const QString piece = DecodePiece(text);
+        const QString piece = DecodePiece(text, std::this_thread::get_id());
         if (OnUiThread()) {
             JoinPieceIntoLog(*log, piece, LineOpen);
             return;
@@ -156,6 +180,38 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
         qWarning("Library output could not be shown in the log");
     }
 }
+
+namespace {
+
+// UI thread, while the calling thread caller waits: what PrintfCallback and ServeHandOff do
+// together for a piece that thread printed.
+void TakeOfferedPiece(const char *text, std::thread::id caller) {
+    TProgressLog *const log = CurrentProgressLog.load();
+    if (text == nullptr || log == nullptr)
+        return;
+    try {
+        JoinPieceIntoLog(*log, DecodePiece(text, caller), LineOpen);
+    } catch (...) {
+        TProgramThread *const worker = CurrentProgramThread.load();
+        if (worker != nullptr && worker->RunsOn(caller)) {
+            worker->KeepHandOffError(std::current_exception());
+            return;
+        }
+        qWarning("Library output could not be shown in the log");
+    }
+}
+
+// On the offering thread: the UI thread is to wait on the offered source from now on.
+void SourceWasOffered() {
+    {
+        const std::lock_guard lock(MessageLock);
+        SourceOffered = true;
+        PokeUiLocked();
+    }
+    UiWake.notify_all();
+}
+
+} // namespace
 
 bool ServeHandOff() {
     std::unique_lock lock(MessageLock);
@@ -177,12 +233,45 @@ bool ServeHandOff() {
 }
 
 void WaitForHandOff(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(MessageLock);
-    UiWake.wait_for(lock, timeout, [] { return PieceWaiting || UiWakeRequested; });
+    const auto woken = [] { return PieceWaiting || UiWakeRequested; };
+    while (!woken()) {
+        SourceOffered = false;
+        const int source = OfferedPieceSource();
+        if (source < 0) {
+            if (!UiWake.wait_until(lock, until, [&] { return woken() || SourceOffered; }))
+                break;
+            continue;
+        }
+        // The offering thread sleeps; its pieces are read here as they come.
+        UiPolling = true;
+        lock.unlock();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd watched[2] = {{source, POLLIN, 0}, {UiWakeFd(), POLLIN, 0}};
+        const int ready =
+            ::poll(watched, UiWakeFd() >= 0 ? 2 : 1, int(std::max<int64_t>(left.count(), 0)));
+        if (ready > 0 && watched[1].revents != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(UiWakeFd(), &count, sizeof count);
+        }
+        if (ready > 0 && watched[0].revents != 0)
+            ServeOfferedPieceSource();
+        lock.lock();
+        UiPolling = false;
+        if (ready == 0 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
     UiWakeRequested = false;
 }
 
 void ServeHandOffsDirectly(bool direct) {
+    // The UI thread reads the pieces of a waiting worker's host itself while it serves directly.
+    if (direct)
+        AcceptPieceSources(&PrintfCallback, &TakeOfferedPiece, &SourceWasOffered);
+    else
+        RefusePieceSources();
     const std::lock_guard lock(MessageLock);
     UiServesDirectly = direct;
     // A piece left while the UI thread was still serving directly goes to the queue now.
@@ -194,6 +283,7 @@ void WakeUiThread() {
     {
         const std::lock_guard lock(MessageLock);
         UiWakeRequested = true;
+        PokeUiLocked();
     }
     UiWake.notify_all();
 }

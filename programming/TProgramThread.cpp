@@ -45,6 +45,7 @@ std::exception_ptr TProgramThread::Error() const {
 }
 
 void TProgramThread::KeepHandOffError(std::exception_ptr error) {
+    const std::lock_guard lock(Mutex);
     if (!HandOffError)
         HandOffError = std::move(error);
 }
@@ -66,13 +67,19 @@ void TProgramThread::run() {
 }
 
 void TProgramThread::Execute() {
+    WorkerThread = std::this_thread::get_id();
     DoneEvent.Set(); // ready
     if (StartEvent.Wait() != TAutoResetEvent::TWaitResult::Signaled || Abandoned)
         return;
     try {
         ProgramBlocking();
-        if (HandOffError)
-            std::rethrow_exception(HandOffError);
+        std::exception_ptr handOffError;
+        {
+            const std::lock_guard lock(Mutex);
+            handOffError = HandOffError;
+        }
+        if (handOffError)
+            std::rethrow_exception(handOffError);
         DoneEvent.Set(); // done
     } catch (...) {
         // Never let an exception escape the thread; the UI side sees the worker end without

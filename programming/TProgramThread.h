@@ -19,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class TProgramThread : public QThread {
 public:
@@ -54,8 +55,11 @@ public:
     // UI thread, during a hand-off of library output: joins ThreadMessage into the run's log.
     // Uses no state of a thread object.
     static void thread_display_string();
-    // Worker: keeps the first failed hand-off; the job then counts as failed.
+    // Worker, or the UI thread taking a piece while the worker waits for it: keeps the first
+    // failed hand-off; the job then counts as failed.
     void KeepHandOffError(std::exception_ptr error);
+    // Any thread, once the worker is ready: the worker runs on the thread id.
+    bool RunsOn(std::thread::id id) const { return WorkerThread.load() == id; }
 
 protected:
     void run() override;
@@ -65,9 +69,10 @@ protected:
     virtual void ProgramBlocking() = 0;
 
 private:
-    bool StartSignalled = false;        // UI thread only
-    std::atomic<bool> Abandoned{false}; // UI thread writes before the start signal
-    std::exception_ptr HandOffError;    // worker only
+    bool StartSignalled = false;                 // UI thread only
+    std::atomic<bool> Abandoned{false};          // UI thread writes before the start signal
+    std::exception_ptr HandOffError;             // under Mutex
+    std::atomic<std::thread::id> WorkerThread{}; // set by the worker before it is ready
     // Orders what the two threads hand each other besides the events: WorkerError and the
     // worker's end. The end of the thread already orders them; the lock states it in the
     // program itself.
