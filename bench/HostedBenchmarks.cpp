@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -29,15 +30,26 @@ constexpr int RunDevices = 64;
 
 extern "C" void VELMORA_CALL IgnoreHostedPiece(const char *) {}
 
+// Where a bench keeps its files: in memory (/dev/shm) when asked and the machine has it, else in
+// the temporary folder.
+QString BenchFolderTemplate(bool inMemory) {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (inMemory && shm.isDir() && shm.isWritable())
+        return QStringLiteral("/dev/shm/velmora-bench-XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/velmora-bench-XXXXXX");
+}
+
 // A bench of devices whose set is in the demo package's root, programming at once; the first
 // prints its writing as the given number of carriage-return updates. The program's environment
-// names it, and the demo package is the current directory, as for the program.
+// names it, and the demo package is the current directory, as for the program. In memory, the
+// bench's and the run's files (the stand-ins' write-back, the run journal) are flushed at no cost.
 struct TStandInBench {
     QTemporaryDir Folder;
     QString File;
     std::string Home;
 
-    explicit TStandInBench(int devices, int updates) {
+    TStandInBench(int devices, int updates, bool inMemory = false)
+        : Folder(BenchFolderTemplate(inMemory)) {
         if (!Folder.isValid())
             throw std::runtime_error("no temporary folder for the bench");
         QString text;
@@ -158,8 +170,11 @@ BENCHMARK(BM_ImportedLibraryNoUi)
 
 // ---- Run overhead: a run over 64 devices, the libraries hosted or in the program ----
 
+// The two runs write the same files and flush them as often; on this kind of virtual disk a flush
+// takes from 0.3 to several milliseconds, so the flushes' spread alone (about 6 a device) would be
+// larger than the host's cost that the row compares. In memory they cost nothing on either side.
 struct TRunBench : TStandInBench {
-    TRunBench() : TStandInBench(RunDevices, 0) {}
+    TRunBench() : TStandInBench(RunDevices, 0, true) {}
 };
 
 struct TStandInWindow {

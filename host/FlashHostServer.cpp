@@ -39,6 +39,8 @@ std::optional<TMessage> Receive() {
             return std::nullopt;
         }
         char buffer[64 * 1024];
+        // The program most often answers at once: it is looked for before the host sleeps.
+        SpinUntilReadable(Socket);
         const ssize_t got = ::recv(Socket, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;

@@ -1,5 +1,8 @@
 #include "FlashHostProtocol.h"
 
+#include <poll.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -343,6 +346,24 @@ size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags) {
         sent += size_t(written);
     }
     return sent;
+}
+
+bool SpinUntilReadable(int socket, std::chrono::microseconds spin) {
+    // On one CPU the other side cannot answer while this one looks.
+    static const bool severalCpus = [] {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+    }();
+    if (!severalCpus)
+        return false;
+    const auto until = std::chrono::steady_clock::now() + spin;
+    pollfd watched{socket, POLLIN, 0};
+    do {
+        if (::poll(&watched, 1, 0) != 0)
+            return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 } // namespace FlashHostProtocol

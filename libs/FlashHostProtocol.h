@@ -16,6 +16,7 @@
 // Plain functions: the program, the host, the tests and the fuzz target share them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -123,6 +124,15 @@ TDecoded Decode(std::string_view bytes);
 // until all of it is sent or the socket refuses more (an error, a closed peer, or no room with
 // MSG_DONTWAIT among flags). Returns how far it got: frame.size() when all of it went.
 size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags = 0);
+
+// How long a side that waits for the other's next frame looks for it before it sleeps. The other
+// side most often answers within that time (a piece is taken, a short call is made), and each
+// sleep costs a wake-up, tens of microseconds on a virtual machine. A wait of minutes costs no
+// more than this once.
+inline constexpr std::chrono::microseconds AnswerSpin{50};
+// Looks at the socket for up to spin without sleeping: true once it is readable (or failed).
+// False at once on a single CPU, where the other side could not answer meanwhile.
+bool SpinUntilReadable(int socket, std::chrono::microseconds spin = AnswerSpin);
 
 // Collects the bytes of a stream and hands out its messages, one at a time.
 class TFrameReader {

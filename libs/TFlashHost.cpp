@@ -379,10 +379,11 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, cons
             if (read != TTakerRead::NotTaken)
                 continue;
         }
-        // The socket is slept on until it has something (most often the host is still busy
-        // when the program looks), then what is there is read at once.
+        // The host most often answers within moments (a short call, the next piece): the socket
+        // is looked at for a moment, then slept on until it has something; what is there is
+        // then read at once.
         pollfd watched{Socket, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, timeout);
+        const int ready = SpinUntilReadable(Socket) ? 1 : ::poll(&watched, 1, timeout);
         if (ready < 0 && errno != EINTR)
             HostGone(call);
         if (ready <= 0)
@@ -432,6 +433,10 @@ bool TFlashHost::TSource::Serve(TPrintfCallback cb, const TTaker &take) noexcept
             host.LastHeardNs = NowNs();
             if (host.AckSent < host.AckFrame.size())
                 return false;
+            // The host says nothing more before it has the acknowledgement: what it says next
+            // is served once the socket has it.
+            if (host.Reader.Pending() == 0)
+                return true;
         }
     } catch (...) {
         // Out of memory for a message: the calling thread reads it and says so.

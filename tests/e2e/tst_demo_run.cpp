@@ -97,6 +97,9 @@ class TDemoRunTest : public QObject {
         Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
         trace = Demo.TraceLines();
+        // The box shows what it holds at its next frame, which a busy machine may not have
+        // drawn yet; the whole log is taken.
+        form.Memo1->Flush();
         // The saved report's name tells the time; the rest of the log is the run's.
         log = form.Memo1->toPlainText().remove(
             QRegularExpression(QStringLiteral("Run report saved: [^\n]*")));

@@ -1,13 +1,18 @@
 // The worker hand-shake and the hand-off of the libraries' output to the UI thread.
+#include "DemoBench.h"
+#include "ImportedLibraries.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
+#include "TCurrentDirectory.h"
 #include "TFakeFlashLibraries.h"
+#include "TFlashHost.h"
 #include "TOrbelThread.h"
 #include "TRecordingView.h"
 #include "TTamoThread.h"
 #include "TVectorLog.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -171,6 +176,55 @@ TEST_F(ProgramThread, FailedHandOffCountsAsFailedEvenWhenTheLibraryReportsSucces
     TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), WorkerFailedStatus);
     EXPECT_EQ(Tamo.Log.Calls(), std::vector<std::string>{"DoProgram(7)"});
+}
+
+// The flash libraries in their host (the real host over the stand-ins): while the worker waits
+// for its call, the UI thread reads the pieces from the host itself. The log gets every piece in
+// order, and a piece that the log cannot take still fails the device.
+TEST_F(ProgramThread, HostedPiecesReachTheLogInOrderAndAFailedJoinFailsTheDevice) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString bench = folder.filePath(QStringLiteral("bench.ini"));
+    ASSERT_TRUE(WriteText(bench, QStringLiteral("[Bench Device]\nname=Velmora Bench Device\n"
+                                                "driver=qcany\nhardware_type=48\ncard=0\n"
+                                                "serial=10000\nfirmware=3.4.12\n"
+                                                "ean=0x30004417:0x00000073\nprogram_ms=0\n"
+                                                "progress_updates=30\n")));
+    struct TStandIns {
+        std::string Home = TCurrentDirectory::Get().string();
+        explicit TStandIns(const QString &bench) {
+            qputenv("VELMORA_BENCH", bench.toLocal8Bit());
+            TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE);
+        }
+        ~TStandIns() {
+            qunsetenv("VELMORA_BENCH");
+            TCurrentDirectory::Set(Home);
+        }
+    } standIns(bench);
+    TFlashHost host;
+    THostedOrbelFlashLibrary orbel(host);
+    ASSERT_EQ(orbel.register_printf_callback_orbel(PrintfCallback), 0);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+
+    TOrbelThread thread(orbel, "qcany", 0);
+    EXPECT_EQ(Program(thread), 0);
+    ASSERT_GE(Log.Lines.size(), 4u);
+    EXPECT_TRUE(Log.Lines.front().startsWith(QStringLiteral("Programming card 0 from ")));
+    EXPECT_EQ(Log.Lines[1], QStringLiteral("Erasing flash... done"));
+    EXPECT_TRUE(Log.Lines[2].startsWith(QStringLiteral("\rWriting block 1/30\r")));
+    EXPECT_TRUE(Log.Lines[2].endsWith(QStringLiteral("Writing block 30/30\r")));
+    EXPECT_TRUE(Log.Lines.back().startsWith(QStringLiteral("Card 0 now runs firmware ")));
+
+    Log.OnChange = [] { throw std::runtime_error("the log cannot grow"); };
+    TOrbelThread again(orbel, "qcany", 0);
+    EXPECT_EQ(Program(again), WorkerFailedStatus);
+    ASSERT_TRUE(again.Error());
+    try {
+        std::rethrow_exception(again.Error());
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), "the log cannot grow");
+    }
+    EXPECT_NE(host.Pid(), 0); // the host itself is sound and serves on
 }
 
 TEST_F(ProgramThread, EveryThreadsOutputDuringARunIsShownInTheOrderPrinted) {
