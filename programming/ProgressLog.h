@@ -49,9 +49,12 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept;
 // on. True when there was one.
 bool ServeHandOff();
 // UI thread: waits until a thread hands off a piece or WakeUiThread is called, at most timeout.
+// Meanwhile it joins the pieces of a thread that waits for a call whose output it offers to read
+// (the flash-library host's socket, PieceSource.h), as they come.
 void WaitForHandOff(std::chrono::milliseconds timeout);
-// UI thread: whether it joins handed-off pieces from WaitForHandOff and ServeHandOff (true) or
-// from its event queue (false, the default).
+// UI thread: whether it joins handed-off pieces from WaitForHandOff and ServeHandOff, and reads
+// offered sources of pieces (true), or joins them from its event queue (false, the default; an
+// offered source goes back to its thread).
 void ServeHandOffsDirectly(bool direct);
 // Any thread: ends the UI thread's WaitForHandOff (a worker that has ended).
 void WakeUiThread();
