@@ -121,8 +121,8 @@ struct TImportedNoUiFixture {
     }
 };
 
-// Programs the device through the host as the run does: the real worker, its blocking hand-off
-// and the window's log, each piece acknowledged to the host once the log has it.
+// Programs the device through the host as the run does: the real worker waits for the call while
+// the window's thread reads each piece from the host, joins it into the log and acknowledges it.
 void BM_HostedLogHandOffToWindow(benchmark::State &state) {
     auto &fixture = Kept<THostedHandOffFixture>();
     fixture.Bench.Use();
