@@ -235,12 +235,14 @@ struct TImportedRunFixture : TStandInWindow {
     }
 };
 
+// Nine repetitions each: one 64-device run differs from the next by up to a tenth, more than the
+// difference the row compares, and the median of nine keeps a single slow run out of it.
 void BM_HostedProgrammingRun64Devices(benchmark::State &state) {
     Kept<THostedRunFixture>().Run(state);
 }
 BENCHMARK(BM_HostedProgrammingRun64Devices)
     ->Iterations(3)
-    ->Repetitions(7)
+    ->Repetitions(9)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -249,7 +251,7 @@ void BM_ImportedProgrammingRun64Devices(benchmark::State &state) {
 }
 BENCHMARK(BM_ImportedProgrammingRun64Devices)
     ->Iterations(3)
-    ->Repetitions(7)
+    ->Repetitions(9)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

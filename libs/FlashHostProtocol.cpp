@@ -348,8 +348,7 @@ size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags) {
     return sent;
 }
 
-bool SpinUntilReadable(int socket, std::chrono::microseconds spin) {
-    // On one CPU the other side cannot answer while this one looks.
+bool TAnswerSpin::Look(int socket) {
     static const bool severalCpus = [] {
         cpu_set_t cpus;
         CPU_ZERO(&cpus);
@@ -357,13 +356,25 @@ bool SpinUntilReadable(int socket, std::chrono::microseconds spin) {
     }();
     if (!severalCpus)
         return false;
+    std::chrono::microseconds spin = Current;
+    const bool retry = spin == std::chrono::microseconds::zero();
+    if (retry) {
+        if (++Skipped < RetryEvery)
+            return false;
+        Skipped = 0;
+        spin = MaxSpin / 4;
+    }
     const auto until = std::chrono::steady_clock::now() + spin;
     pollfd watched{socket, POLLIN, 0};
+    bool found = false;
     do {
-        if (::poll(&watched, 1, 0) != 0)
-            return true;
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+        found = ::poll(&watched, 1, 0) != 0;
+    } while (!found && std::chrono::steady_clock::now() < until);
+    if (found)
+        Current = std::min(MaxSpin, std::max(spin * 2, MinSpin));
+    else
+        Current = retry || spin / 2 < MinSpin ? std::chrono::microseconds::zero() : spin / 2;
+    return found;
 }
 
 } // namespace FlashHostProtocol

@@ -383,7 +383,7 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, cons
         // is looked at for a moment, then slept on until it has something; what is there is
         // then read at once.
         pollfd watched{Socket, POLLIN, 0};
-        const int ready = SpinUntilReadable(Socket) ? 1 : ::poll(&watched, 1, timeout);
+        const int ready = Spin.Look(Socket) ? 1 : ::poll(&watched, 1, timeout);
         if (ready < 0 && errno != EINTR)
             HostGone(call);
         if (ready <= 0)

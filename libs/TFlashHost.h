@@ -150,6 +150,8 @@ private:
     int Socket = -1;
     std::atomic<pid_t> HostPid{0};
     FlashHostProtocol::TFrameReader Reader;
+    // The calling thread's look for the host's answer before it sleeps.
+    FlashHostProtocol::TAnswerSpin Spin;
     // What the taking thread read and left to the calling thread (not a piece for it).
     std::optional<FlashHostProtocol::TMessage> Left;
     // How much of the last piece's acknowledgement the taking thread sent; all of it but when

@@ -1,11 +1,15 @@
 // The messages between the program and its flash-library host: every message survives its own
 // framing, however the stream is cut, and bytes that are no message are refused with a reason,
-// never read past their frame.
+// never read past their frame. And how long a side looks for the other's answer before it sleeps.
 #include "FlashHostProtocol.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sched.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace FlashHostProtocol;
@@ -151,4 +155,48 @@ TEST(FlashHostProtocolTest, AFrameNotYetWholeWaitsForMore) {
     for (size_t size = 0; size < frame.size(); ++size)
         EXPECT_EQ(Decode(std::string_view(frame).substr(0, size)).State, TDecoded::TState::NeedMore)
             << size;
+}
+
+// The look for the other side's answer before a wait sleeps: on a silent socket it shrinks to
+// none within a few waits (a busy machine, a slow library: no CPU is spent for nothing); then one
+// wait in RetryEvery looks again, and answers found within the look bring it back to its longest.
+TEST(FlashHostProtocolTest, TheLookForAnAnswerFollowsWhatItFinds) {
+    using namespace std::chrono_literals;
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    const auto closeBoth = [&] {
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+    };
+    TAnswerSpin spin;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    if (CPU_COUNT(&cpus) < 2) {
+        ASSERT_EQ(::send(sockets[1], "x", 1, 0), 1);
+        EXPECT_FALSE(spin.Look(sockets[0])); // the other side could not answer meanwhile
+        closeBoth();
+        GTEST_SKIP() << "one CPU: nothing is looked for";
+    }
+    EXPECT_EQ(spin.Spin(), TAnswerSpin::MaxSpin);
+
+    int looks = 0;
+    while (spin.Spin() > 0us && looks < 20) {
+        EXPECT_FALSE(spin.Look(sockets[0]));
+        ++looks;
+    }
+    EXPECT_EQ(spin.Spin(), 0us);
+    EXPECT_LE(looks, 5);
+
+    ASSERT_EQ(::send(sockets[1], "x", 1, 0), 1);
+    for (unsigned wait = 1; wait < TAnswerSpin::RetryEvery; ++wait)
+        EXPECT_FALSE(spin.Look(sockets[0])) << wait; // these waits sleep at once
+    EXPECT_TRUE(spin.Look(sockets[0]));              // the retry finds the answer
+    looks = 0;
+    while (spin.Spin() < TAnswerSpin::MaxSpin && looks < 20) {
+        EXPECT_TRUE(spin.Look(sockets[0]));
+        ++looks;
+    }
+    EXPECT_EQ(spin.Spin(), TAnswerSpin::MaxSpin);
+    closeBoth();
 }
