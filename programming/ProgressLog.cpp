@@ -155,6 +155,16 @@ bool OnUiThread() {
     return application != nullptr && QThread::currentThread() == application->thread();
 }
 
+// In a handler: a piece could not be shown. The worker that printed it counts as failed; a
+// thread that is not the worker (printedBy none) has no device to fail, and the loss is said.
+void PieceLost(TProgramThread *printedBy) {
+    if (printedBy != nullptr) {
+        printedBy->KeepHandOffError(std::current_exception());
+        return;
+    }
+    qWarning("Library output could not be shown in the log");
+}
+
 } // namespace
 
 extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
@@ -172,12 +182,7 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
         }
         HandOff(piece);
     } catch (...) {
-        if (worker != nullptr && QThread::currentThread() == worker) {
-            worker->KeepHandOffError(std::current_exception());
-            return;
-        }
-        // A thread that is not the worker has no device to fail; the loss is said at least.
-        qWarning("Library output could not be shown in the log");
+        PieceLost(worker != nullptr && QThread::currentThread() == worker ? worker : nullptr);
     }
 }
 
@@ -193,11 +198,7 @@ void TakeOfferedPiece(const char *text, std::thread::id caller) {
         JoinPieceIntoLog(*log, DecodePiece(text, caller), LineOpen);
     } catch (...) {
         TProgramThread *const worker = CurrentProgramThread.load();
-        if (worker != nullptr && worker->RunsOn(caller)) {
-            worker->KeepHandOffError(std::current_exception());
-            return;
-        }
-        qWarning("Library output could not be shown in the log");
+        PieceLost(worker != nullptr && worker->RunsOn(caller) ? worker : nullptr);
     }
 }
 
