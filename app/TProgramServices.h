@@ -8,6 +8,7 @@
 #include "TQtFolderChooser.h"
 #include "TQtMessageBox.h"
 
+#include "HostedFlashLibraries.h"
 #include "TAlsaTone.h"
 #include "TCanLibrary.h"
 #include "TDeviceChangeMonitor.h"

@@ -12,6 +12,7 @@
 #include "TMainForm.h"
 #include "TTestServices.h"
 
+#include "HostedFlashLibraries.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TExceptionHandler.h"

@@ -3,6 +3,7 @@
 // device.
 #include "BenchShared.h"
 
+#include "HostedFlashLibraries.h"
 #include "ImportedLibraries.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"

@@ -10,6 +10,7 @@
 #include "TConsoleView.h"
 #include "UpdatePlan.h"
 
+#include "HostedFlashLibraries.h"
 #include "ImportedLibraries.h"
 #include "JsonVocabulary.h"
 #include "RunJournal.h"

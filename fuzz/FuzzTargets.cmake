@@ -32,8 +32,9 @@ set(VELMORA_FUZZ_image_header_LIBRARIES velmora_firmware velmora_sim_bench)
 
 # What the program and the flash-library host read from each other.
 set(VELMORA_FUZZ_flash_host_messages_SOURCE FlashHostMessagesFuzz.cpp)
-set(VELMORA_FUZZ_flash_host_messages_LIBRARIES velmora_libs)
+set(VELMORA_FUZZ_flash_host_messages_LIBRARIES velmora_flash_host_protocol)
 
 # The libraries whose code the targets exercise; a fuzz build instruments them for coverage.
 set(VELMORA_FUZZ_INSTRUMENTED velmora_platform velmora_firmware velmora_programming velmora_app
-                              velmora_sim_bench velmora_libs)
+                              velmora_sim_bench velmora_libs velmora_flash_host_protocol
+                              velmora_flash_host_client)

@@ -15,15 +15,11 @@ using namespace FlashHostProtocol;
 namespace {
 
 // The library callback has no context argument: it reaches the conversation through these.
-// Socket, Reader and the looks are used by the serving thread between calls and by the printing
-// thread during a call, while the serving thread waits inside the library, each under Printing,
-// which also keeps printing threads to one piece at a time.
+// Socket and Reader are used by the serving thread between calls and by the printing thread
+// during a call, while the serving thread waits inside the library, each under Printing, which
+// also keeps printing threads to one piece at a time.
 int Socket = -1;
 TFrameReader Reader;
-// The looks for the program's answer: an acknowledgement comes at once, the next call after
-// whatever the program does between calls, so each keeps its own measure.
-TAnswerSpin AckSpin;
-TAnswerSpin CallSpin;
 std::mutex Printing;
 std::atomic<bool> InCall{false};
 // The program broke the conversation while a piece waited for its Ack.
@@ -34,7 +30,7 @@ bool SendAll(const std::string &frame) {
 }
 
 // The next message; none when the program closed the socket or sent no message.
-std::optional<TMessage> Receive(TAnswerSpin &spin) {
+std::optional<TMessage> Receive() {
     for (;;) {
         if (std::optional<TMessage> message = Reader.Next())
             return message;
@@ -43,8 +39,6 @@ std::optional<TMessage> Receive(TAnswerSpin &spin) {
             return std::nullopt;
         }
         char buffer[64 * 1024];
-        // The program most often answers at once: it is looked for before the host sleeps.
-        spin.Look(Socket);
         const ssize_t got = ::recv(Socket, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;
@@ -61,7 +55,7 @@ void Print(TLibrary library, const char *text) {
     const std::lock_guard lock(Printing);
     if (Broken.load() || !SendAll(Encode(TOutput{library, text})))
         return;
-    const std::optional<TMessage> answer = Receive(AckSpin);
+    const std::optional<TMessage> answer = Receive();
     if (!answer || !std::holds_alternative<TAck>(*answer)) {
         // Nobody takes the output any more: the program has gone or the conversation is broken.
         // The library's call is left to end; the serving loop ends the host after it.
@@ -150,7 +144,7 @@ int ServeFlashCalls(int socket, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orb
         std::optional<TMessage> message;
         {
             const std::lock_guard lock(Printing);
-            message = Receive(CallSpin);
+            message = Receive();
         }
         if (!message)
             return Broken.load() ? 3 : 0;

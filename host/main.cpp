@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -24,6 +25,9 @@ int main(int argc, char **argv) {
                              "it is not run by itself.\n");
         return 2;
     }
+    // A helper that a library starts must not keep the conversation open: the program would then
+    // not see the host's end by its socket.
+    ::fcntl(int(socket), F_SETFD, FD_CLOEXEC);
     // Never outlives the program: the kernel ends it with the program, even inside a call.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != pid_t(parent))

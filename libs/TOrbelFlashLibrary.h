@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class TFlashHost;
-
 class TOrbelFlashLibrary {
 public:
     virtual ~TOrbelFlashLibrary() = default;
@@ -29,20 +27,4 @@ public:
     int32_t SetFilenameOrbel(const char *name) override;
     int32_t DoProgramOrbel(const char *driver, int32_t card) override;
     int32_t cleanup_and_reset_orbel(const char *driver, int32_t card) override;
-};
-
-// Binds TOrbelFlashLibrary to orbel_flash in the flash-library host (TFlashHost.h): the same
-// calls, made in the host's process.
-class THostedOrbelFlashLibrary final : public TOrbelFlashLibrary {
-public:
-    explicit THostedOrbelFlashLibrary(TFlashHost &host) : Host(host) {}
-    int32_t register_printf_callback_orbel(TPrintfCallback cb) override;
-    int32_t GetEanOrbel(const char *driver, int32_t card, uint32_t *a, uint32_t *b) override;
-    int32_t matchIniOrbel(const char *path, uint32_t a, uint32_t b) override;
-    int32_t SetFilenameOrbel(const char *name) override;
-    int32_t DoProgramOrbel(const char *driver, int32_t card) override;
-    int32_t cleanup_and_reset_orbel(const char *driver, int32_t card) override;
-
-private:
-    TFlashHost &Host;
 };

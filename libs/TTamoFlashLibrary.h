@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-class TFlashHost;
-
 class TTamoFlashLibrary {
 public:
     virtual ~TTamoFlashLibrary() = default;
@@ -28,20 +26,4 @@ public:
     int32_t SetFilename(const char *name) override;
     int32_t DoProgram(int32_t card) override;
     int32_t cleanup_and_reset(int32_t card) override;
-};
-
-// Binds TTamoFlashLibrary to tamo_flash in the flash-library host (TFlashHost.h): the same calls,
-// made in the host's process.
-class THostedTamoFlashLibrary final : public TTamoFlashLibrary {
-public:
-    explicit THostedTamoFlashLibrary(TFlashHost &host) : Host(host) {}
-    int32_t register_printf_callback(TPrintfCallback cb) override;
-    int32_t GetEan(int32_t card, uint32_t *a, uint32_t *b, uint32_t *c) override;
-    int32_t matchIni(const char *path, uint32_t a, uint32_t b, uint32_t c) override;
-    int32_t SetFilename(const char *name) override;
-    int32_t DoProgram(int32_t card) override;
-    int32_t cleanup_and_reset(int32_t card) override;
-
-private:
-    TFlashHost &Host;
 };

@@ -6,7 +6,6 @@
 #include "UserText.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <chrono>
 #include <exception>
@@ -15,17 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The longest the UI thread goes without processing its messages while a worker runs.
-constexpr std::chrono::milliseconds EventsEvery = 5ms;
-
-// The UI thread joins handed-off pieces from its wait while it lasts.
-struct TServingDirectly {
-    TServingDirectly() { ServeHandOffsDirectly(true); }
-    ~TServingDirectly() { ServeHandOffsDirectly(false); }
-    TServingDirectly(const TServingDirectly &) = delete;
-    TServingDirectly &operator=(const TServingDirectly &) = delete;
-};
 
 QString Describe(const std::exception_ptr &error) {
     if (!error)
@@ -62,46 +50,16 @@ int32_t ProgramNonblocking(TProgramThread &thread, TProgrammingView &view) {
                                              "the programming thread could not be started")));
     thread.DoneEvent.Wait(); // ready
     thread.SignalStart();
-
-    // Between looks at the worker the UI thread waits for its output, which it joins at once,
-    // and processes its messages at least every EventsEvery (the window repaints, the log box
-    // shows a new frame, device changes come in).
-    const TServingDirectly serving;
-    const auto processEvents = [] {
-        // A message may open a nested event loop: meanwhile pieces go through the queue.
-        ServeHandOffsDirectly(false);
-        QCoreApplication::processEvents();
-        ServeHandOffsDirectly(true);
-    };
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    for (;;) {
-        if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled) {
-            processEvents();
-            return thread.Status;
-        }
-        if (thread.Ended()) {
-            processEvents();
-            // The done signal comes before the end: a worker that finished between the two
-            // checks above has its signal waiting now.
-            if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled)
-                return thread.Status;
-            // The run tells of the flash library's crash or hang in its own line; anything else is
-            // said here as well.
-            if (!IsFlashHostFault(thread.Error()))
-                qWarning("Programming device %d ended without a result: %s", thread.Index,
-                         qUtf8Printable(Describe(thread.Error())));
-            return WorkerFailedStatus;
-        }
-        const auto due = EventsEvery - std::chrono::milliseconds(sinceEvents.elapsed());
-        if (due > 0ms)
-            WaitForHandOff(due);
-        ServeHandOff();
-        if (std::chrono::milliseconds(sinceEvents.elapsed()) >= EventsEvery) {
-            processEvents();
-            sinceEvents.restart();
-        }
-    }
+    thread.WaitForEnd();
+    // The done signal comes before the end.
+    if (thread.DoneEvent.Wait(0ms) == TAutoResetEvent::TWaitResult::Signaled)
+        return thread.Status;
+    // The run tells of the flash library's crash or hang in its own line; anything else is said
+    // here as well.
+    if (!IsFlashHostFault(thread.Error()))
+        qWarning("Programming device %d ended without a result: %s", thread.Index,
+                 qUtf8Printable(Describe(thread.Error())));
+    return WorkerFailedStatus;
 }
 
 TCurrentProgramThreadGuard::TCurrentProgramThreadGuard(TProgramThread &thread) : Thread(thread) {
@@ -111,10 +69,4 @@ TCurrentProgramThreadGuard::TCurrentProgramThreadGuard(TProgramThread &thread) :
 TCurrentProgramThreadGuard::~TCurrentProgramThreadGuard() {
     Thread.Finish();
     CurrentProgramThread = nullptr;
-    // The device's output is complete: the log shows all of it now.
-    try {
-        FinishPrintedText();
-    } catch (...) {
-        qWarning("The end of the library output could not be shown in the log");
-    }
 }

@@ -3,14 +3,11 @@
 #include "LineJoining.h"
 #include "ProgressLog.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 
 #include <utility>
 
-TProgramThread::TProgramThread(std::string dn, int32_t i)
-    : Index(i), DriverName(std::move(dn)), UiDispatcher(QAbstractEventDispatcher::instance()) {}
+TProgramThread::TProgramThread(std::string dn, int32_t i) : Index(i), DriverName(std::move(dn)) {}
 
 TProgramThread::~TProgramThread() {
     Finish();
@@ -21,22 +18,48 @@ void TProgramThread::SignalStart() {
     StartEvent.Set();
 }
 
+void TProgramThread::WaitForEnd() {
+    if (!isRunning() && !Ended())
+        return;
+    // Connected before the look, so that an end after it quits the loop.
+    QEventLoop loop;
+    bool ended = false;
+    connect(this, &TProgramThread::WorkerEnded, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    // A nested loop ends early when the application quits; the worker is waited for all the same.
+    while (!ended && !Ended())
+        loop.exec();
+    wait();
+}
+
 void TProgramThread::Finish() {
     if (!StartSignalled) {
         Abandoned = true;
         SignalStart();
     }
-    // A worker still inside the library call may be waiting for its output to be shown, so the
-    // hand-offs are served while it ends.
-    while (!wait(QDeadlineTimer(10)))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const std::lock_guard lock(Mutex); // pairs with the worker's last word in run()
+    WaitForEnd();
+    // What the stream still holds back (a character cut short) is the end of the device's output.
+    if (TProgressLog *log = CurrentProgressLog.load(); log != nullptr && Printed.Holding()) {
+        try {
+            JoinPieceIntoLog(*log, Printed.Finish(), LineOpen);
+        } catch (...) {
+            qWarning("The end of the library output could not be shown in the log");
+        }
+    }
 }
 
 void TProgramThread::thread_display_string() {
-    // The log gets a copy of its own, shared with nothing the printing thread touches.
     if (TProgressLog *log = CurrentProgressLog.load())
-        JoinPieceIntoLog(*log, QString(ThreadMessage.constData(), ThreadMessage.size()), LineOpen);
+        JoinPieceIntoLog(*log, ThreadMessage, LineOpen);
+}
+
+QString TProgramThread::DecodePrinted(const char *text) {
+    // A fresh stream for each piece unless a character waits for its rest.
+    if (!Printed.Holding())
+        Printed = TAnsiTextDecoder();
+    return Printed.Decode(text);
 }
 
 std::exception_ptr TProgramThread::Error() const {
@@ -45,41 +68,32 @@ std::exception_ptr TProgramThread::Error() const {
 }
 
 void TProgramThread::KeepHandOffError(std::exception_ptr error) {
-    const std::lock_guard lock(Mutex);
     if (!HandOffError)
         HandOffError = std::move(error);
 }
 
 bool TProgramThread::Ended() const {
     const std::lock_guard lock(Mutex);
-    return WorkerEnded;
+    return Gone;
 }
 
 void TProgramThread::run() {
     Execute();
-    // The worker's last word: everything it did happens before the UI side sees it end. Right
-    // after the done signal, or instead of it, the UI thread's wait is woken to end at once.
-    const std::lock_guard lock(Mutex);
-    WorkerEnded = true;
-    WakeUiThread();
-    if (UiDispatcher != nullptr)
-        UiDispatcher->wakeUp();
+    {
+        const std::lock_guard lock(Mutex);
+        Gone = true;
+    }
+    emit WorkerEnded();
 }
 
 void TProgramThread::Execute() {
-    WorkerThread = std::this_thread::get_id();
     DoneEvent.Set(); // ready
     if (StartEvent.Wait() != TAutoResetEvent::TWaitResult::Signaled || Abandoned)
         return;
     try {
         ProgramBlocking();
-        std::exception_ptr handOffError;
-        {
-            const std::lock_guard lock(Mutex);
-            handOffError = HandOffError;
-        }
-        if (handOffError)
-            std::rethrow_exception(handOffError);
+        if (HandOffError)
+            std::rethrow_exception(HandOffError);
         DoneEvent.Set(); // done
     } catch (...) {
         // Never let an exception escape the thread; the UI side sees the worker end without

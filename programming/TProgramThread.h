@@ -5,23 +5,22 @@
 // Hand-shake: the worker signals DoneEvent when it is ready, waits for StartEvent, makes the
 // library call (ProgramBlocking) and signals DoneEvent again when the call has returned. A
 // worker that fails (an exception in the library call or in a hand-off of its output) ends
-// without the done signal. Either way it marks its end as its last word and wakes the UI
-// thread, so the UI side never waits for a worker that has gone.
+// without the done signal. Either way its last word is WorkerEnded, so the UI side never waits
+// for a worker that has gone.
 #pragma once
 
+#include "AnsiText.h"
 #include "TAutoResetEvent.h"
 
-#include <QAbstractEventDispatcher>
 #include <QThread>
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class TProgramThread : public QThread {
+    Q_OBJECT
 public:
     TProgramThread(std::string dn, int32_t i);
     // Waits for the worker; a worker that was never let start ends without its job.
@@ -44,22 +43,29 @@ public:
     // UI thread: lets the job begin.
     void SignalStart();
     // UI thread: the worker has ended, with or without its done signal.
-    virtual bool Ended() const;
+    bool Ended() const;
     // UI thread, once Ended(): why the worker ended without its done signal, if it did.
     std::exception_ptr Error() const;
-    // UI thread: lets a worker that was never started end without its job, and waits for it,
-    // still handing its output to the log meanwhile. Every subclass calls it on destruction,
-    // before its own part is gone.
+    // UI thread: serves the event loop until the worker has ended. Its output keeps reaching the
+    // log meanwhile, the window repaints and device changes come in.
+    void WaitForEnd();
+    // UI thread: lets a worker that was never started end without its job, waits for it, and
+    // joins what its text stream still holds back into the log. Every subclass calls it on
+    // destruction, before its own part is gone.
     void Finish();
 
     // UI thread, during a hand-off of library output: joins ThreadMessage into the run's log.
     // Uses no state of a thread object.
     static void thread_display_string();
-    // Worker, or the UI thread taking a piece while the worker waits for it: keeps the first
-    // failed hand-off; the job then counts as failed.
+    // Worker: the piece as its text stream decodes it (a character split across two pieces
+    // joins).
+    QString DecodePrinted(const char *text);
+    // Worker: keeps the first failed hand-off; the job then counts as failed.
     void KeepHandOffError(std::exception_ptr error);
-    // Any thread, once the worker is ready: the worker runs on the thread id.
-    bool RunsOn(std::thread::id id) const { return WorkerThread.load() == id; }
+
+signals:
+    // The worker's last word, after its job or instead of it.
+    void WorkerEnded();
 
 protected:
     void run() override;
@@ -69,16 +75,13 @@ protected:
     virtual void ProgramBlocking() = 0;
 
 private:
-    bool StartSignalled = false;                 // UI thread only
-    std::atomic<bool> Abandoned{false};          // UI thread writes before the start signal
-    std::exception_ptr HandOffError;             // under Mutex
-    std::atomic<std::thread::id> WorkerThread{}; // set by the worker before it is ready
-    // Orders what the two threads hand each other besides the events: WorkerError and the
-    // worker's end. The end of the thread already orders them; the lock states it in the
-    // program itself.
+    bool StartSignalled = false; // UI thread only
+    bool Abandoned = false;      // UI thread writes before the start signal
+    // The worker's text stream; the UI thread finishes it once the worker has ended.
+    TAnsiTextDecoder Printed;
+    // Orders what the two threads hand each other besides the events.
     mutable std::mutex Mutex;
-    std::exception_ptr WorkerError; // worker writes before it ends, UI reads after
-    bool WorkerEnded = false;       // worker writes as its last word, UI reads
-    // The UI thread's event dispatcher, woken by the worker when it ends.
-    QAbstractEventDispatcher *const UiDispatcher;
+    std::exception_ptr HandOffError; // worker only, until it ends
+    std::exception_ptr WorkerError;  // worker writes before it ends, UI reads after
+    bool Gone = false;               // worker writes as its last word, UI reads
 };

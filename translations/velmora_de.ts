@@ -391,6 +391,10 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <source>it exited</source>
         <translation>er hat sich selbst beendet</translation>
     </message>
+    <message>
+        <source>VELMORA_CALL_TIMEOUT is no number of seconds from 1 to %1: the call timeout stays %2 seconds.</source>
+        <translation>VELMORA_CALL_TIMEOUT ist keine Anzahl Sekunden von 1 bis %1: Die Wartezeit für Aufrufe bleibt %2 Sekunden.</translation>
+    </message>
 </context>
 <context>
     <name>ImageHeaderReader</name>

@@ -5,7 +5,6 @@
 #include "WindowGestures.h"
 
 #include "LineJoining.h"
-#include "PieceTaken.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
 #include "TMainForm.h"
@@ -331,66 +330,6 @@ private slots:
                  QStringLiteral("Programming card 1\nWriting block 2000/2000"));
         QCOMPARE(form.Memo1->Lines().size(), 2);
         QVERIFY(form.Memo1->Lines().at(1).startsWith(QStringLiteral("\rWriting block 1/2000\r")));
-        form.close();
-    }
-
-    // What a printing thread's caller wants done once the log has a piece (the flash-library
-    // host's acknowledgement) is done on the window's thread, after the piece is in the log and
-    // before the printing thread goes on; a piece printed on the window's thread itself leaves
-    // it to the caller.
-    void pieceTakenActionRunsOnceTheLogHasThePiece() {
-        TTemporaryPackage package;
-        TFakeServices fakes;
-        TTestForm form(fakes.Services());
-        QVERIFY(ShowUpdatePage(form));
-        struct TSeen {
-            TProgressLogBox *Log = nullptr;
-            QString Piece;
-            int Runs = 0;
-            bool OnWindowThread = false;
-            bool InLog = false;
-        };
-        const auto record = [](void *context) noexcept {
-            auto &seen = *static_cast<TSeen *>(context);
-            ++seen.Runs;
-            seen.OnWindowThread = QThread::currentThread() == qApp->thread();
-            seen.Log->Flush();
-            seen.InLog = seen.Log->toPlainText().endsWith(seen.Piece);
-        };
-        std::vector<TSeen> seen(3);
-        fakes.TamoFlash.register_printf_callback(PrintfCallback);
-        fakes.TamoFlash.OnProgram = [&](int32_t) {
-            for (size_t i = 0; i < seen.size(); ++i) {
-                seen[i].Log = form.Memo1;
-                seen[i].Piece = QStringLiteral("piece %1\n").arg(i).trimmed();
-                TPieceTaken taken{record, &seen[i]};
-                const TPieceTakenGuard guard(taken);
-                fakes.TamoFlash.Print(("piece " + std::to_string(i) + "\n").c_str());
-                // Done before the callback returned, and taken from this thread.
-                if (seen[i].Runs != 1 || CurrentPieceTaken() != nullptr)
-                    throw std::runtime_error("the action was not done while the piece waited");
-            }
-        };
-        LineOpen = false;
-        {
-            const TCurrentProgressLogGuard runLog(*form.Memo1);
-            TTamoThread thread(fakes.TamoFlash, 1);
-            const TCurrentProgramThreadGuard current(thread);
-            QCOMPARE(ProgramNonblocking(thread, *form.UpdateSheet), 0);
-
-            TSeen here;
-            here.Log = form.Memo1;
-            TPieceTaken taken{record, &here};
-            const TPieceTakenGuard guard(taken);
-            PrintfCallback("on the window's thread\n");
-            QCOMPARE(here.Runs, 0);
-            QCOMPARE(CurrentPieceTaken(), &taken);
-        }
-        for (const TSeen &piece : seen) {
-            QCOMPARE(piece.Runs, 1);
-            QVERIFY(piece.OnWindowThread);
-            QVERIFY2(piece.InLog, qPrintable(piece.Piece));
-        }
         form.close();
     }
 };

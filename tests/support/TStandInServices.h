@@ -5,6 +5,7 @@
 #include "TTestServices.h"
 #include "WindowGestures.h"
 
+#include "HostedFlashLibraries.h"
 #include "TCanLibrary.h"
 #include "TFlashHost.h"
 #include "TOrbelFlashLibrary.h"

@@ -5,13 +5,12 @@
 // fresh host.
 #include "SimTestSupport.h"
 
+#include "HostedFlashLibraries.h"
 #include "ImportedLibraries.h"
 #include "TFlashHost.h"
 #include "TFlashHostFault.h"
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
-
-#include "PieceSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -177,155 +176,6 @@ TEST_F(TFlashHostTest, TheLibraryWaitsUntilEachPieceIsTaken) {
     EXPECT_EQ(tamo.DoProgram(3), 0);
     EXPECT_EQ(PiecesSeen.load(), 17);
     EXPECT_EQ(PiecesAhead.load(), 0);
-}
-
-// A thread that takes the pieces of its callback itself, as the window's thread does while a
-// worker waits for a hosted call: it reads them from the host's socket whenever one is offered.
-namespace Taking {
-std::mutex Lock;
-std::vector<std::string> Pieces; // in the order taken, "taker: " or "caller: " in front
-int WakeFd = -1;
-
-void Keep(const char *who, const char *text) {
-    const std::lock_guard lock(Lock);
-    Pieces.push_back(who + std::string(text));
-}
-// Registered with the library: what the calling thread reads itself.
-void Callback(const char *text) {
-    Keep("caller: ", text);
-    CheckingCallback(text);
-}
-void Take(const char *text, std::thread::id) {
-    Keep("taker: ", text);
-    CheckingCallback(text);
-}
-void Wake() {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(WakeFd, &one, sizeof one);
-}
-
-// Takes pieces until told to stop; refuses them from the moment it is told to.
-class TTaker {
-public:
-    TTaker() {
-        Pieces.clear();
-        WakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        Thread = std::thread([this] { Run(); });
-        while (!Accepting.load())
-            std::this_thread::sleep_for(1ms);
-    }
-    ~TTaker() {
-        Stop = true;
-        Wake();
-        Thread.join();
-        ::close(WakeFd);
-    }
-    void RefuseAfter(int pieces) { RefuseAt = pieces; }
-
-private:
-    void Run() {
-        AcceptPieceSources(Callback, Take, Wake);
-        Accepting = true;
-        while (!Stop.load()) {
-            if (RefuseAt >= 0 && TakenCount() >= size_t(RefuseAt)) {
-                RefusePieceSources();
-                RefuseAt = -1;
-            }
-            pollfd watched[2] = {{WakeFd, POLLIN, 0}, {OfferedPieceSource(), POLLIN, 0}};
-            if (::poll(watched, watched[1].fd >= 0 ? 2 : 1, 100) <= 0)
-                continue;
-            uint64_t count = 0;
-            if (watched[0].revents != 0) [[maybe_unused]]
-                const ssize_t got = ::read(WakeFd, &count, sizeof count);
-            if (watched[1].fd >= 0 && watched[1].revents != 0)
-                ServeOfferedPieceSource();
-        }
-        RefusePieceSources();
-    }
-    static size_t TakenCount() {
-        const std::lock_guard lock(Lock);
-        return Pieces.size();
-    }
-    std::thread Thread;
-    std::atomic<bool> Accepting{false};
-    std::atomic<bool> Stop{false};
-    std::atomic<int> RefuseAt{-1};
-};
-
-size_t Count(const std::string &who) {
-    const std::lock_guard lock(Lock);
-    return size_t(std::count_if(Pieces.begin(), Pieces.end(),
-                                [&](const std::string &piece) { return piece.starts_with(who); }));
-}
-} // namespace Taking
-
-// While the caller waits, the taking thread reads every piece of its callback from the host and
-// acknowledges it, each before the library goes on; one that stops taking mid-call leaves the
-// rest to the caller, in order. A crash or a hang meanwhile is still the caller's fault to
-// report, in its usual time.
-TEST_F(TFlashHostTest, AThreadThatTakesThePiecesReadsThemWhileTheCallerWaits) {
-    struct TCase {
-        const char *Name;
-        std::string Keys;
-        int RefuseAfter;
-        std::optional<TFlashHostFault::TKind> Fault;
-    };
-    const TCase cases[] = {
-        {"all taken", "", -1, std::nullopt},
-        {"refused after 5", "", 5, std::nullopt},
-        {"crash", "program_fault=crash\n", -1, TFlashHostFault::TKind::Crashed},
-        {"hang", "program_fault=hang\n", -1, TFlashHostFault::TKind::TimedOut},
-    };
-    for (const TCase &test : cases) {
-        SCOPED_TRACE(test.Name);
-        WriteBench(Bench + "program_ms=24\n" + test.Keys);
-        TraceFile = TracePath();
-        PiecesSeen = 0;
-        PiecesAhead = 0;
-        TFlashHost host;
-        host.SetDeviceTimeout(700ms);
-        THostedOrbelFlashLibrary orbel(host);
-        orbel.register_printf_callback_orbel(Taking::Callback);
-        ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
-        Taking::TTaker taker;
-        taker.RefuseAfter(test.RefuseAfter);
-        std::optional<TFlashHostFault::TKind> fault;
-        const auto start = std::chrono::steady_clock::now();
-        std::thread caller([&] {
-            try {
-                EXPECT_EQ(orbel.DoProgramOrbel("qcany", 5), 0);
-            } catch (const TFlashHostFault &thrown) {
-                fault = thrown.Kind;
-            }
-        });
-        caller.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-        EXPECT_EQ(fault, test.Fault);
-        EXPECT_EQ(PiecesAhead.load(), 0);
-        const std::vector<std::string> pieces = Taking::Pieces;
-        ASSERT_FALSE(pieces.empty());
-        EXPECT_EQ(pieces.front(), "taker: Programming card 5 from fw.img\n");
-        if (test.Fault) {
-            EXPECT_EQ(Taking::Count("caller: "), 0u);
-            continue;
-        }
-        ASSERT_EQ(pieces.size(), 17u);
-        if (test.RefuseAfter < 0) {
-            EXPECT_EQ(Taking::Count("taker: "), 17u);
-        } else {
-            // Taken up to the refusal (perhaps one more, on its way), then by the caller.
-            EXPECT_GE(Taking::Count("taker: "), size_t(test.RefuseAfter));
-            EXPECT_LE(Taking::Count("taker: "), size_t(test.RefuseAfter) + 1);
-            EXPECT_TRUE(pieces.back().starts_with("caller: "));
-            const auto firstByCaller =
-                std::find_if(pieces.begin(), pieces.end(),
-                             [](const auto &p) { return p.starts_with("caller: "); });
-            EXPECT_TRUE(std::all_of(firstByCaller, pieces.end(),
-                                    [](const auto &p) { return p.starts_with("caller: "); }));
-        }
-        // Each piece was the library's last word when it was taken (PiecesAhead), to the end.
-        EXPECT_NE(pieces.back().find(": Card 5 now runs firmware"), std::string::npos);
-    }
 }
 
 TEST_F(TFlashHostTest, ACrashOrAnAbortCostsTheCallAndAFreshHostServesTheNext) {

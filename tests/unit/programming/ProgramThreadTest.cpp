@@ -1,5 +1,6 @@
 // The worker hand-shake and the hand-off of the libraries' output to the UI thread.
 #include "DemoBench.h"
+#include "HostedFlashLibraries.h"
 #include "ImportedLibraries.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
@@ -73,32 +74,12 @@ TEST_F(ProgramThread, JobThatReturnsAtOnceGoesThroughTheHandShake) {
               (std::vector<std::string>{"DisableBackAndProgram()", "DisableBackAndProgram()"}));
 }
 
-// A worker whose end the UI side notices only once the worker has fully ended: the done signal
-// and the end then both lie between the UI side's look at the one and its look at the other.
-class TLateNoticedThread final : public TProgramThread {
-public:
-    explicit TLateNoticedThread(TTamoFlashLibrary &library)
-        : TProgramThread(std::string(), 7), Library(library) {}
-    ~TLateNoticedThread() override { Finish(); }
-    bool Ended() const override {
-        while (!TProgramThread::Ended())
-            std::this_thread::yield();
-        return true;
-    }
-
-protected:
-    void ProgramBlocking() override { Status = Library.DoProgram(Index); }
-
-private:
-    TTamoFlashLibrary &Library;
-};
-
 TEST_F(ProgramThread, WorkerThatEndsRightAfterItsDoneSignalKeepsItsStatus) {
-    // The job is still running when the UI side first looks for the done signal; by the time it
-    // sees the worker's end, the done signal has come too, and the device's status counts.
+    // The job is still running when the UI side starts to wait; the done signal comes just before
+    // the worker's end, and the device's status counts.
     Tamo.OnProgram = [](int32_t) { std::this_thread::sleep_for(20ms); };
     Tamo.ProgramStatus[7] = 0;
-    TLateNoticedThread thread(Tamo);
+    TTamoThread thread(Tamo, 7);
     EXPECT_EQ(Program(thread), 0);
 }
 
@@ -271,6 +252,24 @@ TEST_F(ProgramThread, ThreadsPrintingAtOnceHandOffWholePiecesEachInItsOwnOrder) 
         const int t = parts[0].toInt();
         ASSERT_EQ(parts[1].toInt(), next[size_t(t)]++) << line.toStdString();
     }
+}
+
+TEST_F(ProgramThread, EachPieceIsInTheLogBeforeTheLibraryGoesOn) {
+    // The worker's print returns only once the UI thread has joined the piece.
+    std::atomic<int> joined{0};
+    Log.OnChange = [&] { ++joined; };
+    int late = 0;
+    Tamo.OnProgram = [&](int32_t) {
+        for (int i = 1; i <= 50; ++i) {
+            Tamo.Print(("piece " + std::to_string(i) + "\n").c_str());
+            if (joined.load() != i)
+                ++late;
+        }
+    };
+    TTamoThread thread(Tamo, 7);
+    EXPECT_EQ(Program(thread), 0);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(Log.Lines.size(), 50u);
 }
 
 TEST_F(ProgramThread, OutsideARunNothingIsShown) {

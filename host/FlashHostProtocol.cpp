@@ -1,8 +1,5 @@
 #include "FlashHostProtocol.h"
 
-#include <poll.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -346,35 +343,6 @@ size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags) {
         sent += size_t(written);
     }
     return sent;
-}
-
-bool TAnswerSpin::Look(int socket) {
-    static const bool severalCpus = [] {
-        cpu_set_t cpus;
-        CPU_ZERO(&cpus);
-        return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
-    }();
-    if (!severalCpus)
-        return false;
-    std::chrono::microseconds spin = Current;
-    const bool retry = spin == std::chrono::microseconds::zero();
-    if (retry) {
-        if (++Skipped < RetryEvery)
-            return false;
-        Skipped = 0;
-        spin = MaxSpin / 4;
-    }
-    const auto until = std::chrono::steady_clock::now() + spin;
-    pollfd watched{socket, POLLIN, 0};
-    bool found = false;
-    do {
-        found = ::poll(&watched, 1, 0) != 0;
-    } while (!found && std::chrono::steady_clock::now() < until);
-    if (found)
-        Current = std::min(MaxSpin, std::max(spin * 2, MinSpin));
-    else
-        Current = retry || spin / 2 < MinSpin ? std::chrono::microseconds::zero() : spin / 2;
-    return found;
 }
 
 } // namespace FlashHostProtocol

@@ -16,7 +16,6 @@
 // Plain functions: the program, the host, the tests and the fuzz target share them.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -124,29 +123,6 @@ TDecoded Decode(std::string_view bytes);
 // until all of it is sent or the socket refuses more (an error, a closed peer, or no room with
 // MSG_DONTWAIT among flags). Returns how far it got: frame.size() when all of it went.
 size_t SendFrame(int socket, std::string_view frame, size_t sent, int flags = 0);
-
-// Looks for the other side's answer for a moment before a wait sleeps on the socket. The other
-// side most often answers within tens of microseconds (a piece is taken, a short call is made),
-// and each sleep costs a wake-up of about as much on a virtual machine. How long it looks follows
-// what it found: while answers come within the look, up to MaxSpin; while they do not (a busy
-// machine, where the other side waits for a CPU, or a library that is slow between pieces), the
-// looks shrink to none, and one wait in RetryEvery looks again. Never on a single CPU, where the
-// other side could not answer meanwhile. One per waiting side; not shared between threads.
-class TAnswerSpin {
-public:
-    static constexpr std::chrono::microseconds MaxSpin{50};
-    static constexpr std::chrono::microseconds MinSpin{5};
-    static constexpr unsigned RetryEvery = 32;
-
-    // True once the socket is readable (or failed) within the look; false: the wait is to sleep.
-    bool Look(int socket);
-    // How long the next look lasts (none: the next RetryEvery - 1 waits do not look).
-    std::chrono::microseconds Spin() const { return Current; }
-
-private:
-    std::chrono::microseconds Current = MaxSpin;
-    unsigned Skipped = 0;
-};
 
 // Collects the bytes of a stream and hands out its messages, one at a time.
 class TFrameReader {

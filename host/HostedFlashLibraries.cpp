@@ -1,9 +1,9 @@
 // The two flash libraries' calls, made in the flash-library host. Each call carries exactly what
 // the library gets (texts, numbers, and for the identification calls the values the caller's
 // variables hold and which of them were given), and gives back what the library wrote.
+#include "HostedFlashLibraries.h"
+
 #include "TFlashHost.h"
-#include "TOrbelFlashLibrary.h"
-#include "TTamoFlashLibrary.h"
 
 #include <optional>
 #include <string>

@@ -9,9 +9,12 @@
 // of theirs mean the same), and makes each call in the program's current directory of the moment.
 // Each piece of output a library prints is handed to the callback registered for that library on
 // the thread that made the call, exactly as an imported library would, and the host's library
-// waits until that callback has returned. While the calling thread waits, a thread that takes
-// that callback's pieces itself (the window's, see PieceSource.h) may read and acknowledge them
-// instead; the calling thread keeps everything else: the result, the faults and the timeout.
+// waits until that callback has returned.
+//
+// Every call has a limit: a programming call that stays silent for the device timeout, and any
+// other call (and the host's start, which binds the libraries) that stays silent for the call
+// timeout, is given up as hung, and the host is ended. A host that dies is known by its exit (a
+// pidfd), even while a helper it forked still holds its socket.
 //
 // The host is in a session of its own and ignores the terminal's and logout's signals (INT, QUIT,
 // TERM, HUP): the program decides when a device's write may be cut short. It ends with the
@@ -19,7 +22,6 @@
 #pragma once
 
 #include "FlashHostProtocol.h"
-#include "PieceSource.h"
 #include "PrintfCallback.h"
 #include "UserText.h"
 
@@ -33,7 +35,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class TFlashHost {
 public:
@@ -51,6 +52,12 @@ public:
     // VELMORA_DEVICE_TIMEOUT, else the default; a value that is no timeout is told to notice in
     // one line and the default is kept.
     static std::chrono::seconds DeviceTimeoutFromEnvironment(const TNotice &notice = PrintEnglish);
+
+    // Any call but a programming one (identification, matching, set selection, restart, the
+    // registrations) and the host's start that sends nothing for this long is hung.
+    static constexpr std::chrono::seconds DefaultCallTimeout{30};
+    // VELMORA_CALL_TIMEOUT, else the default, as DeviceTimeoutFromEnvironment.
+    static std::chrono::seconds CallTimeoutFromEnvironment(const TNotice &notice = PrintEnglish);
 
     // program: the host's executable; by default the one in the program's library folder.
     explicit TFlashHost(std::string program = DefaultProgram());
@@ -71,9 +78,12 @@ public:
     // Set before the first call: where the host's notices go (a host that ended between calls).
     void SetNotice(TNotice notice) { Notice = std::move(notice); }
 
-    // Any thread. The silence after which a call is given up.
+    // Any thread. The silence after which a programming call is given up.
     void SetDeviceTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds DeviceTimeout() const;
+    // Any thread. The silence after which any other call, or the start, is given up.
+    void SetCallTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds CallTimeout() const;
 
     // A library's registration: cb gets that library's output from now on, and the host's
     // library has a callback registered or none. Returns the library's result.
@@ -81,9 +91,9 @@ public:
 
     // Makes one call of a flash library (not a registration) in the current directory; returns
     // its result once the host has made it. Output printed meanwhile goes to the registered
-    // callback. Throws TFlashHostFault when the host dies, is silent for the device timeout
-    // (it is then ended), breaks the protocol or cannot be started; a later call starts a fresh
-    // host. Calls from two threads at once are not served: the second throws (Busy).
+    // callback. Throws TFlashHostFault when the host dies, is silent for the call's limit (it is
+    // then ended), breaks the protocol or cannot be started; a later call starts a fresh host.
+    // Calls from two threads at once are not served: the second throws (Busy).
     FlashHostProtocol::TResult Call(FlashHostProtocol::TCall call);
 
     // Any thread: during a call, how long the host has been silent and how long until the call is
@@ -101,37 +111,16 @@ private:
     using TClock = std::chrono::steady_clock;
 
     TUserText StartLocked();
-    void SendLocked(const FlashHostProtocol::TMessage &message);
-    // Sends the rest of a frame from byte sent on.
-    void SendFrameLocked(const std::string &frame, size_t sent,
-                         const FlashHostProtocol::TCall *call);
-    // A piece's acknowledgement, sent by the thread that takes the piece (see PieceTaken.h).
-    struct TEarlyAck {
-        int Socket;
-        const std::string &Frame;
-        size_t Sent;
-        static void Send(void *context) noexcept;
-    };
+    void SendLocked(const FlashHostProtocol::TMessage &message,
+                    const FlashHostProtocol::TCall *call);
     // The next message from the host. Waits at most until the deadline when one is given, else
-    // (during a call) until the device timeout after the host last spoke.
+    // (during a call) until the call's limit after the host last spoke.
     FlashHostProtocol::TMessage ReceiveLocked(std::optional<TClock::time_point> deadline,
                                               const FlashHostProtocol::TCall *call);
-    // Lets the thread that takes the call's pieces read them until it gives the socket back or
-    // the deadline comes. NotTaken when no thread takes them: the calling thread reads.
-    enum class TTakerRead { NotTaken, GivenBack, Deadline };
-    TTakerRead LetTakerRead(const FlashHostProtocol::TCall &call, TClock::time_point deadline);
-    // The socket as a source of pieces, served by the taking thread while the caller waits.
-    class TSource final : public TPieceSource {
-    public:
-        explicit TSource(TFlashHost &host) : Host(host) {}
-        int Descriptor() const noexcept override { return Host.Socket; }
-        bool Serve(TPrintfCallback cb, const TTaker &take) noexcept override;
-
-    private:
-        TFlashHost &Host;
-    };
+    // The silence after which the call is given up.
+    std::chrono::milliseconds LimitOf(const FlashHostProtocol::TCall *call) const;
     FlashHostProtocol::TResult CallLocked(const FlashHostProtocol::TCall &call);
-    // The host has gone (EOF, a failed write): reaps it and throws what ended it.
+    // The host has gone (its exit, EOF, a failed write): reaps it and throws what ended it.
     [[noreturn]] void HostGone(const FlashHostProtocol::TCall *call);
     // A host that died between calls is reaped and forgotten.
     void ForgetIdleDeathLocked();
@@ -140,28 +129,26 @@ private:
     // Reaps the host within a grace period, killing it after; returns its wait status.
     int ReapLocked(std::chrono::milliseconds grace);
     void CloseLocked();
+    void ClosePidFdLocked();
 
     const std::string Program;
     TNotice Notice = PrintEnglish;
-    const std::string AckFrame;
     // Where the first host started; later hosts start there too.
     std::string LaunchDirectory;
     std::mutex CallLock;
     int Socket = -1;
+    // Readable once the host has ended.
+    int HostPidFd = -1;
     std::atomic<pid_t> HostPid{0};
     FlashHostProtocol::TFrameReader Reader;
-    // The calling thread's look for the host's answer before it sleeps.
-    FlashHostProtocol::TAnswerSpin Spin;
-    // What the taking thread read and left to the calling thread (not a piece for it).
-    std::optional<FlashHostProtocol::TMessage> Left;
-    // How much of the last piece's acknowledgement the taking thread sent; all of it but when
-    // the socket had no room.
-    size_t AckSent;
     std::atomic<int64_t> TimeoutMs{std::chrono::milliseconds(DefaultDeviceTimeout).count()};
+    std::atomic<int64_t> CallTimeoutMs{std::chrono::milliseconds(DefaultCallTimeout).count()};
     // The callbacks the libraries were given (index: TLibrary - 1) and whether they were
     // registered at all, to register them again with a fresh host.
     std::atomic<TPrintfCallback> Callbacks[2] = {nullptr, nullptr};
     bool Registered[2] = {false, false};
     // When the host last spoke during the current call (steady clock, ns); 0 between calls.
     std::atomic<int64_t> LastHeardNs{0};
+    // The current call's limit.
+    std::atomic<int64_t> LimitMs{0};
 };

@@ -1,6 +1,5 @@
 #include "TFlashHost.h"
 
-#include "PieceTaken.h"
 #include "TFlashHostFault.h"
 
 #include <cerrno>
@@ -14,7 +13,9 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -70,8 +71,7 @@ std::string SignalName(int signal) {
                                    : "signal " + std::to_string(signal);
 }
 
-TFlashHost::TFlashHost(std::string program)
-    : Program(std::move(program)), AckFrame(Encode(TAck{})), AckSent(AckFrame.size()) {}
+TFlashHost::TFlashHost(std::string program) : Program(std::move(program)) {}
 
 TFlashHost::~TFlashHost() {
     const std::lock_guard lock(CallLock);
@@ -112,18 +112,40 @@ void TFlashHost::PrintEnglish(const TUserText &notice) {
     std::fprintf(stderr, "%s\n", notice.English().c_str());
 }
 
-std::chrono::seconds TFlashHost::DeviceTimeoutFromEnvironment(const TNotice &notice) {
-    const char *text = std::getenv("VELMORA_DEVICE_TIMEOUT");
+namespace {
+
+// The variable's timeout; one that is no timeout is told to notice in the sentence given, with
+// the longest timeout and the fallback, and the fallback is kept.
+std::chrono::seconds TimeoutFromEnvironment(const char *variable, std::chrono::seconds fallback,
+                                            const char *sentence,
+                                            const TFlashHost::TNotice &notice) {
+    const char *text = std::getenv(variable);
     if (text == nullptr || *text == '\0')
-        return DefaultDeviceTimeout;
-    if (const auto timeout = ParseDeviceTimeout(text))
+        return fallback;
+    if (const auto timeout = TFlashHost::ParseDeviceTimeout(text))
         return *timeout;
-    notice(Said(
+    notice(Said(sentence, {std::to_string(TFlashHost::MaxDeviceTimeout.count()),
+                           std::to_string(fallback.count())}));
+    return fallback;
+}
+
+} // namespace
+
+std::chrono::seconds TFlashHost::DeviceTimeoutFromEnvironment(const TNotice &notice) {
+    return TimeoutFromEnvironment(
+        "VELMORA_DEVICE_TIMEOUT", DefaultDeviceTimeout,
         VELMORA_TRANSLATE_NOOP("FlashHost",
                                "VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to "
                                "%1: the device timeout stays %2 seconds."),
-        {std::to_string(MaxDeviceTimeout.count()), std::to_string(DefaultDeviceTimeout.count())}));
-    return DefaultDeviceTimeout;
+        notice);
+}
+
+std::chrono::seconds TFlashHost::CallTimeoutFromEnvironment(const TNotice &notice) {
+    return TimeoutFromEnvironment(
+        "VELMORA_CALL_TIMEOUT", DefaultCallTimeout,
+        VELMORA_TRANSLATE_NOOP("FlashHost", "VELMORA_CALL_TIMEOUT is no number of seconds from 1 "
+                                            "to %1: the call timeout stays %2 seconds."),
+        notice);
 }
 
 void TFlashHost::SetDeviceTimeout(std::chrono::milliseconds timeout) {
@@ -132,6 +154,20 @@ void TFlashHost::SetDeviceTimeout(std::chrono::milliseconds timeout) {
 
 std::chrono::milliseconds TFlashHost::DeviceTimeout() const {
     return std::chrono::milliseconds(TimeoutMs.load());
+}
+
+void TFlashHost::SetCallTimeout(std::chrono::milliseconds timeout) {
+    CallTimeoutMs = std::max<int64_t>(timeout.count(), 1);
+}
+
+std::chrono::milliseconds TFlashHost::CallTimeout() const {
+    return std::chrono::milliseconds(CallTimeoutMs.load());
+}
+
+std::chrono::milliseconds TFlashHost::LimitOf(const TCall *call) const {
+    const bool programming = call != nullptr && (call->Operation == TOperation::DoProgram ||
+                                                 call->Operation == TOperation::DoProgramOrbel);
+    return programming ? DeviceTimeout() : CallTimeout();
 }
 
 TUserText TFlashHost::Start() {
@@ -191,11 +227,15 @@ TUserText TFlashHost::StartLocked() {
     }
     Socket = sockets[0];
     HostPid = pid;
+    // Its end is seen by its exit too: a helper it forked may keep its socket open.
+    HostPidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (HostPidFd >= 0)
+        ::fcntl(HostPidFd, F_SETFD, FD_CLOEXEC);
     Reader = TFrameReader();
 
     // The host binds the libraries and says how that went.
     try {
-        const TMessage hello = ReceiveLocked(TClock::now() + DeviceTimeout(), nullptr);
+        const TMessage hello = ReceiveLocked(TClock::now() + CallTimeout(), nullptr);
         const auto *said = std::get_if<THello>(&hello);
         if (said == nullptr) {
             KillLocked();
@@ -274,13 +314,13 @@ TResult TFlashHost::Call(TCall call) {
 TResult TFlashHost::CallLocked(const TCall &given) {
     TCall call = given;
     call.Directory = CurrentDirectory();
+    LimitMs = LimitOf(&call).count();
     LastHeardNs = NowNs();
     struct TBetweenCalls {
         std::atomic<int64_t> &Heard;
         ~TBetweenCalls() { Heard = 0; }
     } betweenCalls{LastHeardNs};
-    SendLocked(call);
-    const TPrintfCallback none = nullptr;
+    SendLocked(call, &call);
     for (;;) {
         TMessage message = ReceiveLocked(std::nullopt, &call);
         if (auto *result = std::get_if<TResult>(&message))
@@ -294,51 +334,23 @@ TResult TFlashHost::CallLocked(const TCall &given) {
                                             "the flash library host answered %1 out of turn"),
                      {CallName(&call)}));
         }
-        // Handed on as the library printed it; the library waits until it has been taken. A
-        // callback that hands the piece to the window's thread has that thread acknowledge it
-        // the moment the window has it, so that the host goes on while this thread wakes up;
-        // whatever of the acknowledgement was not sent then is sent here.
-        const TPrintfCallback cb = Callbacks[LibraryIndex(output->Library)].load();
-        TEarlyAck ack{Socket, AckFrame, 0};
-        if (cb != none) {
-            TPieceTaken taken{&TEarlyAck::Send, &ack};
-            const TPieceTakenGuard early(taken);
+        // Handed on as the library printed it; the library waits until it has been taken.
+        if (const TPrintfCallback cb = Callbacks[LibraryIndex(output->Library)].load())
             cb(output->Text.c_str());
-        }
-        SendFrameLocked(AckFrame, ack.Sent, &call);
+        SendLocked(TAck{}, &call);
         LastHeardNs = NowNs();
     }
 }
 
-void TFlashHost::SendLocked(const TMessage &message) {
-    SendFrameLocked(Encode(message), 0, std::get_if<TCall>(&message));
-}
-
-void TFlashHost::SendFrameLocked(const std::string &frame, size_t sent, const TCall *call) {
+void TFlashHost::SendLocked(const TMessage &message, const TCall *call) {
     // No SIGPIPE from a host that has gone: the write fails and the program goes on.
-    if (SendFrame(Socket, frame, sent) < frame.size())
+    const std::string frame = Encode(message);
+    if (SendFrame(Socket, frame, 0) < frame.size())
         HostGone(call);
 }
 
-void TFlashHost::TEarlyAck::Send(void *context) noexcept {
-    // Never waits: what does not go at once is left to the calling thread, which also tells a
-    // host that has gone.
-    auto &ack = *static_cast<TEarlyAck *>(context);
-    ack.Sent = SendFrame(ack.Socket, ack.Frame, ack.Sent, MSG_DONTWAIT);
-}
-
 TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, const TCall *call) {
-    // The taking thread gave the socket back: this thread looks at it itself before it offers
-    // it again (the host's end, which the taking thread leaves alone, would come back at once).
-    bool givenBack = false;
     for (;;) {
-        if (Left)
-            return *std::exchange(Left, std::nullopt);
-        if (AckSent < AckFrame.size()) {
-            // The taking thread's acknowledgement found no room: the rest goes now.
-            const size_t sent = std::exchange(AckSent, AckFrame.size());
-            SendFrameLocked(AckFrame, sent, call);
-        }
         if (std::optional<TMessage> message = Reader.Next())
             return std::move(*message);
         if (Reader.Malformed()) {
@@ -350,97 +362,40 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, cons
                                                          "broken message during %1 (%2)"),
                      {CallName(call), why}));
         }
-        std::optional<TClock::time_point> deadline = given;
-        if (!deadline && call != nullptr)
-            deadline =
-                TClock::time_point(std::chrono::nanoseconds(LastHeardNs.load())) + DeviceTimeout();
-        int timeout = -1;
-        if (deadline) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now());
-            if (left <= 0ms) {
-                const auto limit = DeviceTimeout();
-                KillLocked();
-                throw TFlashHostFault(
-                    TFlashHostFault::TKind::TimedOut,
-                    Said(VELMORA_TRANSLATE_NOOP("FlashHost",
-                                                "the flash library sent nothing during %1 for %2 s "
-                                                "and was ended"),
-                         {CallName(call),
-                          std::to_string(
-                              std::chrono::duration_cast<std::chrono::seconds>(limit).count())}),
-                    0, 0, limit);
-            }
-            timeout = int(std::min<int64_t>(left.count(), INT_MAX));
+        const auto limit = given ? CallTimeout() : LimitOf(call);
+        const TClock::time_point deadline =
+            given ? *given
+                  : TClock::time_point(std::chrono::nanoseconds(LastHeardNs.load())) + limit;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+        if (left <= 0ms) {
+            KillLocked();
+            throw TFlashHostFault(
+                TFlashHostFault::TKind::TimedOut,
+                Said(VELMORA_TRANSLATE_NOOP("FlashHost",
+                                            "the flash library sent nothing during %1 for %2 s "
+                                            "and was ended"),
+                     {CallName(call),
+                      std::to_string(
+                          std::chrono::duration_cast<std::chrono::seconds>(limit).count())}),
+                0, 0, limit);
         }
-        if (call != nullptr && !std::exchange(givenBack, false)) {
-            const TTakerRead read = LetTakerRead(*call, *deadline);
-            givenBack = read == TTakerRead::GivenBack;
-            if (read != TTakerRead::NotTaken)
-                continue;
-        }
-        // The host most often answers within moments (a short call, the next piece): the socket
-        // is looked at for a moment, then slept on until it has something; what is there is
-        // then read at once.
-        pollfd watched{Socket, POLLIN, 0};
-        const int ready = Spin.Look(Socket) ? 1 : ::poll(&watched, 1, timeout);
+        pollfd watched[2] = {{Socket, POLLIN, 0}, {HostPidFd, POLLIN, 0}};
+        const int ready =
+            ::poll(watched, HostPidFd >= 0 ? 2 : 1, int(std::min<int64_t>(left.count(), INT_MAX)));
         if (ready < 0 && errno != EINTR)
             HostGone(call);
         if (ready <= 0)
             continue; // interrupted, or the deadline (looked at above) has come
+        if (watched[0].revents == 0) {
+            // The host has ended, and its socket has nothing more.
+            HostGone(call);
+        }
         char buffer[64 * 1024];
         const ssize_t got = ::recv(Socket, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0)
             Reader.Append(buffer, size_t(got));
         else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             HostGone(call);
-    }
-}
-
-TFlashHost::TTakerRead TFlashHost::LetTakerRead(const TCall &call, TClock::time_point deadline) {
-    TSource source(*this);
-    TPieceSourceOffer offer(source, Callbacks[LibraryIndex(LibraryOf(call.Operation))].load());
-    if (!offer.Taken())
-        return TTakerRead::NotTaken;
-    return offer.WaitForReturn(deadline) ? TTakerRead::GivenBack : TTakerRead::Deadline;
-}
-
-bool TFlashHost::TSource::Serve(TPrintfCallback cb, const TTaker &take) noexcept {
-    TFlashHost &host = Host;
-    try {
-        for (;;) {
-            std::optional<TMessage> message = host.Reader.Next();
-            if (!message) {
-                if (host.Reader.Malformed())
-                    return false;
-                char buffer[64 * 1024];
-                const ssize_t got = ::recv(host.Socket, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (got > 0) {
-                    host.Reader.Append(buffer, size_t(got));
-                    continue;
-                }
-                // Nothing yet: served again once there is. The host's end, or a fault of the
-                // socket, is the calling thread's to find.
-                return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-            }
-            const auto *output = std::get_if<TOutput>(&*message);
-            if (output == nullptr || host.Callbacks[LibraryIndex(output->Library)].load() != cb) {
-                host.Left = std::move(*message);
-                return false;
-            }
-            take(output->Text.c_str());
-            host.AckSent = SendFrame(host.Socket, host.AckFrame, 0, MSG_DONTWAIT);
-            host.LastHeardNs = NowNs();
-            if (host.AckSent < host.AckFrame.size())
-                return false;
-            // The host says nothing more before it has the acknowledgement: what it says next
-            // is served once the socket has it.
-            if (host.Reader.Pending() == 0)
-                return true;
-        }
-    } catch (...) {
-        // Out of memory for a message: the calling thread reads it and says so.
-        return false;
     }
 }
 
@@ -482,6 +437,7 @@ void TFlashHost::ForgetIdleDeathLocked() {
                      ? TUserText(SignalName(WTERMSIG(status)))
                      : TUserText("FlashHost", VELMORA_TRANSLATE_NOOP("FlashHost", "it exited"))}));
     HostPid = 0;
+    ClosePidFdLocked();
     CloseLocked();
 }
 
@@ -512,7 +468,14 @@ int TFlashHost::ReapLocked(std::chrono::milliseconds grace) {
         std::this_thread::sleep_for(2ms);
     }
     HostPid = 0;
+    ClosePidFdLocked();
     return status;
+}
+
+void TFlashHost::ClosePidFdLocked() {
+    if (HostPidFd >= 0)
+        ::close(HostPidFd);
+    HostPidFd = -1;
 }
 
 void TFlashHost::CloseLocked() {
@@ -520,8 +483,6 @@ void TFlashHost::CloseLocked() {
         ::close(Socket);
     Socket = -1;
     Reader = TFrameReader();
-    Left.reset();
-    AckSent = AckFrame.size();
 }
 
 std::optional<TFlashHost::TSilence> TFlashHost::Silence() const {
@@ -530,5 +491,5 @@ std::optional<TFlashHost::TSilence> TFlashHost::Silence() const {
         return std::nullopt;
     const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::nanoseconds(NowNs() - heard));
-    return TSilence{silent, std::max(DeviceTimeout() - silent, 0ms)};
+    return TSilence{silent, std::max(std::chrono::milliseconds(LimitMs.load()) - silent, 0ms)};
 }
