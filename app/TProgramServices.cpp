@@ -10,7 +10,14 @@
 
 #include <cstdio>
 
+void TakeTimeoutsFromEnvironment(TFlashHost &host) {
+    host.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
+    host.SetCallTimeout(TFlashHost::CallTimeoutFromEnvironment(PrintTranslated));
+}
+
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
+    // Binding in the host has the call timeout too: a library whose loading hangs is given up.
+    TakeTimeoutsFromEnvironment(host);
     TUserText fault = BindImportedCanLibrary();
     if (fault.Empty())
         fault = host.Start();
@@ -38,7 +45,6 @@ TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashH
     : Application(application), FlashHost(flashHost), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
     FlashHost.SetNotice(PrintTranslated);
-    FlashHost.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
 }
 
 TProgramServices::~TProgramServices() {

@@ -287,9 +287,14 @@ void TSelectDevicesPage::AddDeviceRow(const TDeviceReading &reading) {
     iRelNotesIndex = AddSubItem(row, tr("View"));
     iDrvIndex = AddSubItem(row, reading.Driver);
 
+    OfferProblem.clear();
     const TOfferedVersion offered =
         NewFirmwareVersionFor(row, reading.ProductLow, reading.ProductHigh);
     row->setText(newVersionIndex + 1, QString::fromStdString(offered.Text));
+    // A library that crashed or hung meanwhile: the empty cell says why when pointed at.
+    if (!OfferProblem.isEmpty())
+        row->setToolTip(newVersionIndex + 1,
+                        tr("No new firmware can be offered: %1.").arg(OfferProblem));
     // The version as numbers, from where the text came from, for the run's verification.
     if (offered.Number)
         row->setData(newVersionIndex + 1, Qt::UserRole,
@@ -317,9 +322,10 @@ TOfferedVersion TSelectDevicesPage::OfferedVersionFor(const QTreeWidgetItem *row
     const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
     const QString device = QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
                                .arg(row->text(0), SubItem(row, DeviceRowLayout::SerialSubItem));
-    return ListedOffer(Service.TamoFlash, Service.OrbelFlash, SubItem(row, iDrvIndex), card, low,
-                       high, device)
-        .Version;
+    TOfferedFirmware offer = ListedOffer(Service.TamoFlash, Service.OrbelFlash,
+                                         SubItem(row, iDrvIndex), card, low, high, device);
+    OfferProblem = offer.Problem;
+    return offer.Version;
 }
 
 QString TSelectDevicesPage::GetFirmwareDirectory(const QTreeWidgetItem *row) {

@@ -112,6 +112,8 @@ public:
     // The offered version of a row being built, through the package's catalogue.
     TOfferedVersion OfferedVersionFor(const QTreeWidgetItem *row, uint32_t low,
                                       uint32_t high) const;
+    // Why the last row built has no offer (a flash library that crashed or hung), or empty.
+    mutable QString OfferProblem;
 
     // Release notes.
     // The list column of the release-notes cell that the pointer is tested against; column 0 is

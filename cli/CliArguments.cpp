@@ -130,6 +130,17 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
                                    .arg(*seconds)
                                    .arg(TFlashHost::MaxDeviceTimeout.count()));
             parsed.DeviceTimeout = timeout->count();
+        } else if (const std::optional<QString> seconds =
+                       OptionValue(arguments, i, QLatin1String("--call-timeout"), missing)) {
+            if (missing || seconds->isEmpty())
+                return Refused(QStringLiteral("--call-timeout needs a number of seconds"));
+            const auto timeout = TFlashHost::ParseDeviceTimeout(seconds->toStdString());
+            if (!timeout)
+                return Refused(QStringLiteral("--call-timeout %1: not a number of seconds from "
+                                              "1 to %2")
+                                   .arg(*seconds)
+                                   .arg(TFlashHost::MaxDeviceTimeout.count()));
+            parsed.CallTimeout = timeout->count();
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
@@ -205,7 +216,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
 QString CliUsage() {
     return QCoreApplication::translate(
         "CliArguments",
-        "Usage: velmora-firmware-cli [--package DIR] list [--json]\n"
+        "Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]\n"
         "       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]\n"
         "                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]\n"
         "                            [--device-timeout SECONDS]\n"
@@ -238,6 +249,10 @@ QString CliUsage() {
         "                   give a device up when its flash library sends nothing for this\n"
         "                   long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is\n"
         "                   then unknown\n"
+        "  --call-timeout SECONDS\n"
+        "                   give any other flash library call (identification, matching,\n"
+        "                   restart) up when it sends nothing for this long (default:\n"
+        "                   VELMORA_CALL_TIMEOUT, else 30)\n"
         "  --json           print the list, the plan, the run's report or the error as JSON on\n"
         "                   standard output\n"
         "  -h, --help       this text\n"

@@ -39,6 +39,8 @@ struct TCliArguments {
     // How long a call of a flash library may send nothing before it is given up (seconds); none:
     // VELMORA_DEVICE_TIMEOUT, else the default.
     std::optional<int64_t> DeviceTimeout;
+    // The limit of every other flash library call, in seconds; none: the environment's.
+    std::optional<int64_t> CallTimeout;
 };
 
 // Whether the command line asks for JSON, read before and whatever else it holds, so that a

@@ -406,6 +406,9 @@ int RunCli(const QStringList &arguments) {
     host.SetDeviceTimeout(options.DeviceTimeout
                               ? std::chrono::seconds(*options.DeviceTimeout)
                               : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
+    host.SetCallTimeout(options.CallTimeout
+                            ? std::chrono::seconds(*options.CallTimeout)
+                            : TFlashHost::CallTimeoutFromEnvironment(PrintTranslated));
     host.SetNotice(PrintTranslated);
     TUserText fault = BindImportedCanLibrary();
     if (fault.Empty())

@@ -23,10 +23,11 @@ TOfferedFirmware ListedOffer(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
     try {
         return OfferedFirmware(tamo, orbel, driver, card, low, high);
     } catch (const TFlashHostFault &fault) {
+        const QString problem = TranslatedText(fault.Text);
         qWarning("%s", qUtf8Printable(
                            QStringLiteral("While %1 was identified, %2: the list offers it no new "
                                           "firmware.")
-                               .arg(device, TranslatedText(fault.Text))));
-        return {"unknown", {}};
+                               .arg(device, problem)));
+        return {"unknown", {}, problem};
     }
 }

@@ -18,6 +18,9 @@ struct TOfferedFirmware {
     // The "New firmware version" text (empty when the set holds no version for the device), and
     // the same as numbers.
     TOfferedVersion Version;
+    // Why the package offers nothing, when a flash library crashed or hung meanwhile (the call
+    // and the cause); empty otherwise.
+    QString Problem;
 };
 
 // driver is the row's driver token, handed to the libraries as 8-bit text; card its card

@@ -66,7 +66,7 @@
         <translation>--allow-older gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
     </message>
     <message>
-        <source>Usage: velmora-firmware-cli [--package DIR] list [--json]
+        <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
        velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
                             [--exclude SERIAL]... [--dry-run] [--yes] [--json]
                             [--device-timeout SECONDS]
@@ -99,6 +99,10 @@ Options:
                    give a device up when its flash library sends nothing for this
                    long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is
                    then unknown
+  --call-timeout SECONDS
+                   give any other flash library call (identification, matching,
+                   restart) up when it sends nothing for this long (default:
+                   VELMORA_CALL_TIMEOUT, else 30)
   --json           print the list, the plan, the run&apos;s report or the error as JSON on
                    standard output
   -h, --help       this text
@@ -109,7 +113,7 @@ cycle or was skipped (nothing to do included), 1 a device failed, did not take o
 not programmed, 2 usage error, no device matched or the update was not confirmed,
 3 another run holds the lock.
 </source>
-        <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json]
+        <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json] [--call-timeout SEKUNDEN]
         velmora-firmware-cli [--package ORDNER] update --all [--reinstall] [--allow-older]
                              [--exclude SERIENNR]... [--dry-run] [--yes] [--json]
                              [--device-timeout SEKUNDEN]
@@ -144,6 +148,10 @@ Optionen:
                    ein Gerät aufgeben, wenn seine Flash-Bibliothek so lange nichts sendet
                    (Vorgabe: VELMORA_DEVICE_TIMEOUT, sonst 600); sein Zustand ist dann
                    unbekannt
+  --call-timeout SEKUNDEN
+                   jeden anderen Aufruf einer Flash-Bibliothek (Erkennung, Abgleich,
+                   Neustart) aufgeben, wenn er so lange nichts sendet (Vorgabe:
+                   VELMORA_CALL_TIMEOUT, sonst 30)
   --json           die Liste, den Plan, den Bericht des Laufs oder den Fehler als JSON auf
                    der Standardausgabe ausgeben
   -h, --help       dieser Text
@@ -1280,6 +1288,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>View</source>
         <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>No new firmware can be offered: %1.</source>
+        <translation>Es kann keine neue Firmware angeboten werden: %1.</translation>
     </message>
 </context>
 <context>

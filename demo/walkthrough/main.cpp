@@ -83,6 +83,7 @@ int main(int argc, char **argv) {
     TWatchdog watchdog{std::chrono::seconds(seconds)};
 
     TFlashHost flashHost;
+    TakeTimeoutsFromEnvironment(flashHost);
     TUserText fault = BindImportedCanLibrary();
     if (fault.Empty())
         fault = flashHost.Start();
