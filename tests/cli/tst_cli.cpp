@@ -102,13 +102,10 @@ class TCliTest : public QObject, TDemoRunFixture {
     TCliResult RunCli(const QStringList &arguments, const QString &folder = {},
                       const QByteArray &input = {}, const QString &program = Cli) {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
+        QProcessEnvironment environment = Environment(StateHome);
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), StateHome);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.isEmpty() ? QStringLiteral(VELMORA_DEMO_PACKAGE)
                                                      : folder);
