@@ -50,8 +50,9 @@ QStringList CallsOf(const QStringList &trace, const QStringList &names) {
     return calls;
 }
 
-// The flash libraries bound in the test's own process, as they were before the host: the
-// measure the host is held to, and nothing else.
+// The flash libraries bound in the test's own process, the host left out: only the measure the
+// host is held to (theHostChangesNothingTheLibrariesSee). Every other run here goes through the
+// host, as the programs' runs do.
 struct TInProcessStandInServices {
     TImportedCanLibrary Can;
     TImportedTamoFlashLibrary TamoFlash;
