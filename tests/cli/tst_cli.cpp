@@ -1,9 +1,9 @@
 // velmora-firmware-cli end to end: the real program over the real stand-in libraries, on the
 // demo package and a copy of the demo bench, with the stand-ins' call trace. The wizard's own
-// run over the same devices is the measure of the update's library calls.
-#include "DemoBench.h"
+// run over the same devices (its flash libraries in their host, as the program has them) is the
+// measure of the update's library calls.
 #include "JsonSchema.h"
-#include "TStandInServices.h"
+#include "TDemoRunFixture.h"
 
 #include "TRunLock.h"
 
@@ -77,13 +77,10 @@ struct TCliResult {
 
 } // namespace
 
-class TCliTest : public QObject {
+// The program saves its run reports in StateHome during the tests, as the wizard does.
+class TCliTest : public QObject, TDemoRunFixture {
     Q_OBJECT
 
-    TDemoBench Demo;
-    TStandInServices Window;
-    // Where the program saves its run reports during the tests.
-    const QString StateHome = Demo.Work.filePath(QStringLiteral("state"));
     // What the program printed on standard output with --json, by the command line, for the
     // schema check at the end of each test.
     QList<QPair<QString, QByteArray>> JsonOutputs;
@@ -91,17 +88,6 @@ class TCliTest : public QObject {
     // The demo bench with short programming times, leaving out the given devices.
     bool WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
         return Demo.Write(programMs, leftOut);
-    }
-
-    // Adds a key to one device's section of the test's bench.
-    bool AddBenchKey(const QString &section, const QString &line) {
-        QString text = Demo.BenchText();
-        const QString header = QLatin1Char('[') + section + QStringLiteral("]\n");
-        const qsizetype at = text.indexOf(header);
-        if (at < 0)
-            return false;
-        text.insert(at + header.size(), line + QLatin1Char('\n'));
-        return Demo.WriteBenchText(text);
     }
 
     // The program's environment over the test's bench and trace, with its state in stateHome.
@@ -116,13 +102,10 @@ class TCliTest : public QObject {
     TCliResult RunCli(const QStringList &arguments, const QString &folder = {},
                       const QByteArray &input = {}, const QString &program = Cli) {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
-        environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
+        QProcessEnvironment environment = Environment(StateHome);
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), StateHome);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.isEmpty() ? QStringLiteral(VELMORA_DEMO_PACKAGE)
                                                      : folder);
@@ -168,10 +151,8 @@ class TCliTest : public QObject {
     // the update page and presses Start. Answers the status text at the end.
     QString RunWizard(const QStringList &serials) {
         TMainForm form(Window.Services());
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            return QStringLiteral("window not shown");
-        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        if (!Start(form))
+            return QStringLiteral("device page not reached");
         for (int row = 0; row < form.RowCount(); ++row)
             if (serials.contains(form.Row(row)->text(2)))
                 ClickCheckBox(form, row);
@@ -184,12 +165,10 @@ class TCliTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(Demo.Enter()); }
-    void cleanupTestCase() { Demo.Leave(); }
+    void initTestCase() { QVERIFY(Enter()); }
+    void cleanupTestCase() { Leave(); }
     void init() {
-        QVERIFY(WriteBench());
-        Demo.ClearTrace();
-        Window.Messages.Informations.clear();
+        QVERIFY(Reset(40));
         JsonOutputs.clear();
         QVERIFY(QDir(StateHome).removeRecursively());
     }
@@ -1064,8 +1043,8 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, result);
         QFETCH(QString, resultText);
-        QVERIFY(
-            AddBenchKey(QStringLiteral("Orbel USB HS"), QStringLiteral("program_fault=") + fault));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("program_fault"),
+                                   fault));
         QElapsedTimer timer;
         timer.start();
         const TCliResult run =
@@ -1109,8 +1088,8 @@ private slots:
     // A crash while the list identifies a device costs that row its new firmware and one line;
     // the other rows and the command are unharmed.
     void aCrashDuringTheListCostsOneRow() {
-        QVERIFY(
-            AddBenchKey(QStringLiteral("Orbel USB HS"), QStringLiteral("identify_fault=crash")));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("identify_fault"),
+                                   QStringLiteral("crash")));
         const TCliResult list = RunCli({QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(list.ExitCode, 0);
         const QString line = QStringLiteral("While Velmora Orbel USB HS, serial 10231 was "
@@ -1135,7 +1114,8 @@ private slots:
     // and what kill -9 would cost. The run then ends as after any hang, and the program with the
     // signal's code.
     void aSecondSignalDuringAHangSaysHowLongIsLeft() {
-        QVERIFY(AddBenchKey(QStringLiteral("Orbel USB HS"), QStringLiteral("program_fault=hang")));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("program_fault"),
+                                   QStringLiteral("hang")));
         QTemporaryDir state;
         QVERIFY(state.isValid());
         QProcess process;

@@ -1,7 +1,7 @@
-// The whole program on the demo package: the real window over the real stand-in libraries,
-// with the demo bench of attached devices and the stand-ins' call trace.
-#include "DemoBench.h"
-#include "TStandInServices.h"
+// The whole program on the demo package: the real window over the real stand-in libraries, the
+// flash libraries in the flash-library host as the program has them, with the demo bench of
+// attached devices and the stand-ins' call trace.
+#include "TDemoRunFixture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -50,38 +50,24 @@ QStringList CallsOf(const QStringList &trace, const QStringList &names) {
     return calls;
 }
 
+// The flash libraries bound in the test's own process, the host left out: only the measure the
+// host is held to (theHostChangesNothingTheLibrariesSee). Every other run here goes through the
+// host, as the programs' runs do.
+struct TInProcessStandInServices {
+    TImportedCanLibrary Can;
+    TImportedTamoFlashLibrary TamoFlash;
+    TImportedOrbelFlashLibrary OrbelFlash;
+    TRecordingTone Tone;
+    TRecordingMessageBox Messages;
+    TRecordingDocuments Documents;
+
+    TMainFormServices Services() { return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents}; }
+};
+
 } // namespace
 
-class TDemoRunTest : public QObject {
+class TDemoRunTest : public QObject, TDemoRunFixture {
     Q_OBJECT
-
-    TDemoBench Demo;
-    TStandInServices Window;
-
-    // Sets a key of one device of the test's bench.
-    void SetBenchValue(const QString &section, const QString &key, const QString &value) {
-        QStringList lines = Demo.BenchText().split('\n');
-        bool inSection = false;
-        bool set = false;
-        for (QString &line : lines) {
-            if (line.startsWith('['))
-                inSection = line == '[' + section + ']';
-            else if (inSection && line.startsWith(key + '=')) {
-                line = key + '=' + value;
-                set = true;
-            }
-        }
-        QVERIFY2(set, qPrintable(section + ' ' + key));
-        QVERIFY(Demo.WriteBenchText(lines.join('\n')));
-    }
-
-    // Shows the window in the package and moves to the device page.
-    bool Start(TMainForm &form) {
-        if (!ShowWindow(form))
-            return false;
-        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
-        return form.PageIndex() == TMainForm::SelectDevicesPage;
-    }
 
     // Every device checked and programmed, from the keyboard; answers the trace of the run and
     // of the refresh after it, and the log.
@@ -107,21 +93,12 @@ class TDemoRunTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(Demo.Enter());
-        // The run reports go into the test's own folder, not the user's.
-        qputenv("XDG_STATE_HOME", Demo.Work.filePath(QStringLiteral("state")).toLocal8Bit());
-    }
-    void cleanupTestCase() { Demo.Leave(); }
+    // The run reports go into the test's own folder, not the user's.
+    void initTestCase() { QVERIFY(Enter()); }
+    void cleanupTestCase() { Leave(); }
 
     // A fresh demo bench for every test, with short programming times.
-    void init() {
-        QVERIFY(Demo.Write(60));
-        Demo.ClearTrace();
-        Window.Tone.Beeps.clear();
-        Window.Messages.Errors.clear();
-        Window.Messages.Informations.clear();
-    }
+    void init() { QVERIFY(Reset(60)); }
 
     void startUpListsTheDemoDevices() {
         TMainForm form(Window.Services());
@@ -220,8 +197,8 @@ private slots:
     // A device that fails keeps the later ones from being programmed; the log says so for each,
     // by the name and serial the list shows, and every checked device is restarted.
     void devicesAfterAFailureAreNamedAndOnlyRestarted() {
-        SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("program_status"),
-                      QStringLiteral("5"));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("program_status"),
+                                   QStringLiteral("5")));
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
         ClickCheckBox(form, 0);
@@ -256,8 +233,8 @@ private slots:
         ClickCheckBox(form, 0);
         ClickCheckBox(form, 3);
         QTest::keyClick(&form, Qt::Key_Return);
-        SetBenchValue(QStringLiteral("Orbel Mini PCIe HS"), QStringLiteral("card"),
-                      QStringLiteral("33"));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel Mini PCIe HS"), QStringLiteral("card"),
+                                   QStringLiteral("33")));
         Demo.ClearTrace();
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
 
@@ -498,38 +475,37 @@ private slots:
         QVERIFY(trace.contains(QStringLiteral("cleanup_and_reset_orbel(\"qcany\", 0) = 0")));
     }
 
-    // The flash libraries in the host see exactly what they see in the program: on the demo run,
-    // every call with its arguments and results, every piece of output in its place among them,
-    // and the log the window shows are the same.
+    // The flash libraries in the host see exactly what they see bound in the program's own
+    // process: on the demo run, every call with its arguments and results, every piece of output
+    // in its place among them, and the log the window shows are the same.
     void theHostChangesNothingTheLibrariesSee() {
         QStringList inProgram, inHost;
         QString programLog, hostLog;
-        QVERIFY(ProgramEveryDevice(Window.Services(), inProgram, programLog));
+        TInProcessStandInServices inProcess;
+        QVERIFY(ProgramEveryDevice(inProcess.Services(), inProgram, programLog));
         QVERIFY(Demo.Write(60));
-        THostedStandInServices hosted;
-        QVERIFY(ProgramEveryDevice(hosted.Services(), inHost, hostLog));
+        QVERIFY(ProgramEveryDevice(Window.Services(), inHost, hostLog));
         QVERIFY(inProgram.size() > 100);
         QCOMPARE(inHost, inProgram);
         QCOMPARE(hostLog, programLog);
-        QCOMPARE(hosted.Tone.Beeps, Window.Tone.Beeps);
+        QCOMPARE(Window.Tone.Beeps, inProcess.Tone.Beeps);
     }
 
     // A flash library that crashes while the list identifies a device costs that row its new
     // firmware; the window and the other rows live on, and a fresh host serves them.
     void aCrashDuringTheListCostsOneRow() {
-        QString bench = Demo.BenchText();
-        bench.replace(QStringLiteral("[Orbel Pro 2xHS]\n"),
-                      QStringLiteral("[Orbel Pro 2xHS]\nidentify_fault=crash\n"));
-        QVERIFY(Demo.WriteBenchText(bench));
-        THostedStandInServices hosted;
-        TMainForm form(hosted.Services());
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel Pro 2xHS"),
+                                   QStringLiteral("identify_fault"), QStringLiteral("crash")));
+        const pid_t crashed = Window.Host.Pid();
+        TMainForm form(Window.Services());
         QVERIFY(Start(form));
         QCOMPARE(form.RowCount(), int(std::size(DemoDevices)));
         for (int row = 0; row < form.RowCount(); ++row)
             QCOMPARE(form.Row(row)->text(4),
                      row == 1 ? QString() : QString::fromLatin1(DemoDevices[row].NewVersion));
-        QVERIFY(hosted.Messages.Errors.isEmpty());
+        QVERIFY(Window.Messages.Errors.isEmpty());
         QVERIFY(form.isVisible());
+        QVERIFY(Window.Host.Pid() != 0 && Window.Host.Pid() != crashed);
     }
 };
 

@@ -1,9 +1,8 @@
 // The window on a full disk: a run's report and "Save Log As..." say that nothing was saved, and
 // why, and leave no empty file and no file they would have replaced changed. The disk is a small
 // tmpfs in this process's own mount namespace.
-#include "DemoBench.h"
 #include "FullDisk.h"
-#include "TStandInServices.h"
+#include "TDemoRunFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,15 +18,13 @@ QString NoDiskReason;
 
 } // namespace
 
-class TFullDiskTest : public QObject {
+class TFullDiskTest : public QObject, TDemoRunFixture {
     Q_OBJECT
 
-    TDemoBench Demo;
-    TStandInServices Window;
     QString Runs;
 
     void ProgramFirstDevice(TMainForm &form) {
-        QVERIFY(ShowDevicePage(form));
+        QVERIFY(Start(form));
         ClickCheckBox(form, 0);
         QTest::mouseClick(form.NextBtn, Qt::LeftButton);
         QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
@@ -37,16 +34,12 @@ private slots:
     void initTestCase() {
         if (Disk.isEmpty())
             QSKIP(qPrintable(NoDiskReason));
-        QVERIFY(Demo.Enter());
-        qputenv("XDG_STATE_HOME", (Disk + QStringLiteral("/state")).toLocal8Bit());
+        QVERIFY(Enter(Disk + QStringLiteral("/state")));
         Runs = Disk + QStringLiteral("/state/velmora-firmware-update/runs");
         QVERIFY(QDir().mkpath(Runs));
     }
-    void cleanupTestCase() { Demo.Leave(); }
-    void init() {
-        QVERIFY(Demo.Write(60));
-        Window.Messages.Errors.clear();
-    }
+    void cleanupTestCase() { Leave(); }
+    void init() { QVERIFY(Reset(60)); }
     void cleanup() { QFile::remove(Disk + QStringLiteral("/.filler")); }
 
     // The run itself succeeds; its log says the report was not saved and why, never that it was.

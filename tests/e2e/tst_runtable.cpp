@@ -1,8 +1,8 @@
-// The update page's run table on the demo package, over the real stand-in libraries, driven as a
-// person drives the window: the plan before Start after Ctrl+A, a double click and F5, each
-// row's state and bar while the stand-ins print their progress, and the verdicts after the run.
-#include "DemoBench.h"
-#include "TStandInServices.h"
+// The update page's run table on the demo package, over the real stand-in libraries (the flash
+// libraries in their host), driven as a person drives the window: the plan before Start after
+// Ctrl+A, a double click and F5, each row's state and bar while the stand-ins print their
+// progress, and the verdicts after the run.
+#include "TDemoRunFixture.h"
 
 #include "TDesktopNotifier.h"
 #include "TRunProgress.h"
@@ -68,37 +68,8 @@ struct TRecordingTaskbar : TTaskbarProgress {
 
 } // namespace
 
-class TRunTableTest : public QObject {
+class TRunTableTest : public QObject, TDemoRunFixture {
     Q_OBJECT
-
-    TDemoBench Demo;
-    TStandInServices Window;
-
-    void SetBenchValue(const QString &section, const QString &key, const QString &value) {
-        QStringList lines = Demo.BenchText().split('\n');
-        bool inSection = false;
-        bool set = false;
-        for (QString &line : lines) {
-            if (line.startsWith('['))
-                inSection = line == '[' + section + ']';
-            else if (inSection && line.startsWith(key + '=')) {
-                line = key + '=' + value;
-                set = true;
-            } else if (inSection && line.isEmpty() && !set) {
-                line = key + '=' + value + '\n';
-                set = true;
-            }
-        }
-        QVERIFY2(set, qPrintable(section + ' ' + key));
-        QVERIFY(Demo.WriteBenchText(lines.join('\n')));
-    }
-
-    static bool Start(TMainForm &form) {
-        if (!ShowWindow(form))
-            return false;
-        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
-        return form.PageIndex() == TMainForm::SelectDevicesPage;
-    }
 
     static void DoubleClickRow(TMainForm &form, int row) {
         QWidget *viewport = form.ListView->viewport();
@@ -110,27 +81,19 @@ class TRunTableTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(Demo.Enter());
-        qputenv("XDG_STATE_HOME", Demo.Work.filePath(QStringLiteral("state")).toLocal8Bit());
-    }
-    void cleanupTestCase() { Demo.Leave(); }
-
-    void init() {
-        QVERIFY(Demo.Write(60));
-        Demo.ClearTrace();
-        Window.Messages.Informations.clear();
-    }
+    void initTestCase() { QVERIFY(Enter()); }
+    void cleanupTestCase() { Leave(); }
+    void init() { QVERIFY(Reset(60)); }
 
     // The plan follows the check marks, from the list alone: Ctrl+A, a double click, and F5
     // (which unchecks every row) each show it anew, and none of them calls a library for it.
     void planFollowsTheChecks() {
         // The first device runs a newer version than the package offers it, a Dune the one
         // offered (5.2.3A is 5.2.58).
-        SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("firmware"),
-                      QStringLiteral("3.6.0"));
-        SetBenchValue(QStringLiteral("Leaf Dune rev 2"), QStringLiteral("firmware"),
-                      QStringLiteral("5.2.58"));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("firmware"),
+                                   QStringLiteral("3.6.0")));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Leaf Dune rev 2"), QStringLiteral("firmware"),
+                                   QStringLiteral("5.2.58")));
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
         const TRunTable &table = *form.UpdateSheet->RunTable;
@@ -194,8 +157,8 @@ private slots:
     void runShowsEachDeviceThenItsVerdict() {
         QVERIFY(Demo.Write(400));
         // The first device prints its writing as counted blocks over one line.
-        SetBenchValue(QStringLiteral("Orbel USB HS"), QStringLiteral("progress_updates"),
-                      QStringLiteral("12"));
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel USB HS"),
+                                   QStringLiteral("progress_updates"), QStringLiteral("12")));
         TMainForm form(Window.Services());
         QVERIFY(Start(form));
         // The devices the package has firmware for, more than the table shows at once.

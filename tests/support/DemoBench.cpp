@@ -40,12 +40,26 @@ bool WriteDemoBench(const QString &path, int programMs, const std::set<int> &lef
 bool TDemoBench::Enter() {
     if (!Work.isValid())
         return false;
-    qputenv("VELMORA_BENCH", Bench.toLocal8Bit());
-    qputenv("VELMORA_TRACE", Trace.toLocal8Bit());
-    Home.emplace();
+    Entered.emplace(Bench, Trace);
     std::error_code error;
     std::filesystem::current_path(VELMORA_DEMO_PACKAGE, error);
     return !error;
+}
+
+bool TDemoBench::SetBenchValue(const QString &section, const QString &key,
+                               const QString &value) const {
+    QStringList lines = BenchText().split(QLatin1Char('\n'));
+    const qsizetype header = lines.indexOf(QLatin1Char('[') + section + QLatin1Char(']'));
+    if (header < 0)
+        return false;
+    const QString line = key + QLatin1Char('=') + value;
+    for (qsizetype i = header + 1; i < lines.size() && !lines[i].startsWith(QLatin1Char('[')); ++i)
+        if (lines[i].startsWith(key + QLatin1Char('='))) {
+            lines[i] = line;
+            return WriteBenchText(lines.join(QLatin1Char('\n')));
+        }
+    lines.insert(header + 1, line);
+    return WriteBenchText(lines.join(QLatin1Char('\n')));
 }
 
 void TDemoBench::ClearTrace() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TCurrentDirectory.h"
+#include "TEnvironmentGuard.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,20 +56,32 @@ public:
     const QString Trace = Work.filePath(QStringLiteral("trace.log"));
 
     // Points the stand-ins at the bench and the trace (VELMORA_BENCH, VELMORA_TRACE, for this
-    // process and those it starts) and makes the demo package current until Leave. False when
+    // process and those it starts) and makes the demo package current until Leave, which gives
+    // back the variables and the folder as they were (so does the end of the bench). False when
     // the folder could not be made or the package not entered.
     bool Enter();
-    void Leave() { Home.reset(); }
+    void Leave() { Entered.reset(); }
 
     bool Write(int programMs, const std::set<int> &leftOut = {}) const {
         return WriteDemoBench(Bench, programMs, leftOut);
     }
     QString BenchText() const { return ReadText(Bench); }
     bool WriteBenchText(const QString &text) const { return WriteText(Bench, text); }
+    // Sets a key of one device of the bench (its section, "[section]"), adding the key when the
+    // device has none. False when the bench has no such device or cannot be written.
+    bool SetBenchValue(const QString &section, const QString &key, const QString &value) const;
     // The calls the stand-ins made since the trace was last cleared, one a line.
     QStringList TraceLines() const { return ReadLines(Trace); }
     void ClearTrace() const;
 
 private:
-    std::optional<TCurrentDirectoryGuard> Home;
+    struct TEntered {
+        TEntered(const QString &bench, const QString &trace)
+            : BenchVariable("VELMORA_BENCH", bench.toLocal8Bit()),
+              TraceVariable("VELMORA_TRACE", trace.toLocal8Bit()) {}
+        TEnvironmentGuard BenchVariable;
+        TEnvironmentGuard TraceVariable;
+        TCurrentDirectoryGuard Home;
+    };
+    std::optional<TEntered> Entered;
 };

@@ -4,7 +4,6 @@
 #include "ImportedLibraries.h"
 #include "ProgramNonblocking.h"
 #include "ProgressLog.h"
-#include "TCurrentDirectory.h"
 #include "TFakeFlashLibraries.h"
 #include "TFlashHost.h"
 #include "TOrbelThread.h"
@@ -13,7 +12,6 @@
 #include "TVectorLog.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -163,25 +161,12 @@ TEST_F(ProgramThread, FailedHandOffCountsAsFailedEvenWhenTheLibraryReportsSucces
 // for its call, the UI thread reads the pieces from the host itself. The log gets every piece in
 // order, and a piece that the log cannot take still fails the device.
 TEST_F(ProgramThread, HostedPiecesReachTheLogInOrderAndAFailedJoinFailsTheDevice) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString bench = folder.filePath(QStringLiteral("bench.ini"));
-    ASSERT_TRUE(WriteText(bench, QStringLiteral("[Bench Device]\nname=Velmora Bench Device\n"
-                                                "driver=qcany\nhardware_type=48\ncard=0\n"
-                                                "serial=10000\nfirmware=3.4.12\n"
-                                                "ean=0x30004417:0x00000073\nprogram_ms=0\n"
-                                                "progress_updates=30\n")));
-    struct TStandIns {
-        std::string Home = TCurrentDirectory::Get().string();
-        explicit TStandIns(const QString &bench) {
-            qputenv("VELMORA_BENCH", bench.toLocal8Bit());
-            TCurrentDirectory::Set(VELMORA_DEMO_PACKAGE);
-        }
-        ~TStandIns() {
-            qunsetenv("VELMORA_BENCH");
-            TCurrentDirectory::Set(Home);
-        }
-    } standIns(bench);
+    TDemoBench standIns;
+    ASSERT_TRUE(standIns.Enter());
+    ASSERT_TRUE(standIns.WriteBenchText(
+        QStringLiteral("[Bench Device]\nname=Velmora Bench Device\ndriver=qcany\nhardware_type=48\n"
+                       "card=0\nserial=10000\nfirmware=3.4.12\nean=0x30004417:0x00000073\n"
+                       "program_ms=0\nprogress_updates=30\n")));
     TFlashHost host;
     THostedOrbelFlashLibrary orbel(host);
     ASSERT_EQ(orbel.register_printf_callback_orbel(PrintfCallback), 0);

@@ -1,11 +1,13 @@
-// The run report of real runs: the programming run over the stand-in libraries and the demo
-// package, with a bench holding a device for every road a device can take, and a view without
-// widgets (TBenchView) that reads its rows as the window does.
+// The run report of real runs: the programming run over the stand-in libraries (the flash
+// libraries in their host, as the programs have them) and the demo package, with a bench holding
+// a device for every road a device can take, and a view without widgets (TBenchView) that reads
+// its rows as the window does.
+#include "DemoBench.h"
 #include "ProgressLog.h"
 #include "QStringPrinter.h"
 #include "RunSummary.h"
 #include "TBenchView.h"
-#include "TCurrentDirectory.h"
+#include "TFlashHost.h"
 #include "TProgrammingRun.h"
 #include "TRunReporter.h"
 #include "TTone.h"
@@ -16,11 +18,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -130,29 +130,23 @@ const std::vector<TExpectedRoad> Expected = {
 class RunReportThroughStandIns : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Work.isValid());
-        Bench = Work.filePath(QStringLiteral("bench.ini")).toStdString();
-        qputenv("VELMORA_BENCH", QByteArray::fromStdString(Bench));
-        TCurrentDirectory::Set(std::filesystem::path(VELMORA_DEMO_PACKAGE));
-        Settings.Folder = Work.filePath(QStringLiteral("state/velmora-firmware-update/runs"));
-    }
-    void TearDown() override {
-        TCurrentDirectory::Set(Home);
-        qunsetenv("VELMORA_BENCH");
+        ASSERT_TRUE(Demo.Enter());
+        ASSERT_EQ(Host.Start().English(), "");
+        Settings.Folder = Demo.Work.filePath(QStringLiteral("state/velmora-firmware-update/runs"));
     }
 
     void WriteBench(const std::vector<TBenchDevice> &devices) {
         std::string text;
         for (const TBenchDevice &device : devices)
             text += Section(device);
-        QFile file(QString::fromStdString(Bench));
+        QFile file(Demo.Bench);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray::fromStdString(text));
     }
 
     // Unplugs a device: its section leaves the bench, the others keep what programming wrote.
     void Unplug(const TBenchDevice &device) {
-        QFile file(QString::fromStdString(Bench));
+        QFile file(Demo.Bench);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         std::string text = file.readAll().toStdString();
         const std::string header =
@@ -167,7 +161,7 @@ protected:
 
     // Sets a device's firmware as the closing refresh will read it.
     void Rewrite(const TBenchDevice &device, const char *firmware) {
-        QFile file(QString::fromStdString(Bench));
+        QFile file(Demo.Bench);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         std::string text = file.readAll().toStdString();
         const size_t start =
@@ -180,12 +174,11 @@ protected:
         file.write(QByteArray::fromStdString(text));
     }
 
-    QTemporaryDir Work;
-    std::string Bench;
-    std::filesystem::path Home = TCurrentDirectory::Get();
+    TDemoBench Demo;
+    TFlashHost Host;
     TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary Tamo;
-    TImportedOrbelFlashLibrary Orbel;
+    THostedTamoFlashLibrary Tamo{Host};
+    THostedOrbelFlashLibrary Orbel{Host};
     TSilentTone Tone;
     TLinesLog Log;
     TReportSettings Settings;
@@ -337,7 +330,7 @@ TEST_F(RunReportThroughStandIns, SkippedDevicesAreReportedInRowOrderAndFailNothi
 TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunStillSucceeds) {
     WriteBench({Roads[0]});
     // A plain file where the state folder would be made.
-    QFile blocker(Work.filePath(QStringLiteral("state")));
+    QFile blocker(Demo.Work.filePath(QStringLiteral("state")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TBenchView view(Can, Tamo, Orbel);
@@ -359,15 +352,14 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
 
 TEST_F(RunReportThroughStandIns, ReportsGoToTheStateHomeUnlessTold) {
     WriteBench({Roads[0]});
-    const QString stateHome = Work.filePath(QStringLiteral("xdg-state"));
-    qputenv("XDG_STATE_HOME", stateHome.toUtf8());
+    const QString stateHome = Demo.Work.filePath(QStringLiteral("xdg-state"));
+    const TEnvironmentGuard stateVariable("XDG_STATE_HOME", stateHome.toUtf8());
     TBenchView view(Can, Tamo, Orbel);
     view.RefreshDeviceList();
     view.CheckAll();
     TRunReporter reporter(view, Log);
     TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
     run.Run();
-    qunsetenv("XDG_STATE_HOME");
 
     const QString folder = stateHome + QStringLiteral("/velmora-firmware-update/runs");
     ASSERT_TRUE(reporter.LastReport().Json.startsWith(folder + QLatin1Char('/')))

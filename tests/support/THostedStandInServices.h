@@ -1,5 +1,6 @@
-// The window's services over the real stand-in libraries, which the bench drives, with the
-// desktop's tones, message boxes and documents recorded; and the window tests' gestures.
+// The window's services over the real stand-in libraries, which the bench drives, with the flash
+// libraries in the flash-library host as the program has them, and the desktop's tones, message
+// boxes and documents recorded; and the window tests' gestures.
 #pragma once
 
 #include "TTestServices.h"
@@ -11,18 +12,6 @@
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
 
-struct TStandInServices {
-    TImportedCanLibrary Can;
-    TImportedTamoFlashLibrary TamoFlash;
-    TImportedOrbelFlashLibrary OrbelFlash;
-    TRecordingTone Tone;
-    TRecordingMessageBox Messages;
-    TRecordingDocuments Documents;
-
-    TMainFormServices Services() { return {Can, TamoFlash, OrbelFlash, Tone, Messages, Documents}; }
-};
-
-// The same, with the flash libraries in the flash-library host, as the program has them.
 struct THostedStandInServices {
     TFlashHost Host;
     TImportedCanLibrary Can;
