@@ -3,6 +3,7 @@
 // a device for every road a device can take, and a view without widgets (TBenchView) that reads
 // its rows as the window does.
 #include "DemoBench.h"
+#include "HostedFlashLibraries.h"
 #include "ProgressLog.h"
 #include "QStringPrinter.h"
 #include "RunSummary.h"
