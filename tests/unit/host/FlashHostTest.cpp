@@ -352,6 +352,69 @@ TEST_F(TFlashHostTest, CallsFromTwoThreadsAtOnceAreRefusedNotInterleaved) {
     EXPECT_EQ(status, 0);
 }
 
+// Outside programming every call, and the host's start that binds the libraries, has the call
+// timeout: a hung identification or a host that never says it is ready is given up in seconds,
+// however long the device timeout.
+TEST_F(TFlashHostTest, EveryCallOutsideProgrammingHasTheCallTimeout) {
+    WriteFile("silent-host", "#!/bin/sh\nexec sleep 30\n");
+    std::filesystem::permissions(Path("silent-host"), std::filesystem::perms::owner_all);
+    TFlashHost silent(Path("silent-host"));
+    silent.SetCallTimeout(500ms);
+    auto start = std::chrono::steady_clock::now();
+    const std::string said = silent.Start().English();
+    EXPECT_NE(said.find("did not start"), std::string::npos) << said;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(silent.Pid(), 0);
+
+    WriteBench(Bench + "identify_fault=hang\n");
+    TFlashHost host;
+    host.SetCallTimeout(500ms);
+    THostedOrbelFlashLibrary orbel(host);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    const pid_t pid = host.Pid();
+    uint32_t a = 0, b = 0;
+    start = std::chrono::steady_clock::now();
+    try {
+        orbel.GetEanOrbel("qcany", 5, &a, &b);
+        ADD_FAILURE() << "the identification returned";
+    } catch (const TFlashHostFault &fault) {
+        EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::TimedOut);
+        EXPECT_EQ(fault.Silence, 500ms);
+        EXPECT_NE(fault.Text.English().find("GetEanOrbel"), std::string::npos)
+            << fault.Text.English();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(Alive(pid));
+    // A fresh host serves the next call.
+    WriteBench(Bench);
+    EXPECT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    EXPECT_NE(host.Pid(), pid);
+}
+
+// A host that crashes after starting a helper which keeps its socket open is known by its exit:
+// the call is a crash, told at once, not a silence given up after the device timeout.
+TEST_F(TFlashHostTest, ACrashIsKnownByTheHostsExitThoughAHelperKeepsItsSocket) {
+    WriteFile("forking-host", "#!/bin/sh\n"
+                              "printf '\\005\\000\\000\\000\\001\\000\\000\\000\\000' >&3\n"
+                              "head -c 1 <&3 >/dev/null\n"
+                              "sleep 30 &\n"
+                              "kill -SEGV $$\n");
+    std::filesystem::permissions(Path("forking-host"), std::filesystem::perms::owner_all);
+    TFlashHost host(Path("forking-host"));
+    host.SetDeviceTimeout(20s);
+    ASSERT_EQ(host.Start().English(), "");
+    THostedTamoFlashLibrary tamo(host);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        tamo.DoProgram(3);
+        ADD_FAILURE() << "the call returned";
+    } catch (const TFlashHostFault &fault) {
+        EXPECT_EQ(fault.Kind, TFlashHostFault::TKind::Crashed);
+        EXPECT_EQ(fault.Signal, SIGSEGV);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 TEST_F(TFlashHostTest, AHostThatCannotStartOrSpeaksNonsenseIsNamed) {
     TFlashHost missing(Path("no-such-host"));
     const std::string fault = missing.Start().English();
