@@ -4,16 +4,14 @@
 
 #include "TApplication.h"
 
-#include "ImportedLibraries.h"
+#include "DeviceLibraryStart.h"
 #include "RunJournal.h"
 #include "TranslatedText.h"
 
 #include <cstdio>
 
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
-    TUserText fault = BindImportedCanLibrary();
-    if (fault.Empty())
-        fault = host.Start();
+    const TUserText fault = StartDeviceLibraries(host);
     if (fault.Empty())
         return true;
     const QString text =
@@ -37,8 +35,6 @@ TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashH
                                    std::filesystem::path runLockFile)
     : Application(application), FlashHost(flashHost), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
-    FlashHost.SetNotice(PrintTranslated);
-    FlashHost.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
 }
 
 TProgramServices::~TProgramServices() {

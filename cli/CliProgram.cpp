@@ -10,7 +10,7 @@
 #include "TConsoleView.h"
 #include "UpdatePlan.h"
 
-#include "ImportedLibraries.h"
+#include "DeviceLibraryStart.h"
 #include "JsonVocabulary.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -396,14 +396,10 @@ int RunCli(const QStringList &arguments) {
 
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
-    host.SetDeviceTimeout(options.DeviceTimeout
-                              ? std::chrono::seconds(*options.DeviceTimeout)
-                              : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
-    host.SetNotice(PrintTranslated);
-    TUserText fault = BindImportedCanLibrary();
-    if (fault.Empty())
-        fault = host.Start();
-    if (!fault.Empty())
+    const std::optional<std::chrono::seconds> timeout =
+        options.DeviceTimeout ? std::optional(std::chrono::seconds(*options.DeviceTimeout))
+                              : std::nullopt;
+    if (const TUserText fault = StartDeviceLibraries(host, timeout); !fault.Empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
                     QCoreApplication::translate(
                         "CliProgram",

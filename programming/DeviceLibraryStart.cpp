@@ -1,0 +1,15 @@
+#include "DeviceLibraryStart.h"
+
+#include "ImportedLibraries.h"
+#include "TranslatedText.h"
+
+TUserText StartDeviceLibraries(TFlashHost &host,
+                               std::optional<std::chrono::seconds> deviceTimeout) {
+    host.SetDeviceTimeout(
+        deviceTimeout ? *deviceTimeout : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
+    host.SetNotice(PrintTranslated);
+    TUserText fault = BindImportedCanLibrary();
+    if (fault.Empty())
+        fault = host.Start();
+    return fault;
+}
