@@ -22,10 +22,8 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
-class QStyleOptionViewItem;
 class QTreeWidgetItem;
 class TDeviceChangeMonitor;
 class TDeviceListView;
@@ -115,66 +113,32 @@ public:
     void LoadReadme(const QString &fileName, QPlainTextEdit *memo) {
         TReadmePage::LoadReadme(fileName, memo);
     }
-    // Where the program was started outside a firmware package: asks for one and starts over
-    // in it (its instructions, the current folder, the device list).
-    void OpenPackageBtnClick() { ReadmeSheet->OpenPackageBtnClick(); }
 
     // Device list.
     void RefreshDeviceList() { SelectDevicesSheet->RefreshDeviceList(); }
-    void RefreshBtnClick() { SelectDevicesSheet->RefreshBtnClick(); }
     void WMDeviceChange() { SelectDevicesSheet->WMDeviceChange(); }
-    void ListViewChange() { SelectDevicesSheet->ListViewChange(); }
-    void ListViewSelectItem(QTreeWidgetItem *item, bool selected) {
-        SelectDevicesSheet->ListViewSelectItem(item, selected);
-    }
-    void ListViewDblClick() { SelectDevicesSheet->ListViewDblClick(); }
     void SelectAllBtnClick() { SelectDevicesSheet->SelectAllBtnClick(); }
     void SelectNoneBtnClick() { SelectDevicesSheet->SelectNoneBtnClick(); }
-    void PopupMenu1Popup() { SelectDevicesSheet->PopupMenu1Popup(); }
-    void FlashLEDs1Click() { SelectDevicesSheet->FlashLEDs1Click(); }
-    void FlashSelectedLeds() { SelectDevicesSheet->FlashSelectedLeds(); }
 
     // Rows, by index in list order.
     int RowCount() const { return SelectDevicesSheet->RowCount(); }
     QTreeWidgetItem *Row(int index) const { return SelectDevicesSheet->Row(index); }
     bool RowChecked(int index) const { return SelectDevicesSheet->RowChecked(index); }
     bool RowSelected(int index) const { return SelectDevicesSheet->RowSelected(index); }
-    static QString SubItem(const QTreeWidgetItem *row, int subItem) {
-        return TSelectDevicesPage::SubItem(row, subItem);
-    }
     int32_t RowCard(int index) const { return SelectDevicesSheet->RowCard(index); }
-    QString RowCardText(int index) const { return SelectDevicesSheet->RowCardText(index); }
     QString RowDriver(int index) const { return SelectDevicesSheet->RowDriver(index); }
     int32_t RowChannel(int index) const { return SelectDevicesSheet->RowChannel(index); }
-    QString RowCaption(int index) const { return SelectDevicesSheet->RowCaption(index); }
-    QString RowSerialText(int index) const { return SelectDevicesSheet->RowSerialText(index); }
     QString RowFirmwareVersion(int index) const {
         return SelectDevicesSheet->RowFirmwareVersion(index);
-    }
-    TOfferedVersion RowNewFirmwareVersion(int index) const {
-        return SelectDevicesSheet->RowNewFirmwareVersion(index);
     }
 
     // Firmware catalogue.
     QString GetFirmwareDirectory(const QTreeWidgetItem *row) {
         return SelectDevicesSheet->GetFirmwareDirectory(row);
     }
-    QString GetNewFirmwareVersion(const QString &dir, uint32_t low, uint32_t high) const {
-        return SelectDevicesSheet->GetNewFirmwareVersion(dir, low, high);
-    }
 
     // Release notes.
     static constexpr int ReleaseNotesColumn = TSelectDevicesPage::ReleaseNotesColumn;
-    void ShowReleaseNotes(const QString &dir) { SelectDevicesSheet->ShowReleaseNotes(dir); }
-    bool ReleaseNotesCellUnderMouse(QTreeWidgetItem *&row) const {
-        return SelectDevicesSheet->ReleaseNotesCellUnderMouse(row);
-    }
-    void ListViewCustomDrawSubItem(const QModelIndex &cell, QStyleOptionViewItem &option) const {
-        SelectDevicesSheet->ListViewCustomDrawSubItem(cell, option);
-    }
-    void ListViewMouseMove() { SelectDevicesSheet->ListViewMouseMove(); }
-    void ListViewMouseLeave() { SelectDevicesSheet->ListViewMouseLeave(); }
-    void ListViewClick() { SelectDevicesSheet->ListViewClick(); }
     void ReadMe1Click() { SelectDevicesSheet->ReadMe1Click(); }
 
     // Firmware update; UpdateSheet is the programming run's view.
@@ -182,9 +146,6 @@ public:
     bool Programming() const { return UpdateSheet->Programming(); }
     const TRunReporter &RunReport() const { return UpdateSheet->RunReport(); }
     void SetStatusText(const QString &text) { UpdateSheet->SetStatusText(text); }
-    void Memo1ContextPopup(const QPoint &position) { UpdateSheet->Memo1ContextPopup(position); }
-    void SaveLogAsClick() { UpdateSheet->SaveLogAsClick(); }
-    QStringList LogLines() const { return UpdateSheet->LogLines(); }
     // A signal that would end the program came while a run held the signals: the run stops after
     // the device being written and the window then closes; without a run it closes now.
     void StopSignalReceived(int signal) { UpdateSheet->StopSignalReceived(signal); }

@@ -4,23 +4,14 @@
 
 #include "TApplication.h"
 
-#include "ImportedLibraries.h"
+#include "DeviceLibraryStart.h"
 #include "RunJournal.h"
 #include "TranslatedText.h"
 
 #include <cstdio>
 
-void TakeTimeoutsFromEnvironment(TFlashHost &host) {
-    host.SetDeviceTimeout(TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
-    host.SetCallTimeout(TFlashHost::CallTimeoutFromEnvironment(PrintTranslated));
-}
-
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
-    // Binding in the host has the call timeout too: a library whose loading hangs is given up.
-    TakeTimeoutsFromEnvironment(host);
-    TUserText fault = BindImportedCanLibrary();
-    if (fault.Empty())
-        fault = host.Start();
+    const TUserText fault = StartDeviceLibraries(host);
     if (fault.Empty())
         return true;
     const QString text =
@@ -44,7 +35,6 @@ TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashH
                                    std::filesystem::path runLockFile)
     : Application(application), FlashHost(flashHost), RunLock(std::move(runLockFile)) {
     Application.SetExceptionHandler(&Exceptions);
-    FlashHost.SetNotice(PrintTranslated);
 }
 
 TProgramServices::~TProgramServices() {

@@ -28,15 +28,10 @@
 
 class TApplication;
 
-// Binds every operation of the device libraries, the CAN library in the program and the flash
-// libraries in the flash-library host, which it starts; called before any window appears. A
-// missing library or operation, or a host that cannot start, is said in an error box and on
-// stderr (for a start from a terminal), and the answer is false: the program must end then.
-// The host's limits (VELMORA_DEVICE_TIMEOUT, VELMORA_CALL_TIMEOUT) are taken from the
-// environment first, so that a hang while the libraries are bound is given up too.
+// StartDeviceLibraries, before any window appears. A missing library or operation, or a host
+// that cannot start, is said in an error box and on stderr (for a start from a terminal), and the
+// answer is false: the program must end then.
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host);
-// The device and call timeouts from the environment; a bad value is said on stderr.
-void TakeTimeoutsFromEnvironment(TFlashHost &host);
 
 // Saves the report of every run that a program of ours left cut off (killed, a crash, the power)
 // and tells the user in one message box, naming each device that was being written.
@@ -46,7 +41,7 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
 class TProgramServices {
 public:
     // Makes the exception handler the application's, until the services go. The flash libraries
-    // are reached through the host. The run lock is
+    // are reached through the started host, whose device timeout is the window's. The run lock is
     // the machine's unless another lock file is given.
     TProgramServices(TApplication &application, TFlashHost &flashHost,
                      std::filesystem::path runLockFile = TFileRunLock::DefaultFile());

@@ -1,6 +1,7 @@
 #include "TRunTable.h"
 
 #include "DeviceIcons.h"
+#include "DeviceRow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -48,7 +49,7 @@ public:
 };
 
 QString DeviceText(const TPlanEntry &entry) {
-    return TRunTable::tr("%1, serial %2").arg(entry.Name, entry.Serial);
+    return DeviceWithSerial(entry.Name, entry.Serial);
 }
 
 } // namespace

@@ -23,7 +23,6 @@
 #include "TMessageBox.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -320,8 +319,8 @@ QString TSelectDevicesPage::RowSummary(const QString &caption, const QString &se
 TOfferedVersion TSelectDevicesPage::OfferedVersionFor(const QTreeWidgetItem *row, uint32_t low,
                                                       uint32_t high) const {
     const int32_t card = SubItem(row, DeviceRowLayout::CardNumberSubItem).toInt();
-    const QString device = QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
-                               .arg(row->text(0), SubItem(row, DeviceRowLayout::SerialSubItem));
+    const QString device =
+        DeviceWithSerial(row->text(0), SubItem(row, DeviceRowLayout::SerialSubItem));
     TOfferedFirmware offer = ListedOffer(Service.TamoFlash, Service.OrbelFlash,
                                          SubItem(row, iDrvIndex), card, low, high, device);
     OfferProblem = offer.Problem;

@@ -27,12 +27,10 @@
 TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &exceptions,
                          TSelectDevicesPage &devices, QWidget *parent)
     : QWidget(parent), Memo1(new TProgressLogBox), Service(services), Exceptions(exceptions),
-      Devices(devices), Progress(*this, *Memo1),
-      Reporter(*this, Progress), Observers{&Reporter, &Progress},
-      Run(*this, Reporter, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
-          &Observers, services.StopSignals, services.ShutdownInhibitor) {
+      Devices(devices),
+      Wired(*this, *Memo1, services.TamoFlash, services.OrbelFlash, services.Tone, services.RunLock,
+            services.StopSignals, services.ShutdownInhibitor, services.FlashHost) {
     setObjectName(QStringLiteral("UpdateSheet"));
-    Run.WatchFlashHost(services.FlashHost);
     ProgramBtn = MakeButton(this, "ProgramBtn", tr("&Start Upgrade"), {100, 25});
     Label3 = MakeLabel(this, "Label3", tr("Status:"));
     StatusText = MakeLabel(this, "StatusText", {});
@@ -110,7 +108,7 @@ void TUpdatePage::WireEvents() {
 
 void TUpdatePage::WireProgress() {
     // The table is the run's view: what goes wrong in it must not reach the run.
-    Progress.RunStarting = [this] {
+    Wired.Progress.RunStarting = [this] {
         Exceptions.Run([this] {
             ShowPlan();
             TableShowsRun = true;
@@ -120,13 +118,13 @@ void TUpdatePage::WireProgress() {
             UpdateRunProgressText();
         });
     };
-    Progress.DeviceChanged = [this](int index) {
+    Wired.Progress.DeviceChanged = [this](int index) {
         Exceptions.Run([this, index] {
             ShowDeviceProgress(index);
             ShowTaskbarProgress();
         });
     };
-    Progress.OutcomeDecided = [this](bool success) {
+    Wired.Progress.OutcomeDecided = [this](bool success) {
         Exceptions.Run([this, success] {
             if (Service.Taskbar != nullptr)
                 Service.Taskbar->SetProgress(false, 1);
@@ -136,12 +134,12 @@ void TUpdatePage::WireProgress() {
                 Service.Notifier->Notify(
                     success ? QCoreApplication::translate("ProgrammingRun", "Success!")
                             : QCoreApplication::translate("ProgrammingRun", "Failure!"),
-                    VerdictCounts(Reporter.LastRun()), !success);
+                    VerdictCounts(Wired.Reporter.LastRun()), !success);
         });
     };
-    Progress.ListVerified = [this] {
+    Wired.Progress.ListVerified = [this] {
         Exceptions.Run([this] {
-            ShowVerdicts(Progress, Reporter.LastRun());
+            ShowVerdicts(Wired.Progress, Wired.Reporter.LastRun());
             ElapsedTicks.stop();
             UpdateRunProgressText();
         });
@@ -165,7 +163,7 @@ void TUpdatePage::ShowPlan() {
 }
 
 void TUpdatePage::ShowDeviceProgress(int index) {
-    const TDeviceProgress &device = Progress.Devices().at(size_t(index));
+    const TDeviceProgress &device = Wired.Progress.Devices().at(size_t(index));
     // A row checked during the run gets its row from the list as it is now.
     TPlanEntry entry;
     QIcon icon;
@@ -181,16 +179,16 @@ void TUpdatePage::ShowDeviceProgress(int index) {
         return;
     ShownStage = device.Stage;
     ShownIndex = index;
-    if (index == Progress.Current())
+    if (index == Wired.Progress.Current())
         RunTable->scrollToItem(RunTable->item(row, TRunTable::DeviceColumn));
     UpdateRunProgressText();
 }
 
 void TUpdatePage::ShowTaskbarProgress() {
-    if (Service.Taskbar == nullptr || !Progress.Running())
+    if (Service.Taskbar == nullptr || !Wired.Progress.Running())
         return;
     // Whole per cent only: the taskbar is told of a change, not of every piece.
-    const int percent = int(Progress.Overall() * 100);
+    const int percent = int(Wired.Progress.Overall() * 100);
     if (percent == TaskbarPercent)
         return;
     TaskbarPercent = percent;
@@ -200,10 +198,10 @@ void TUpdatePage::ShowTaskbarProgress() {
 void TUpdatePage::UpdateRunProgressText() {
     QString text;
     if (TableShowsRun) {
-        const qint64 seconds = Progress.ElapsedMs() / 1000;
+        const qint64 seconds = Wired.Progress.ElapsedMs() / 1000;
         text = tr("Device %1 of %2, %3:%4 elapsed")
-                   .arg(std::max(Progress.Position(), 1))
-                   .arg(Progress.Count())
+                   .arg(std::max(Wired.Progress.Position(), 1))
+                   .arg(Wired.Progress.Count())
                    .arg(seconds / 60)
                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     } else if (RunTable->rowCount() == 0) {
@@ -217,7 +215,7 @@ void TUpdatePage::UpdateRunProgressText() {
 }
 
 void TUpdatePage::ProgramBtnClick() {
-    Run.Run();
+    Wired.Run.Run();
 }
 
 void TUpdatePage::UpdateProgramButton() {
@@ -353,7 +351,7 @@ void TUpdatePage::RefreshDeviceList() {
 }
 
 void TUpdatePage::StopSignalReceived(int signal) {
-    if (!Run.RequestStop(signal))
+    if (!Wired.Run.RequestStop(signal))
         window()->close();
 }
 

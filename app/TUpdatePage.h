@@ -7,11 +7,8 @@
 #include "TMainFormServices.h"
 
 #include "THourglass.h"
-#include "TProgrammingRun.h"
 #include "TProgrammingView.h"
-#include "TRunObserverList.h"
-#include "TRunProgress.h"
-#include "TRunReporter.h"
+#include "TReportedRun.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -50,10 +47,10 @@ public:
     QAction *SaveLogAsAction = nullptr;
 
     void ProgramBtnClick();
-    bool Programming() const { return Run.IsRunning(); }
+    bool Programming() const { return Wired.Run.IsRunning(); }
     // Asked when the window is about to close: false while a run goes on, which then closes the
     // window once it has ended.
-    bool QueryClose() { return Run.QueryClose(); }
+    bool QueryClose() { return Wired.Run.QueryClose(); }
     // A signal that would end the program came while a run held the signals: the run stops after
     // the device being written and then closes the window; without a run it closes now.
     void StopSignalReceived(int signal);
@@ -62,11 +59,11 @@ public:
     // the run's outcome stays shown.
     void UpdateProgramButton();
     // The record and report of the last run.
-    const TRunReporter &RunReport() const { return Reporter; }
+    const TRunReporter &RunReport() const { return Wired.Reporter; }
     // Where each device of the last run stands: the run tells it each step, and the run's log
     // passes through it to the log box (the benchmarks drive it as a run would).
-    const TRunProgress &RunProgress() const { return Progress; }
-    TRunProgress &RunProgress() { return Progress; }
+    const TRunProgress &RunProgress() const { return Wired.Progress; }
+    TRunProgress &RunProgress() { return Wired.Progress; }
     // The run table shows the checked rows as the plan of the next run; during a run it shows
     // the run and changes nothing.
     void ShowPlan();
@@ -119,14 +116,9 @@ private:
     TMainFormServices Service;
     TExceptionHandler &Exceptions;
     TSelectDevicesPage &Devices;
-    // Between the run and the log box: where each device stands, for the run table (the run's
-    // log passes through it unchanged).
-    TRunProgress Progress;
-    // Between the run and the progress: keeps each run's record and saves its report.
-    TRunReporter Reporter;
-    // The run tells the reporter each step, then the progress.
-    TRunObserverList Observers;
-    TProgrammingRun Run;
+    // The run, its reporter and its progress, between the run and the log box; the progress is
+    // where each device stands, for the run table.
+    TReportedRun Wired;
     // Ticks the run's elapsed time while a run goes.
     QTimer ElapsedTicks;
     // The table shows a run (the last one, or the one going on), not a plan.

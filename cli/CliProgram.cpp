@@ -10,8 +10,8 @@
 #include "TConsoleView.h"
 #include "UpdatePlan.h"
 
+#include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
-#include "ImportedLibraries.h"
 #include "JsonVocabulary.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -24,11 +24,8 @@
 #include "TFlashHost.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
-#include "TProgrammingRun.h"
+#include "TReportedRun.h"
 #include "TRunLock.h"
-#include "TRunObserverList.h"
-#include "TRunProgress.h"
-#include "TRunReporter.h"
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
@@ -333,22 +330,19 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     view.SetDevices(before);
     view.Checked = plan.Checked();
     TSilentTone tone;
-    // Where each device stands, read on its way from the run to the console; shown as a status
-    // line or a line per device, never with --json.
-    TRunProgress progress(view, log);
-    std::optional<TConsoleProgressLines> lines;
-    if (!json)
-        lines.emplace(progress, output, view);
-    // The run's record, verification, summary and saved report, as in the window; the skipped
-    // devices are listed in it with their reasons.
-    TRunReporter reporter(view, progress);
-    reporter.SetSkipped(SkippedRecords(before, plan));
-    TRunObserverList observers{&reporter, &progress};
     // Shutdown and sleep are held off while the run programs devices, where logind is there.
     TLogindShutdownInhibitor inhibitor;
-    TProgrammingRun run(view, reporter, libraries.Tamo, libraries.Orbel, tone, &lock, &observers,
-                        &stopSignals, &inhibitor);
-    run.WatchFlashHost(&libraries.Host);
+    // The run's record, verification, summary and saved report, as in the window; the skipped
+    // devices are listed in it with their reasons.
+    TReportedRun wired(view, log, libraries.Tamo, libraries.Orbel, tone, &lock, &stopSignals,
+                       &inhibitor, &libraries.Host);
+    wired.Reporter.SetSkipped(SkippedRecords(before, plan));
+    // Where each device stands, read on its way from the run to the console; shown as a status
+    // line or a line per device, never with --json.
+    std::optional<TConsoleProgressLines> lines;
+    if (!json)
+        lines.emplace(wired.Progress, output, view);
+    TProgrammingRun &run = wired.Run;
     running = &run;
 
     try {
@@ -362,7 +356,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     }
     running = nullptr;
     output.StartLine();
-    const TRunRecord &record = reporter.LastRun();
+    const TRunRecord &record = wired.Reporter.LastRun();
     if (arguments.Json)
         PrintStdout(ReportJson(record));
     // Stopped by a signal: the program ends as the signal asked, once the run is over.
@@ -403,17 +397,13 @@ int RunCli(const QStringList &arguments) {
 
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
-    host.SetDeviceTimeout(options.DeviceTimeout
-                              ? std::chrono::seconds(*options.DeviceTimeout)
-                              : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
-    host.SetCallTimeout(options.CallTimeout
-                            ? std::chrono::seconds(*options.CallTimeout)
-                            : TFlashHost::CallTimeoutFromEnvironment(PrintTranslated));
-    host.SetNotice(PrintTranslated);
-    TUserText fault = BindImportedCanLibrary();
-    if (fault.Empty())
-        fault = host.Start();
-    if (!fault.Empty())
+    const std::optional<std::chrono::seconds> timeout =
+        options.DeviceTimeout ? std::optional(std::chrono::seconds(*options.DeviceTimeout))
+                              : std::nullopt;
+    const std::optional<std::chrono::seconds> callTimeout =
+        options.CallTimeout ? std::optional(std::chrono::seconds(*options.CallTimeout))
+                            : std::nullopt;
+    if (const TUserText fault = StartDeviceLibraries(host, timeout, callTimeout); !fault.Empty())
         return Fail(options.Json, ErrorCode::Libraries, CliExit::DeviceFailed,
                     QCoreApplication::translate(
                         "CliProgram",

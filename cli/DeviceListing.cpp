@@ -23,8 +23,7 @@ std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibr
         devices.push_back(
             {reading, ListedOffer(tamo, orbel, reading.Driver, reading.Card, reading.ProductLow,
                                   reading.ProductHigh,
-                                  QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
-                                      .arg(reading.Caption, reading.SerialText()))});
+                                  DeviceWithSerial(reading.Caption, reading.SerialText()))});
     });
     return devices;
 }

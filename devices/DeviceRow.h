@@ -2,6 +2,7 @@
 // and the fixed layout of its row in the list.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,6 +24,11 @@ inline constexpr const char *UnknownCaption = QT_TRANSLATE_NOOP("DeviceRow", "Un
 // The English text; the window shows it in its language.
 inline const QString ReleaseNotesText = QStringLiteral("View");
 } // namespace DeviceRowLayout
+
+// A device in the run's and the lists' sentences: "name, serial N".
+inline QString DeviceWithSerial(const QString &caption, const QString &serial) {
+    return QCoreApplication::translate("ProgrammingRun", "%1, serial %2").arg(caption, serial);
+}
 
 struct TDeviceReading {
     // The device name, or "Unknown" when it could not be read.

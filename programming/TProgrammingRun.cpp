@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "DeviceRow.h"
 #include "LineJoining.h"
 
 #include "PackageLayout.h"
@@ -528,8 +529,7 @@ void TProgrammingRun::WriteLine(const QString &line) {
 }
 
 QString TProgrammingRun::DeviceName(int row) const {
-    return QCoreApplication::translate("ProgrammingRun", "%1, serial %2")
-        .arg(View.RowCaption(row), View.RowSerialText(row));
+    return DeviceWithSerial(View.RowCaption(row), View.RowSerialText(row));
 }
 
 void TProgrammingRun::Failed(TRunState &state) {

@@ -1147,10 +1147,6 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
 <context>
     <name>TRunTable</name>
     <message>
-        <source>%1, serial %2</source>
-        <translation>%1, Seriennummer %2</translation>
-    </message>
-    <message>
         <source>Devices of the run</source>
         <translation>Geräte des Laufs</translation>
     </message>

@@ -9,7 +9,7 @@
 #include "TProgramServices.h"
 #include "Translations.h"
 
-#include "ImportedLibraries.h"
+#include "DeviceLibraryStart.h"
 #include "TranslatedText.h"
 
 #include <QApplication>
@@ -83,11 +83,7 @@ int main(int argc, char **argv) {
     TWatchdog watchdog{std::chrono::seconds(seconds)};
 
     TFlashHost flashHost;
-    TakeTimeoutsFromEnvironment(flashHost);
-    TUserText fault = BindImportedCanLibrary();
-    if (fault.Empty())
-        fault = flashHost.Start();
-    if (!fault.Empty())
+    if (const TUserText fault = StartDeviceLibraries(flashHost); !fault.Empty())
         return Failed(TranslatedText(fault));
     // The walkthrough's run takes a lock of its own: it programs only the bench it is given, and
     // a real run elsewhere on the machine must not make it fail, nor it that run.
