@@ -134,7 +134,22 @@ struct TLibraries {
     THostedTamoFlashLibrary Tamo;
     THostedOrbelFlashLibrary Orbel;
 
-    std::vector<TDeviceListEntry> List() { return ReadDeviceListing(Can, Tamo, Orbel); }
+    // On a terminal, a device whose identification takes long is named while the list waits.
+    std::vector<TDeviceListEntry> List() {
+        if (!::isatty(STDERR_FILENO))
+            return ReadDeviceListing(Can, Tamo, Orbel);
+        QString identifying;
+        Host.SetWaitNotice(std::chrono::seconds(5), [&identifying] {
+            const QString line =
+                QCoreApplication::translate("CliProgram", "Waiting for %1 to be identified...")
+                    .arg(identifying);
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        });
+        auto devices = ReadDeviceListing(
+            Can, Tamo, Orbel, [&identifying](const QString &device) { identifying = device; });
+        Host.SetWaitNotice({}, {});
+        return devices;
+    }
 };
 
 // What an update of each device would be, as the window's run table remarks it: "downgrade",

@@ -14,16 +14,18 @@
 #include <algorithm>
 #include <vector>
 
-std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
-                                                TOrbelFlashLibrary &orbel) {
+std::vector<TDeviceListEntry>
+ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
+                  const std::function<void(const QString &)> &identifying) {
     std::vector<TDeviceListEntry> devices;
     const int32_t count = ReloadAndCountChannels(can);
     // Each row's set is looked up as soon as the row is read, as the window's refresh does.
     ReadDeviceChannels(can, count, [&](const TDeviceReading &reading) {
-        devices.push_back(
-            {reading, ListedOffer(tamo, orbel, reading.Driver, reading.Card, reading.ProductLow,
-                                  reading.ProductHigh,
-                                  DeviceWithSerial(reading.Caption, reading.SerialText()))});
+        const QString device = DeviceWithSerial(reading.Caption, reading.SerialText());
+        if (identifying)
+            identifying(device);
+        devices.push_back({reading, ListedOffer(tamo, orbel, reading.Driver, reading.Card,
+                                                reading.ProductLow, reading.ProductHigh, device)});
     });
     return devices;
 }

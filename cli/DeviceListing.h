@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class TCanLibrary;
@@ -23,9 +24,11 @@ struct TDeviceListEntry {
 };
 
 // Reloads the CAN library and reads every channel; the package is the current directory.
-// Throws TImageReadError when an image of the package cannot be read.
-std::vector<TDeviceListEntry> ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo,
-                                                TOrbelFlashLibrary &orbel);
+// Throws TImageReadError when an image of the package cannot be read. identifying, when given,
+// is told each device ("name, serial N") before its set is looked up.
+std::vector<TDeviceListEntry>
+ReadDeviceListing(TCanLibrary &can, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
+                  const std::function<void(const QString &)> &identifying = {});
 
 // One device as the JSON documents name it: name, serial (as text), card, channel, driver,
 // firmware and offered (version objects; offered null when the package holds none for it), and

@@ -350,6 +350,8 @@ void TFlashHost::SendLocked(const TMessage &message, const TCall *call) {
 }
 
 TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, const TCall *call) {
+    const TClock::time_point sent = TClock::now();
+    bool told = false;
     for (;;) {
         if (std::optional<TMessage> message = Reader.Next())
             return std::move(*message);
@@ -379,9 +381,21 @@ TMessage TFlashHost::ReceiveLocked(std::optional<TClock::time_point> given, cons
                           std::chrono::duration_cast<std::chrono::seconds>(limit).count())}),
                 0, 0, limit);
         }
+        // A person may be told what the program waits for, once a call has been silent long.
+        auto wait = left;
+        if (Waiting && call != nullptr && !given && !told && LimitOf(call) == CallTimeout()) {
+            const auto due = std::chrono::ceil<std::chrono::milliseconds>(sent + WaitNoticeAfter -
+                                                                          TClock::now());
+            if (due <= 0ms) {
+                told = true;
+                Waiting();
+                continue;
+            }
+            wait = std::min(wait, due);
+        }
         pollfd watched[2] = {{Socket, POLLIN, 0}, {HostPidFd, POLLIN, 0}};
         const int ready =
-            ::poll(watched, HostPidFd >= 0 ? 2 : 1, int(std::min<int64_t>(left.count(), INT_MAX)));
+            ::poll(watched, HostPidFd >= 0 ? 2 : 1, int(std::min<int64_t>(wait.count(), INT_MAX)));
         if (ready < 0 && errno != EINTR)
             HostGone(call);
         if (ready <= 0)

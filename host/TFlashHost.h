@@ -77,6 +77,12 @@ public:
 
     // Set before the first call: where the host's notices go (a host that ended between calls).
     void SetNotice(TNotice notice) { Notice = std::move(notice); }
+    // Calling thread: waiting is told when a call (not a programming one) has been silent for
+    // after; none tells nothing. A person at a terminal is told what the program waits for.
+    void SetWaitNotice(std::chrono::milliseconds after, std::function<void()> waiting) {
+        WaitNoticeAfter = after;
+        Waiting = std::move(waiting);
+    }
 
     // Any thread. The silence after which a programming call is given up.
     void SetDeviceTimeout(std::chrono::milliseconds timeout);
@@ -133,6 +139,8 @@ private:
 
     const std::string Program;
     TNotice Notice = PrintEnglish;
+    std::chrono::milliseconds WaitNoticeAfter{0};
+    std::function<void()> Waiting;
     // Where the first host started; later hosts start there too.
     std::string LaunchDirectory;
     std::mutex CallLock;

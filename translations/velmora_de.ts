@@ -247,6 +247,10 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <source>Nothing was updated.</source>
         <translation>Es wurde nichts aktualisiert.</translation>
     </message>
+    <message>
+        <source>Waiting for %1 to be identified...</source>
+        <translation>Warte darauf, dass %1 erkannt wird ...</translation>
+    </message>
 </context>
 <context>
     <name>DeviceChangeMonitor</name>

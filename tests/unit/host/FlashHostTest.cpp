@@ -369,6 +369,9 @@ TEST_F(TFlashHostTest, EveryCallOutsideProgrammingHasTheCallTimeout) {
     WriteBench(Bench + "identify_fault=hang\n");
     TFlashHost host;
     host.SetCallTimeout(500ms);
+    // The person is told once what the program waits for, long before the call is given up.
+    int told = 0;
+    host.SetWaitNotice(200ms, [&told] { ++told; });
     THostedOrbelFlashLibrary orbel(host);
     ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
     const pid_t pid = host.Pid();
@@ -384,6 +387,7 @@ TEST_F(TFlashHostTest, EveryCallOutsideProgrammingHasTheCallTimeout) {
             << fault.Text.English();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(told, 1);
     EXPECT_FALSE(Alive(pid));
     // A fresh host serves the next call.
     WriteBench(Bench);
@@ -397,7 +401,7 @@ TEST_F(TFlashHostTest, ACrashIsKnownByTheHostsExitThoughAHelperKeepsItsSocket) {
     WriteFile("forking-host", "#!/bin/sh\n"
                               "printf '\\005\\000\\000\\000\\001\\000\\000\\000\\000' >&3\n"
                               "head -c 1 <&3 >/dev/null\n"
-                              "sleep 30 &\n"
+                              "sleep 10 </dev/null >/dev/null 2>&1 &\n"
                               "kill -SEGV $$\n");
     std::filesystem::permissions(Path("forking-host"), std::filesystem::perms::owner_all);
     TFlashHost host(Path("forking-host"));
