@@ -122,8 +122,8 @@ struct TImportedNoUiFixture {
     }
 };
 
-// Programs the device through the host as the run does: the real worker waits for the call while
-// the window's thread reads each piece from the host, joins it into the log and acknowledges it.
+// Programs the device through the host as the run does, with the real worker: each piece the
+// library prints in the host reaches the window's log before the library prints the next.
 void BM_HostedLogHandOffToWindow(benchmark::State &state) {
     auto &fixture = Kept<THostedHandOffFixture>();
     fixture.Bench.Use();
@@ -171,9 +171,10 @@ BENCHMARK(BM_ImportedLibraryNoUi)
 
 // ---- Run overhead: a run over 64 devices, the libraries hosted or in the program ----
 
-// The two runs write the same files and flush them as often; on this kind of virtual disk a flush
-// takes from 0.3 to several milliseconds, so the flushes' spread alone (about 6 a device) would be
-// larger than the host's cost that the row compares. In memory they cost nothing on either side.
+// The two runs write the same files and flush them as often (about 6 a device); on this kind of
+// virtual disk a flush takes from 0.3 to several milliseconds, so the flushes' spread alone would
+// be as large as the host's cost that the row compares. In memory they cost nothing on either
+// side; what the flushes cost a run is the run overhead row's, which keeps its files on disk.
 struct TRunBench : TStandInBench {
     TRunBench() : TStandInBench(RunDevices, 0, true) {}
 };

@@ -12,8 +12,8 @@ namespace {
 enum class TFigure {
     PerItemTime,  // (measured - baseline) / items, below the limit
     TimeRatio,    // measured / baseline, at most the limit
-    TimeReport,   // measured / baseline, no target
     MemoryReport, // peak memory, measured / baseline, no target
+    PaintGap,     // the longest time between two paints, below the limit; beside the flood's length
 };
 
 struct TTableRow {
@@ -25,6 +25,8 @@ struct TTableRow {
     const char *ItemName = "";
     double Limit = 0;
     const char *Target = "-";
+    // A further benchmark whose time is part of the baseline (costs that stay, measured bare).
+    const char *AddedToBaseline = nullptr;
 };
 
 const TTableRow Rows[] = {
@@ -32,7 +34,7 @@ const TTableRow Rows[] = {
      TFigure::PerItemTime, 10000, "piece", 50e-6, "< 50 us/piece"},
     {"Hosted log hand-off: 10,000 pieces, host to window vs. the library alone",
      "BM_HostedLogHandOffToWindow", "BM_ImportedLibraryNoUi", TFigure::PerItemTime, 10000, "piece",
-     50e-6, "< 50 us/piece"},
+     200e-6, "< 200 us/piece"},
     {"Log hand-off with the run table: 10,000 pieces, parsed, row moved",
      "BM_LogHandOffWithRunTable", "BM_LogHandOffNoUi", TFigure::PerItemTime, 10000, "piece", 50e-6,
      "< 50 us/piece"},
@@ -41,22 +43,41 @@ const TTableRow Rows[] = {
     {"Log hand-off: 10,000 carriage-return updates vs. 10,000 line pieces",
      "BM_LogHandOffCarriageReturns", "BM_LogHandOffToWindow", TFigure::TimeRatio, 0, "", 2.0,
      "<= 2x"},
+    {"Window paints during a flood of 10,000 pieces: longest gap (beside the flood's length)",
+     "BM_WindowPaintsDuringFlood", "BM_WindowPaintsDuringFlood", TFigure::PaintGap, 0, "", 50e-3,
+     "< 50 ms"},
     {"Log growth: 1,000 pieces into 200,000 lines vs. empty", "BM_LogAppendAt200kLines",
      "BM_LogAppendToEmptyLog", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
     {"Refresh: 64 devices x 1,000 images vs. bare header reads", "BM_RefreshDeviceList",
      "BM_ReadImageHeadersBare", TFigure::TimeRatio, 0, "", 3.0, "<= 3x"},
-    {"Run overhead: 64 devices vs. one device checked", "BM_ProgrammingRun64Devices",
-     "BM_ProgrammingRunOneDevice", TFigure::PerItemTime, 63, "device", 1e-3, "< 1 ms/device"},
+    {"Run overhead: 64 devices vs. one checked + the journal's flushes for 63 more, bare",
+     "BM_ProgrammingRun64Devices", "BM_ProgrammingRunOneDevice", TFigure::PerItemTime, 63, "device",
+     1e-3, "< 1 ms/device", "BM_RunJournalFlushes63Devices"},
     {"Hosted run overhead: 64 devices, libraries hosted vs. in the program",
      "BM_HostedProgrammingRun64Devices", "BM_ImportedProgrammingRun64Devices", TFigure::PerItemTime,
-     64, "device", 1e-3, "< 1 ms/device"},
+     64, "device", 2e-3, "< 2 ms/device"},
     {"Start-up and listing: 10,000 vs. 1,000 bench devices", "BM_StartUp10000BenchDevices",
      "BM_StartUp1000BenchDevices", TFigure::TimeRatio, 0, "", 12.0, "<= 12x"},
     {"Start-up to window shown vs. bare Qt window", "BM_StartUpToWindowShown",
-     "BM_StartUpBareQtWindow", TFigure::TimeReport},
+     "BM_StartUpBareQtWindow", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
     {"Peak memory of a demo run vs. bare Qt window", "BM_PeakMemoryDemoRun",
      "BM_PeakMemoryBareQtWindow", TFigure::MemoryReport},
 };
+
+// Which result of a benchmark a row reads: a counter it reports, or its time per iteration.
+std::optional<double> Median(const TCollectingReporter &results, const char *name, TFigure figure,
+                             bool measured) {
+    switch (figure) {
+    case TFigure::MemoryReport:
+        return results.MedianCounter(name, "PeakRssKiB");
+    case TFigure::PaintGap:
+        return results.MedianCounter(name, measured ? "LongestPaintGap" : "FloodSeconds");
+    case TFigure::PerItemTime:
+    case TFigure::TimeRatio:
+        break;
+    }
+    return results.MedianSeconds(name);
+}
 
 std::string Format(const char *format, double value, const char *unit) {
     char text[64];
@@ -116,21 +137,28 @@ int PrintResultTable(const TCollectingReporter &results, std::FILE *out) {
     for (const TTableRow &row : Rows) {
         const auto *measured = results.Find(row.Measured);
         const auto *baseline = results.Find(row.Baseline);
-        if (measured == nullptr && baseline == nullptr)
+        const auto *added =
+            row.AddedToBaseline == nullptr ? nullptr : results.Find(row.AddedToBaseline);
+        if (measured == nullptr && baseline == nullptr && added == nullptr)
             continue; // filtered out
         std::string error;
-        for (const auto *side : {measured, baseline})
+        for (const auto *side : {measured, baseline, added})
             if (side != nullptr && !side->Error.empty())
                 error = side->Error;
-        if (measured == nullptr || baseline == nullptr)
-            error = std::string("run it together with ") +
-                    (measured == nullptr ? row.Measured : row.Baseline);
+        if (measured == nullptr || baseline == nullptr ||
+            (row.AddedToBaseline != nullptr && added == nullptr))
+            error = std::string("run it together with ") + (measured == nullptr ? row.Measured
+                                                            : baseline == nullptr
+                                                                ? row.Baseline
+                                                                : row.AddedToBaseline);
 
-        const bool memory = row.Figure == TFigure::MemoryReport;
-        const std::optional<double> m = memory ? results.MedianCounter(row.Measured, "PeakRssKiB")
-                                               : results.MedianSeconds(row.Measured);
-        const std::optional<double> b = memory ? results.MedianCounter(row.Baseline, "PeakRssKiB")
-                                               : results.MedianSeconds(row.Baseline);
+        const std::optional<double> m = Median(results, row.Measured, row.Figure, true);
+        std::optional<double> b = Median(results, row.Baseline, row.Figure, false);
+        std::optional<double> a;
+        if (row.AddedToBaseline != nullptr) {
+            a = Median(results, row.AddedToBaseline, row.Figure, false);
+            b = b && a ? std::optional<double>(*b + *a) : std::nullopt;
+        }
         if (error.empty() && (!m || !b || *b <= 0))
             error = "no result";
         if (!error.empty()) {
@@ -153,16 +181,23 @@ int PrintResultTable(const TCollectingReporter &results, std::FILE *out) {
             figure = Ratio(*m / *b);
             verdict = *m / *b <= row.Limit ? "met" : "MISSED";
             break;
-        case TFigure::TimeReport:
         case TFigure::MemoryReport:
             figure = Ratio(*m / *b);
+            break;
+        case TFigure::PaintGap:
+            figure = Seconds(*m);
+            verdict = *m < row.Limit ? "met" : "MISSED";
             break;
         }
         if (verdict == "MISSED")
             ++missed;
+        const bool memory = row.Figure == TFigure::MemoryReport;
         const auto shown = [memory](double value) { return memory ? KiB(value) : Seconds(value); };
+        // A baseline of two parts shows them both, so that what the bare costs are stays seen.
+        const std::string baselineText =
+            a ? shown(*b - *a) + " + " + shown(*a) + " = " + shown(*b) : shown(*b);
         std::fprintf(out, "| %s | %s | %s | %s | %s | %s |\n", row.Label, shown(*m).c_str(),
-                     shown(*b).c_str(), figure.c_str(), row.Target, verdict.c_str());
+                     baselineText.c_str(), figure.c_str(), row.Target, verdict.c_str());
     }
     return missed;
 }

@@ -23,8 +23,11 @@ void TCollectingReporter::ReportRuns(const std::vector<Run> &runs) {
         if (Verbose && !results.Seconds.empty())
             std::fprintf(stderr, "\n  %s: %.6f s", run.run_name.function_name.c_str(),
                          results.Seconds.back());
-        for (const auto &[name, counter] : run.counters)
+        for (const auto &[name, counter] : run.counters) {
             results.Counters[name].push_back(counter.value);
+            if (Verbose)
+                std::fprintf(stderr, ", %s %g", name.c_str(), counter.value);
+        }
     }
     std::fputc('.', stderr);
 }

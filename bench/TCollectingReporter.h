@@ -11,7 +11,7 @@
 
 class TCollectingReporter final : public benchmark::BenchmarkReporter {
 public:
-    // Verbose: a line a repetition on stderr, with its time per iteration.
+    // Verbose: a line a repetition on stderr, with its time per iteration and its counters.
     explicit TCollectingReporter(bool verbose) : Verbose(verbose) {}
 
     struct TResults {
