@@ -16,7 +16,30 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// Ends a wait once the window it watches is exposed.
+class TExposeWatch : public QObject {
+public:
+    explicit TExposeWatch(QEventLoop &loop) : Loop(loop) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose)
+            Loop.quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop &Loop;
+};
+
+} // namespace
 
 TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -160,7 +183,39 @@ void TMainForm::showEvent(QShowEvent *event) {
     if (Shown)
         return;
     Shown = true;
+    FormShowDue = true;
+}
+
+void TMainForm::setVisible(bool visible) {
+    // The show event comes before the display has the window: the first list is read once the
+    // window is on the display.
+    QWidget::setVisible(visible);
+    if (!visible || !std::exchange(FormShowDue, false))
+        return;
+    // Reading the first list may wait on a library up to its call timeout: the person sees the
+    // window before it is read, and the hourglass while it is.
+    PaintOnceShown();
     ExceptionHandler.Run([this] { FormShow(); });
+    // What FormShow changed (the tabs hidden, the instructions) is laid out before show returns,
+    // as it was when the window was laid out after it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void TMainForm::PaintOnceShown() {
+    QWindow *const window = windowHandle();
+    if (window == nullptr)
+        return;
+    if (!window->isExposed()) {
+        // The display shows a window once it has exposed it; that takes a moment, at most a
+        // second here.
+        QEventLoop loop;
+        TExposeWatch watch(loop);
+        window->installEventFilter(&watch);
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        window->removeEventFilter(&watch);
+    }
+    repaint();
 }
 
 void TMainForm::FormShow() {

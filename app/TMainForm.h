@@ -164,6 +164,9 @@ protected:
     virtual void Pause(int milliseconds);
 
     void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
+    // Paints the window as soon as the display shows it.
+    void PaintOnceShown();
     // A close during a programming run waits for the run's end; the window then closes.
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -175,4 +178,6 @@ private:
 
     std::unique_ptr<TKeyboardRules> Keys;
     bool Shown = false;
+    // Shown, and FormShow is still to come.
+    bool FormShowDue = false;
 };

@@ -215,6 +215,37 @@ private slots:
         QVERIFY(window.Fakes.Messages.Errors.isEmpty());
     }
 
+    // The first list may wait on a library for its whole call timeout: by then the window is
+    // painted; the hourglass shows while the devices are read.
+    void paintedBeforeTheFirstListIsRead() {
+        TWindowFixture window;
+        window.Fakes.Can.AddDevice("Leaf", "qcanl", 3, 1);
+        // Any of the window's widgets painted counts: the window has been drawn.
+        struct TPaintCount : QObject {
+            QWidget *Window = nullptr;
+            int Paints = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override {
+                auto *widget = qobject_cast<QWidget *>(watched);
+                if (event->type() == QEvent::Paint && widget != nullptr &&
+                    widget->window() == Window)
+                    ++Paints;
+                return QObject::eventFilter(watched, event);
+            }
+        } painted;
+        painted.Window = &window.Form;
+        qApp->installEventFilter(&painted);
+        int paintsAtFirstCount = -1;
+        window.Fakes.Can.OnCall = [&](const std::string &call) {
+            if (call == "canGetNumberOfChannels" && paintsAtFirstCount < 0)
+                paintsAtFirstCount = painted.Paints;
+        };
+        QVERIFY(ShowWindow(window.Form));
+        QVERIFY(paintsAtFirstCount > 0);
+        QCOMPARE(window.Form.RowCount(), 1);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        qApp->removeEventFilter(&painted);
+    }
+
     void navigationFollowsTheCheckBoxes() {
         TThreeDevicesWindow window;
         TMainForm &form = window.Form;
