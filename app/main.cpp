@@ -87,6 +87,10 @@ int main(int argc, char **argv) {
         return AnswerWithoutWindow(arguments);
     }
 
+    // The flash libraries run in a host process of ours, which lives as long as the window. It
+    // binds them while the toolkit starts.
+    TFlashHost flashHost;
+    flashHost.Launch();
     ToolkitHandler = qInstallMessageHandler(WhileStarting);
     TApplication application(argc, argv);
     qInstallMessageHandler(ToolkitHandler);
@@ -96,8 +100,6 @@ int main(int argc, char **argv) {
     InstallTranslations();
     QApplication::setApplicationDisplayName(
         QCoreApplication::translate("TMainForm", "Velmora Firmware update"));
-    // The flash libraries run in a host process of ours, which lives as long as the window.
-    TFlashHost flashHost;
     {
         TQtMessageBox messages;
         if (!BindDeviceLibraries(messages, flashHost))

@@ -12,6 +12,7 @@
 #include "TMainForm.h"
 #include "TTestServices.h"
 
+#include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
@@ -20,7 +21,9 @@
 #include "TOrbelFlashLibrary.h"
 #include "TTamoFlashLibrary.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTreeWidgetItem>
 #include <QWidget>
@@ -47,6 +50,27 @@ void ReportPeakMemory() {
             Report(line.c_str());
 }
 
+// Says "shown" the moment a widget of the window is first painted: the person sees the window
+// from then on, whatever it goes on to read.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(QWidget &window) : Window(window) { qApp->installEventFilter(this); }
+    ~TFirstPaint() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!Said && event->type() == QEvent::Paint && widget != nullptr &&
+            widget->window() == &Window) {
+            Said = true;
+            Report("shown");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool Said = false;
+
+private:
+    QWidget &Window;
+};
+
 void ProcessPendingMessages() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -62,10 +86,14 @@ bool Programmable(const QString &caption) {
            caption != QStringLiteral("Velmora Orbel USB HS rev B");
 }
 
-int RunWindow(TApplication &application, bool programDevices) {
-    // As the program has them: the flash libraries in the flash-library host.
+int RunWindow(TApplication &application, TFlashHost &host, bool programDevices) {
+    // As the program has them: the flash libraries in the flash-library host, bound before the
+    // window is made.
+    if (const TUserText fault = StartDeviceLibraries(host); !fault.Empty()) {
+        std::fprintf(stderr, "velmora-bench-child: %s\n", fault.English().c_str());
+        return 1;
+    }
     TImportedCanLibrary can;
-    TFlashHost host;
     THostedTamoFlashLibrary tamo(host);
     THostedOrbelFlashLibrary orbel(host);
     TRecordingTone tone;
@@ -81,9 +109,13 @@ int RunWindow(TApplication &application, bool programDevices) {
     TMainFormServices services{can, tamo, orbel, tone, messages, documents};
     services.FlashHost = &host;
     TMainForm form(services);
-    form.show();
-    ProcessPendingMessages();
-    Report("shown");
+    {
+        const TFirstPaint painted(form);
+        form.show();
+        ProcessPendingMessages();
+        if (!painted.Said)
+            Report("shown");
+    }
     Report(("rows " + std::to_string(form.RowCount())).c_str());
     if (!programDevices)
         return 0;
@@ -121,17 +153,23 @@ int main(int argc, char **argv) {
     try {
         if (!bare)
             TCurrentDirectory::Set(argv[2]);
+        // As the program: the host binds the libraries while the toolkit starts.
+        TFlashHost host;
+        if (!bare)
+            host.Launch();
         TApplication application(argc, argv);
         if (bare) {
             QWidget window;
             window.resize(800, 433);
+            const TFirstPaint painted(window);
             window.show();
             ProcessPendingMessages();
-            Report("shown");
+            if (!painted.Said)
+                Report("shown");
             ReportPeakMemory();
             return 0;
         }
-        const int result = RunWindow(application, demoRun);
+        const int result = RunWindow(application, host, demoRun);
         ReportPeakMemory();
         return result;
     } catch (const std::exception &error) {

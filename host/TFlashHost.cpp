@@ -172,12 +172,26 @@ std::chrono::milliseconds TFlashHost::LimitOf(const TCall *call) const {
 
 TUserText TFlashHost::Start() {
     const std::lock_guard lock(CallLock);
-    if (HostPid.load() != 0)
+    if (HostPid.load() != 0 && !HelloDue)
         return {};
     return StartLocked();
 }
 
+void TFlashHost::Launch() {
+    const std::lock_guard lock(CallLock);
+    // A host that cannot be started is told by Start, which tries again.
+    if (HostPid.load() == 0)
+        LaunchLocked();
+}
+
 TUserText TFlashHost::StartLocked() {
+    if (HostPid.load() == 0)
+        if (TUserText fault = LaunchLocked(); !fault.Empty())
+            return fault;
+    return HelloDue ? AwaitHelloLocked() : TUserText();
+}
+
+TUserText TFlashHost::LaunchLocked() {
     if (LaunchDirectory.empty())
         LaunchDirectory = CurrentDirectory();
     int sockets[2];
@@ -232,7 +246,12 @@ TUserText TFlashHost::StartLocked() {
     if (HostPidFd >= 0)
         ::fcntl(HostPidFd, F_SETFD, FD_CLOEXEC);
     Reader = TFrameReader();
+    HelloDue = true;
+    return {};
+}
 
+TUserText TFlashHost::AwaitHelloLocked() {
+    HelloDue = false;
     // The host binds the libraries and says how that went.
     try {
         const TMessage hello = ReceiveLocked(TClock::now() + CallTimeout(), nullptr);
@@ -287,7 +306,7 @@ int32_t TFlashHost::Register(TLibrary library, TPrintfCallback cb) {
     // Known before the call, so that the output of the call itself goes to it.
     Callbacks[LibraryIndex(library)] = cb;
     ForgetIdleDeathLocked();
-    if (HostPid.load() == 0) {
+    if (HostPid.load() == 0 || HelloDue) {
         // A registration is the first word of a fresh host's library anyway.
         Registered[LibraryIndex(library)] = false;
         if (TUserText fault = StartLocked(); !fault.Empty())
@@ -305,7 +324,7 @@ TResult TFlashHost::Call(TCall call) {
                               Said(VELMORA_TRANSLATE_NOOP(
                                   "FlashHost", "the flash libraries are busy with another call")));
     ForgetIdleDeathLocked();
-    if (HostPid.load() == 0)
+    if (HostPid.load() == 0 || HelloDue)
         if (TUserText fault = StartLocked(); !fault.Empty())
             throw TFlashHostFault(TFlashHostFault::TKind::Unavailable, fault);
     return CallLocked(call);
@@ -451,6 +470,7 @@ void TFlashHost::ForgetIdleDeathLocked() {
                      ? TUserText(SignalName(WTERMSIG(status)))
                      : TUserText("FlashHost", VELMORA_TRANSLATE_NOOP("FlashHost", "it exited"))}));
     HostPid = 0;
+    HelloDue = false;
     ClosePidFdLocked();
     CloseLocked();
 }
@@ -482,6 +502,7 @@ int TFlashHost::ReapLocked(std::chrono::milliseconds grace) {
         std::this_thread::sleep_for(2ms);
     }
     HostPid = 0;
+    HelloDue = false;
     ClosePidFdLocked();
     return status;
 }

@@ -74,6 +74,9 @@ public:
     // bound, else the sentence why not (the library's file and the loader's reason, or why the
     // host cannot start). Also called by the first call when nobody started the host.
     TUserText Start();
+    // Starts the host without waiting for it to bind the libraries, so that the program can make
+    // its window meanwhile; Start (or the first call) then waits for its word.
+    void Launch();
 
     // Set before the first call: where the host's notices go (a host that ended between calls).
     void SetNotice(TNotice notice) { Notice = std::move(notice); }
@@ -117,6 +120,9 @@ private:
     using TClock = std::chrono::steady_clock;
 
     TUserText StartLocked();
+    // Spawns the host; its word on the libraries is then due.
+    TUserText LaunchLocked();
+    TUserText AwaitHelloLocked();
     void SendLocked(const FlashHostProtocol::TMessage &message,
                     const FlashHostProtocol::TCall *call);
     // The next message from the host. Waits at most until the deadline when one is given, else
@@ -148,6 +154,8 @@ private:
     // Readable once the host has ended.
     int HostPidFd = -1;
     std::atomic<pid_t> HostPid{0};
+    // The host was launched and has not yet said whether it bound the libraries.
+    bool HelloDue = false;
     FlashHostProtocol::TFrameReader Reader;
     std::atomic<int64_t> TimeoutMs{std::chrono::milliseconds(DefaultDeviceTimeout).count()};
     std::atomic<int64_t> CallTimeoutMs{std::chrono::milliseconds(DefaultCallTimeout).count()};

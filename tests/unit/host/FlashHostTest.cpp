@@ -293,6 +293,25 @@ TEST_F(TFlashHostTest, ACallSilentForTheTimeoutIsEndedWithItsHost) {
     EXPECT_FALSE(host.Silence().has_value());
 }
 
+// Launched while the program makes its window, the host binds the libraries meanwhile; Start then
+// only waits for its word, and the first call is served by that same host.
+TEST_F(TFlashHostTest, AHostLaunchedEarlyIsTheOneStartAndTheCallsUse) {
+    TFlashHost host;
+    host.Launch();
+    const pid_t launched = host.Pid();
+    ASSERT_NE(launched, 0);
+    EXPECT_EQ(host.Start().English(), "");
+    EXPECT_EQ(host.Pid(), launched);
+    THostedOrbelFlashLibrary orbel(host);
+    EXPECT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    EXPECT_EQ(host.Pid(), launched);
+
+    TFlashHost unstarted; // the first call waits for the launched host's word itself
+    unstarted.Launch();
+    THostedOrbelFlashLibrary first(unstarted);
+    EXPECT_EQ(first.SetFilenameOrbel("orbelflash.ini"), 0);
+}
+
 TEST_F(TFlashHostTest, TheTerminalsSignalsDoNotEndTheHost) {
     TFlashHost host;
     ASSERT_EQ(host.Start().English(), "");
@@ -360,6 +379,7 @@ TEST_F(TFlashHostTest, EveryCallOutsideProgrammingHasTheCallTimeout) {
     std::filesystem::permissions(Path("silent-host"), std::filesystem::perms::owner_all);
     TFlashHost silent(Path("silent-host"));
     silent.SetCallTimeout(500ms);
+    silent.Launch(); // launched early, as the window does; the limit holds from Start on
     auto start = std::chrono::steady_clock::now();
     const std::string said = silent.Start().English();
     EXPECT_NE(said.find("did not start"), std::string::npos) << said;
@@ -421,6 +441,7 @@ TEST_F(TFlashHostTest, ACrashIsKnownByTheHostsExitThoughAHelperKeepsItsSocket) {
 
 TEST_F(TFlashHostTest, AHostThatCannotStartOrSpeaksNonsenseIsNamed) {
     TFlashHost missing(Path("no-such-host"));
+    missing.Launch(); // what cannot be launched is told by Start
     const std::string fault = missing.Start().English();
     EXPECT_NE(fault.find("no-such-host cannot be started (No such file or directory)"),
               std::string::npos)
