@@ -143,23 +143,24 @@ private:
     void *Handle = nullptr;
 };
 
-// The program binds at start; this is for tools and tests that make no start of their own.
+// Every program of ours binds before its first call (ImportedLibraries.h); a call before that is
+// a fault of the program, said instead of a crash.
+[[noreturn]] void NotBound(const char *sentence) {
+    throw TUserError(TUserText("ImportedLibraries", sentence));
+}
+
 const TCanImports &CanImports() {
     if (const TCanImports *imports = CanBound.load(std::memory_order_acquire))
         return *imports;
-    TUserText fault = BindImportedCanLibrary();
-    if (!fault.Empty())
-        throw TUserError(std::move(fault));
-    return *CanBound.load(std::memory_order_acquire);
+    NotBound(VELMORA_TRANSLATE_NOOP("ImportedLibraries",
+                                    "The CAN interface library was called before it was bound."));
 }
 
 const TFlashImports &FlashImports() {
     if (const TFlashImports *imports = FlashBound.load(std::memory_order_acquire))
         return *imports;
-    TUserText fault = BindImportedFlashLibraries();
-    if (!fault.Empty())
-        throw TUserError(std::move(fault));
-    return *FlashBound.load(std::memory_order_acquire);
+    NotBound(VELMORA_TRANSLATE_NOOP("ImportedLibraries",
+                                    "A flash library was called before it was bound."));
 }
 
 } // namespace

@@ -437,6 +437,14 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <source>The device library %1 lacks the operation %2.</source>
         <translation>Der Gerätebibliothek %1 fehlt die Operation %2.</translation>
     </message>
+    <message>
+        <source>The CAN interface library was called before it was bound.</source>
+        <translation>Die CAN-Schnittstellenbibliothek wurde aufgerufen, bevor sie eingebunden war.</translation>
+    </message>
+    <message>
+        <source>A flash library was called before it was bound.</source>
+        <translation>Eine Flash-Bibliothek wurde aufgerufen, bevor sie eingebunden war.</translation>
+    </message>
 </context>
 <context>
     <name>Launch</name>

@@ -1,6 +1,7 @@
 // The whole program on the demo package: the real window over the real stand-in libraries, the
 // flash libraries in the flash-library host as the program has them, with the demo bench of
 // attached devices and the stand-ins' call trace.
+#include "ImportedLibraries.h"
 #include "TDemoRunFixture.h"
 
 #include <QApplication>
@@ -54,6 +55,11 @@ QStringList CallsOf(const QStringList &trace, const QStringList &names) {
 // host is held to (theHostChangesNothingTheLibrariesSee). Every other run here goes through the
 // host, as the programs' runs do.
 struct TInProcessStandInServices {
+    // Bound in the test's own process, as the host binds them in its.
+    TInProcessStandInServices() {
+        if (const TUserText fault = BindImportedFlashLibraries(); !fault.Empty())
+            qWarning("The flash libraries cannot be bound: %s", fault.English().c_str());
+    }
     TImportedCanLibrary Can;
     TImportedTamoFlashLibrary TamoFlash;
     TImportedOrbelFlashLibrary OrbelFlash;

@@ -33,14 +33,14 @@ private slots:
             qPrintable(text));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
 
-        // Whatever calls the bindings without that start hears the same, and lives.
+        // Whatever calls the bindings without a start that bound them is told so, and lives.
         TImportedTamoFlashLibrary tamo;
         try {
             tamo.DoProgram(3);
             QFAIL("DoProgram was called through a library that lacks it");
         } catch (const std::runtime_error &error) {
-            QVERIFY2(QString::fromLocal8Bit(error.what()).contains(QStringLiteral("DoProgram")),
-                     error.what());
+            QCOMPARE(QString::fromLocal8Bit(error.what()),
+                     QStringLiteral("A flash library was called before it was bound."));
         }
     }
 

@@ -3,6 +3,8 @@
 // of the test's own, and the window's services over the stand-ins in their host.
 #pragma once
 
+#include "DeviceLibraryStart.h"
+
 #include "DemoBench.h"
 #include "TEnvironmentGuard.h"
 #include "THostedStandInServices.h"
@@ -27,7 +29,9 @@ public:
             return false;
         StateVariable.emplace("XDG_STATE_HOME",
                               (stateHome.isEmpty() ? StateHome : stateHome).toLocal8Bit());
-        const TUserText fault = Window.Host.Start();
+        // As the programs start: the CAN library bound in the process, the flash libraries in
+        // the host.
+        const TUserText fault = StartDeviceLibraries(Window.Host);
         if (!fault.Empty())
             qWarning("The flash-library host did not start: %s", fault.English().c_str());
         return fault.Empty();

@@ -3,6 +3,7 @@
 // a device for every road a device can take, and a view without widgets (TBenchView) that reads
 // its rows as the window does.
 #include "DemoBench.h"
+#include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "ProgressLog.h"
 #include "QStringPrinter.h"
@@ -132,7 +133,7 @@ class RunReportThroughStandIns : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Demo.Enter());
-        ASSERT_EQ(Host.Start().English(), "");
+        ASSERT_EQ(StartDeviceLibraries(Host).English(), "");
         Settings.Folder = Demo.Work.filePath(QStringLiteral("state/velmora-firmware-update/runs"));
     }
 
