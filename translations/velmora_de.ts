@@ -674,6 +674,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>the package folder cannot be entered again (%1)</source>
         <translation>der Paketordner kann nicht wieder betreten werden (%1)</translation>
     </message>
+    <message>
+        <source>The run was asked to stop (%1) while the devices are restarted: every device is restarted, the run is reported, and then the program ends.</source>
+        <translation>Der Lauf soll anhalten (%1), während die Geräte neu gestartet werden: Jedes Gerät wird neu gestartet, der Lauf wird abgeschlossen und sein Bericht gespeichert, dann endet das Programm.</translation>
+    </message>
+    <message>
+        <source>The run was asked to stop (%1) after the devices were restarted: the run is reported, and then the program ends.</source>
+        <translation>Der Lauf soll anhalten (%1), nachdem die Geräte neu gestartet wurden: Der Lauf wird abgeschlossen und sein Bericht gespeichert, dann endet das Programm.</translation>
+    </message>
+    <message>
+        <source>The run is being reported (%1 again); the program ends once it is.</source>
+        <translation>Der Lauf wird gerade abgeschlossen (erneut %1); das Programm endet, sobald das geschehen ist.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressParser</name>
