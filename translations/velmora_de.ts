@@ -1048,6 +1048,13 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
 </context>
 <context>
+    <name>SessionBus</name>
+    <message>
+        <source>The desktop is not told of the run: the session bus did not answer within %1 s (%2).</source>
+        <translation>Der Desktop erfährt nichts vom Lauf: Der Sitzungsbus hat nicht innerhalb von %1 s geantwortet (%2).</translation>
+    </message>
+</context>
+<context>
     <name>ShutdownInhibitor</name>
     <message>
         <source>there is no system bus (%1)</source>
@@ -1076,6 +1083,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>no reason given</source>
         <translation>ohne Angabe eines Grundes</translation>
+    </message>
+    <message>
+        <source>the system bus did not answer within %1 s (%2)</source>
+        <translation>der Systembus hat nicht innerhalb von %1 s geantwortet (%2)</translation>
     </message>
 </context>
 <context>
