@@ -407,6 +407,10 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <source>VELMORA_CALL_TIMEOUT is no number of seconds from 1 to %1: the call timeout stays %2 seconds.</source>
         <translation>VELMORA_CALL_TIMEOUT ist keine Anzahl Sekunden von 1 bis %1: Die Wartezeit für Aufrufe bleibt %2 Sekunden.</translation>
     </message>
+    <message>
+        <source>LD_LIBRARY_PATH names folders that are empty or relative (%1): the flash libraries are loaded without them, never from the package folder.</source>
+        <translation>LD_LIBRARY_PATH nennt leere oder relative Ordner (%1): Die Flash-Bibliotheken werden ohne sie geladen, nie aus dem Paketordner.</translation>
+    </message>
 </context>
 <context>
     <name>ImageHeaderReader</name>
