@@ -45,11 +45,20 @@ void TRunReporter::WriteJournal() {
         const QString reports = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
         const QString folder =
             Settings.JournalFolder.isEmpty() ? QFileInfo(reports).path() : Settings.JournalFolder;
-        QDir().mkpath(folder);
+        // The folder's own reason, where it cannot be made: the write would only say the
+        // folder is missing.
+        const QString why = MakeFolder(folder);
+        JournalFolderError =
+            why.isEmpty()
+                ? QString()
+                : QCoreApplication::translate("RunReporter", "the folder %1 cannot be made (%2)")
+                      .arg(folder, why);
         Process = ThisProcess();
         JournalFile = JournalPath(folder, Process);
     }
-    const QString error = WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing));
+    QString error = WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing));
+    if (!error.isEmpty() && !JournalFolderError.isEmpty())
+        error = JournalFolderError;
     if (error.isEmpty() || JournalFailed)
         return;
     JournalFailed = true;

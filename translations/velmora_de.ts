@@ -1005,8 +1005,8 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>Protokoll:</translation>
     </message>
     <message>
-        <source>the folder %1 cannot be made</source>
-        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+        <source>the folder %1 cannot be made (%2)</source>
+        <translation>der Ordner %1 kann nicht angelegt werden (%2)</translation>
     </message>
 </context>
 <context>
@@ -1034,6 +1034,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>The run report could not be saved: %1</source>
         <translation>Der Laufbericht konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made (%2)</source>
+        <translation>der Ordner %1 kann nicht angelegt werden (%2)</translation>
     </message>
 </context>
 <context>

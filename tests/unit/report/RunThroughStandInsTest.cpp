@@ -346,9 +346,17 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
     ASSERT_GE(Log.Lines.size(), 3);
     EXPECT_EQ(Log.Lines[Log.Lines.size() - 2],
               QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
-    EXPECT_EQ(Log.Lines.last(),
-              QStringLiteral("The run report could not be saved: the folder %1 cannot be made")
-                  .arg(Settings.Folder));
+    EXPECT_EQ(
+        Log.Lines.last(),
+        QStringLiteral("The run report could not be saved: the folder %1 cannot be made (Not a "
+                       "directory)")
+            .arg(Settings.Folder));
+    // The journal's line names its folder and the folder's own reason.
+    EXPECT_EQ(Log.Lines.first(),
+              QStringLiteral("The run's journal cannot be written (the folder %1 cannot be made "
+                             "(Not a directory)): should the program end during the run, its "
+                             "next start cannot say so.")
+                  .arg(QFileInfo(Settings.Folder).path()));
 }
 
 TEST_F(RunReportThroughStandIns, ReportsGoToTheStateHomeUnlessTold) {
