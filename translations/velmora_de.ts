@@ -520,6 +520,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>%1: es konnte kein Bildschirm für das Fenster geöffnet werden; starten Sie es in einer Desktop-Sitzung oder verwenden Sie velmora-firmware-cli.
 </translation>
     </message>
+    <message>
+        <source>%1 cannot be looked at (%2)</source>
+        <translation>%1 kann nicht geprüft werden (%2)</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>
