@@ -96,13 +96,12 @@ int main(int argc, char **argv) {
     InstallTranslations();
     QApplication::setApplicationDisplayName(
         QCoreApplication::translate("TMainForm", "Velmora Firmware update"));
-    // The flash libraries run in a host process of ours, which lives as long as the window.
+    // The flash libraries run in a host process of ours, which lives as long as the window; its
+    // notices are shown in these boxes.
+    TQtMessageBox messages;
     TFlashHost flashHost;
-    {
-        TQtMessageBox messages;
-        if (!BindDeviceLibraries(messages, flashHost))
-            return EXIT_FAILURE;
-    }
+    if (!BindDeviceLibraries(messages, flashHost))
+        return EXIT_FAILURE;
     // Bound before: the stand-ins take a relative bench path from the folder the program was
     // started in.
     if (!launch.PackageDir.empty()) {
