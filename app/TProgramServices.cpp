@@ -35,7 +35,7 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
                            const QString &reportFolder) {
     const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(journalFolder, reportFolder);
     if (!runs.empty())
-        messages.ShowError(InterruptedRunsMessage(runs));
+        messages.ShowError(InterruptedRunsMessage(runs, InterruptedRunsInABox));
 }
 
 TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashHost,

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -245,9 +246,11 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
     return runs;
 }
 
-QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs) {
+QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t told) {
     QStringList paragraphs;
     for (const TInterruptedRun &run : runs) {
+        if (size_t(paragraphs.size()) == told)
+            break;
         QStringList lines;
         lines << QCoreApplication::translate(
                      "RunJournal", "A run started %1 in %2 was cut off: the program ended before "
@@ -275,5 +278,26 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs) {
                             .arg(run.Report.Text));
         paragraphs << lines.join(QLatin1Char('\n'));
     }
+    if (runs.size() <= told)
+        return paragraphs.join(QStringLiteral("\n\n"));
+    // The rest in one paragraph, so that the message fits on a screen however many there were.
+    int writing = 0;
+    QStringList folders;
+    for (size_t index = told; index < runs.size(); ++index) {
+        for (const TDeviceRecord &device : runs[index].Record.Devices)
+            writing += device.Result == TDeviceResult::Interrupted ? 1 : 0;
+        const QString folder = runs[index].Report.Text.isEmpty()
+                                   ? QString()
+                                   : QFileInfo(runs[index].Report.Text).path();
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    paragraphs << QCoreApplication::translate(
+                      "RunJournal", "Further runs that were cut off: %1. Devices that were being "
+                                    "written in them: %2. Their reports are in %3.")
+                      .arg(runs.size() - told)
+                      .arg(writing)
+                      .arg(folders.isEmpty() ? QStringLiteral("-")
+                                             : folders.join(QStringLiteral(", ")));
     return paragraphs.join(QStringLiteral("\n\n"));
 }

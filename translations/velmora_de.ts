@@ -812,6 +812,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>Its report: %1</source>
         <translation>Sein Bericht: %1</translation>
     </message>
+    <message>
+        <source>Further runs that were cut off: %1. Devices that were being written in them: %2. Their reports are in %3.</source>
+        <translation>Weitere abgebrochene Läufe: %1. Geräte, die in ihnen gerade beschrieben wurden: %2. Ihre Berichte liegen in %3.</translation>
+    </message>
 </context>
 <context>
     <name>RunLock</name>

@@ -164,3 +164,38 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     // Told once.
     EXPECT_TRUE(RecoverInterruptedRuns(state.path(), reports).empty());
 }
+
+// However many runs were cut off, the message fits on a screen: the first few in full, the rest
+// counted in one paragraph with their devices that were being written and their reports' folder.
+TEST(RunJournal, ManyInterruptedRunsAreSummarisedPastTheFirstFew) {
+    const auto runs = [](size_t count) {
+        std::vector<TInterruptedRun> made(count);
+        for (size_t index = 0; index < count; ++index) {
+            made[index].Record = TwoDevices();
+            made[index].Record.Devices[1].Result = TDeviceResult::Interrupted;
+            made[index].Report.Text = QStringLiteral("/state/runs/run-%1.txt").arg(index);
+        }
+        return made;
+    };
+    const struct {
+        size_t Runs;
+        qsizetype Paragraphs;
+        QString Last;
+    } cases[] = {
+        {3, 3, QStringLiteral("Its report: /state/runs/run-2.txt")},
+        {9, 4,
+         QStringLiteral("Further runs that were cut off: 6. Devices that were being written in "
+                        "them: 6. Their reports are in /state/runs.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Runs);
+        const QString message = InterruptedRunsMessage(runs(c.Runs), 3);
+        const QStringList paragraphs = message.split(QStringLiteral("\n\n"));
+        EXPECT_EQ(paragraphs.size(), c.Paragraphs) << message.toStdString();
+        EXPECT_TRUE(paragraphs.last().endsWith(c.Last)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("run-3.txt")));
+        // Without a limit, every run in full.
+        EXPECT_EQ(InterruptedRunsMessage(runs(c.Runs)).split(QStringLiteral("\n\n")).size(),
+                  qsizetype(c.Runs));
+    }
+}
