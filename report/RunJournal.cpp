@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
+#include "SafeText.h"
 #include "Verification.h"
 
 #include <QDir>
@@ -247,6 +248,9 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
 }
 
 QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t told) {
+    // What the journals and the system name is escaped: the message's own line feeds are its
+    // only ones, and the command line prints each as a line of its own.
+    using SafeText::Escaped;
     QStringList paragraphs;
     for (const TInterruptedRun &run : runs) {
         if (size_t(paragraphs.size()) == told)
@@ -256,7 +260,7 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t 
                      "RunJournal", "A run started %1 in %2 was cut off: the program ended before "
                                    "the run did.")
                      .arg(QLocale::system().toString(run.Record.Started, QLocale::ShortFormat),
-                          run.Record.Package);
+                          Escaped(run.Record.Package));
         bool writing = false;
         for (const TDeviceRecord &device : run.Record.Devices)
             if (device.Result == TDeviceResult::Interrupted) {
@@ -265,7 +269,7 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t 
                              "RunJournal",
                              "%1, serial %2 was being written: it may need programming "
                              "again.")
-                             .arg(device.Name, device.Serial);
+                             .arg(Escaped(device.Name), Escaped(device.Serial));
             }
         if (!writing)
             lines << QCoreApplication::translate("RunJournal",
@@ -273,9 +277,9 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t 
         lines << (run.Report.Text.isEmpty()
                       ? QCoreApplication::translate("RunJournal",
                                                     "Its report could not be saved: %1")
-                            .arg(run.Error)
+                            .arg(Escaped(run.Error))
                       : QCoreApplication::translate("RunJournal", "Its report: %1")
-                            .arg(run.Report.Text));
+                            .arg(Escaped(run.Report.Text)));
         paragraphs << lines.join(QLatin1Char('\n'));
     }
     if (runs.size() <= told)
@@ -298,6 +302,6 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t 
                       .arg(runs.size() - told)
                       .arg(writing)
                       .arg(folders.isEmpty() ? QStringLiteral("-")
-                                             : folders.join(QStringLiteral(", ")));
+                                             : Escaped(folders.join(QStringLiteral(", "))));
     return paragraphs.join(QStringLiteral("\n\n"));
 }

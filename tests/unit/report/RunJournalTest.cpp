@@ -199,3 +199,28 @@ TEST(RunJournal, ManyInterruptedRunsAreSummarisedPastTheFirstFew) {
                   qsizetype(c.Runs));
     }
 }
+
+// A line feed in a package's path, a device's name or a report's folder stays inside its line:
+// escaped, so that no line of the message (each a line on stderr from the command line) is forged.
+TEST(RunJournal, NamesInTheMessageCannotMakeLinesOfTheirOwn) {
+    const QString forged = QStringLiteral("\nvelmora-firmware-cli: forged");
+    TInterruptedRun run;
+    run.Record = TwoDevices();
+    run.Record.Package += forged;
+    run.Record.Devices[1].Name += forged;
+    run.Record.Devices[1].Result = TDeviceResult::Interrupted;
+    run.Report.Text = QStringLiteral("/state") + forged + QStringLiteral("/run.txt");
+    TInterruptedRun unsaved = run;
+    unsaved.Report = {};
+    unsaved.Error = QStringLiteral("/state") + forged + QStringLiteral(": Permission denied");
+
+    for (const size_t told : {size_t(2), size_t(1)}) {
+        SCOPED_TRACE(told);
+        const QString message = InterruptedRunsMessage({run, unsaved, run}, told);
+        for (const QString &line : message.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.startsWith(QStringLiteral("velmora-firmware-cli")))
+                << line.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("\\nvelmora-firmware-cli: forged")))
+            << message.toStdString();
+    }
+}

@@ -359,6 +359,26 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
                   .arg(QFileInfo(Settings.Folder).path()));
 }
 
+// A line feed in the state folder's name stays inside the log line that names the report.
+TEST_F(RunReportThroughStandIns, AFolderNameMakesNoLogLineOfItsOwn) {
+    WriteBench({Roads[0]});
+    Settings.Folder = Demo.Work.filePath(QStringLiteral("state\nvelmora-firmware-cli: forged"));
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    ASSERT_FALSE(reporter.LastReport().Text.isEmpty());
+    for (const QString &line : Log.Lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("velmora-firmware-cli"))) << line.toStdString();
+    EXPECT_TRUE(Log.Lines.last().startsWith(
+        QStringLiteral("Run report saved: %1\\nvelmora-firmware-cli: forged/")
+            .arg(Demo.Work.filePath(QStringLiteral("state")))))
+        << Log.Lines.last().toStdString();
+}
+
 TEST_F(RunReportThroughStandIns, ReportsGoToTheStateHomeUnlessTold) {
     WriteBench({Roads[0]});
     const QString stateHome = Demo.Work.filePath(QStringLiteral("xdg-state"));
