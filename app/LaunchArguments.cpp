@@ -125,6 +125,10 @@ TLaunchArguments ParseLaunchArguments(const std::vector<std::string> &arguments)
 QString PackageDirProblem(const std::filesystem::path &folder) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    // Only a folder that is missing is said to be: a link loop, say, has a reason of its own.
+    if (error && error != std::errc::no_such_file_or_directory)
+        return QCoreApplication::translate("Launch", "%1 cannot be looked at (%2)")
+            .arg(ShownPath(folder), QString::fromLocal8Bit(error.message()));
     if (!std::filesystem::exists(status))
         return QCoreApplication::translate("Launch", "the package folder %1 does not exist")
             .arg(ShownPath(folder));

@@ -11,7 +11,14 @@
 #include <cstdio>
 
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
-    const TUserText fault = StartDeviceLibraries(host);
+    const auto notice = [&messages](const TUserText &said) {
+        const QString text = TranslatedText(said);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&messages, text] { messages.ShowError(text); },
+            Qt::QueuedConnection);
+    };
+    const TUserText fault = StartDeviceLibraries(host, std::nullopt, std::nullopt, notice);
     if (fault.Empty())
         return true;
     const QString text =
@@ -28,7 +35,7 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
                            const QString &reportFolder) {
     const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(journalFolder, reportFolder);
     if (!runs.empty())
-        messages.ShowError(InterruptedRunsMessage(runs));
+        messages.ShowError(InterruptedRunsMessage(runs, InterruptedRunsInABox));
 }
 
 TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashHost,

@@ -31,6 +31,9 @@ class TApplication;
 // StartDeviceLibraries, before any window appears. A missing library or operation, or a host
 // that cannot start, is said in an error box and on stderr (for a start from a terminal), and the
 // answer is false: the program must end then.
+// The host's notices (a timeout in the environment that is none, a host that ended between
+// calls) are said on stderr and in a message box too, shown from the event loop whichever thread
+// said it, so that no library call waits for the box: messages must outlive the host.
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host);
 
 // Saves the report of every run that a program of ours left cut off (killed, a crash, the power)

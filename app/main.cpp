@@ -100,11 +100,10 @@ int main(int argc, char **argv) {
     InstallTranslations();
     QApplication::setApplicationDisplayName(
         QCoreApplication::translate("TMainForm", "Velmora Firmware update"));
-    {
-        TQtMessageBox messages;
-        if (!BindDeviceLibraries(messages, flashHost))
-            return EXIT_FAILURE;
-    }
+    // The host's notices are shown in these boxes too, for as long as the window lives.
+    TQtMessageBox messages;
+    if (!BindDeviceLibraries(messages, flashHost))
+        return EXIT_FAILURE;
     // Bound before: the stand-ins take a relative bench path from the folder the program was
     // started in.
     if (!launch.PackageDir.empty()) {

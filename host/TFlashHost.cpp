@@ -170,6 +170,37 @@ std::chrono::milliseconds TFlashHost::LimitOf(const TCall *call) const {
     return programming ? DeviceTimeout() : CallTimeout();
 }
 
+std::vector<std::string> TFlashHost::HostEnvironment(const char *const *environment,
+                                                     std::vector<std::string> &dropped) {
+    constexpr std::string_view Name = "LD_LIBRARY_PATH=";
+    dropped.clear();
+    std::vector<std::string> kept;
+    for (const char *const *entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        if (!variable.starts_with(Name)) {
+            kept.emplace_back(variable);
+            continue;
+        }
+        // The loader separates the folders with colons and with semicolons alike.
+        std::string folders;
+        std::string_view rest = variable.substr(Name.size());
+        while (true) {
+            const size_t end = rest.find_first_of(":;");
+            const std::string_view folder = rest.substr(0, end);
+            if (folder.starts_with('/'))
+                folders += (folders.empty() ? "" : ":") + std::string(folder);
+            else
+                dropped.emplace_back(folder);
+            if (end == rest.npos)
+                break;
+            rest.remove_prefix(end + 1);
+        }
+        if (!folders.empty())
+            kept.push_back(std::string(Name) + folders);
+    }
+    return kept;
+}
+
 TUserText TFlashHost::Start() {
     const std::lock_guard lock(CallLock);
     if (HostPid.load() != 0 && !HelloDue)
@@ -225,10 +256,29 @@ TUserText TFlashHost::LaunchLocked() {
     ::posix_spawnattr_setsigmask(&attributes, &none);
     // A session of its own: the terminal's Ctrl+C and hang-up reach the program, which decides.
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    std::vector<std::string> dropped;
+    const std::vector<std::string> environment = HostEnvironment(environ, dropped);
+    std::vector<char *> envp;
+    for (const std::string &variable : environment)
+        envp.push_back(const_cast<char *>(variable.c_str()));
+    envp.push_back(nullptr);
+    if (!dropped.empty() && !LibraryPathTold) {
+        LibraryPathTold = true;
+        std::string shown;
+        for (const std::string &folder : dropped)
+            shown += (shown.empty() ? "\"" : ", \"") + folder + '"';
+        // Told once the host's word is awaited: a host launched early has no notice set yet.
+        LibraryPathNotice =
+            Said(VELMORA_TRANSLATE_NOOP("FlashHost", "LD_LIBRARY_PATH names folders that are "
+                                                     "empty or relative (%1): the flash "
+                                                     "libraries are loaded without them, never "
+                                                     "from the package folder."),
+                 {shown});
+    }
     pid_t pid = 0;
-    const int spawned =
-        sockets[1] < 0 ? errno
-                       : ::posix_spawn(&pid, Program.c_str(), &actions, &attributes, argv, environ);
+    const int spawned = sockets[1] < 0 ? errno
+                                       : ::posix_spawn(&pid, Program.c_str(), &actions, &attributes,
+                                                       argv, envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     if (sockets[1] >= 0)
@@ -252,6 +302,8 @@ TUserText TFlashHost::LaunchLocked() {
 
 TUserText TFlashHost::AwaitHelloLocked() {
     HelloDue = false;
+    if (!LibraryPathNotice.Empty())
+        Notice(std::exchange(LibraryPathNotice, TUserText()));
     // The host binds the libraries and says how that went.
     try {
         const TMessage hello = ReceiveLocked(TClock::now() + CallTimeout(), nullptr);

@@ -4,7 +4,8 @@
 //
 // One host serves every call of both libraries, list and run alike, for as long as it lives; a
 // host that died is replaced by a fresh one at the next call, which first gets the callback
-// registrations the libraries had. The host runs with the program's environment, starts in the
+// registrations the libraries had. The host runs with the program's environment (LD_LIBRARY_PATH
+// cleaned, see HostEnvironment), starts in the
 // folder the program started the first host in (where the libraries are loaded, so relative paths
 // of theirs mean the same), and makes each call in the program's current directory of the moment.
 // Each piece of output a library prints is handed to the callback registered for that library on
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TFlashHost {
 public:
@@ -58,6 +60,13 @@ public:
     static constexpr std::chrono::seconds DefaultCallTimeout{30};
     // VELMORA_CALL_TIMEOUT, else the default, as DeviceTimeoutFromEnvironment.
     static std::chrono::seconds CallTimeoutFromEnvironment(const TNotice &notice = PrintEnglish);
+
+    // The environment a host runs with: the program's, but for LD_LIBRARY_PATH's empty and
+    // relative folders, which the loader would look for in the host's folder (the package's) and
+    // so load any library planted there. dropped gets the folders left out, as written; a
+    // variable left with none is left out.
+    static std::vector<std::string> HostEnvironment(const char *const *environment,
+                                                    std::vector<std::string> &dropped);
 
     // program: the host's executable; by default the one in the program's library folder.
     explicit TFlashHost(std::string program = DefaultProgram());
@@ -147,6 +156,8 @@ private:
     TNotice Notice = PrintEnglish;
     std::chrono::milliseconds WaitNoticeAfter{0};
     std::function<void()> Waiting;
+    // The folders LD_LIBRARY_PATH lost for the host have been told.
+    bool LibraryPathTold = false;
     // Where the first host started; later hosts start there too.
     std::string LaunchDirectory;
     std::mutex CallLock;
@@ -156,6 +167,8 @@ private:
     std::atomic<pid_t> HostPid{0};
     // The host was launched and has not yet said whether it bound the libraries.
     bool HelloDue = false;
+    // What the start has to tell of LD_LIBRARY_PATH, until it is told.
+    TUserText LibraryPathNotice;
     FlashHostProtocol::TFrameReader Reader;
     std::atomic<int64_t> TimeoutMs{std::chrono::milliseconds(DefaultDeviceTimeout).count()};
     std::atomic<int64_t> CallTimeoutMs{std::chrono::milliseconds(DefaultCallTimeout).count()};

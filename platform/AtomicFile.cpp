@@ -1,7 +1,6 @@
 #include "AtomicFile.h"
 
 #include <QCoreApplication>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -9,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -98,4 +99,13 @@ QString WriteFileAtomically(const QString &path, const QByteArray &content) {
         error != 0)
         return Reason(QFileInfo(target).absolutePath(), error);
     return {};
+}
+
+QString MakeFolder(const QString &folder) {
+    std::error_code error;
+    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    std::filesystem::create_directories(path, error);
+    if (!error && !std::filesystem::is_directory(path, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
 }

@@ -12,3 +12,7 @@
 // failed, naming the file and the system's reason ("/x/log.txt: No space left on device"), or an
 // empty text.
 QString WriteFileAtomically(const QString &path, const QByteArray &content);
+
+// Makes the folder and the folders above it that are missing. Returns the system's reason it
+// cannot ("Permission denied"), or an empty text once the folder is there.
+QString MakeFolder(const QString &folder);

@@ -1,29 +1,32 @@
 #include "TLogindShutdownInhibitor.h"
 
+#include "BusAnswer.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
 
-namespace {
-// Where the system bus listens when DBUS_SYSTEM_BUS_ADDRESS does not say otherwise.
-constexpr char DefaultSystemBus[] = "/run/dbus/system_bus_socket";
-} // namespace
-
 bool TLogindShutdownInhibitor::Take(int devices, QString &why) {
     why.clear();
     if (Held())
         return true;
-    // Without a system bus Qt's D-Bus thread is not started at all: it would only fail to connect,
-    // and it is not always ended cleanly at exit.
-    if (qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS") &&
-        !QFileInfo::exists(QString::fromLatin1(DefaultSystemBus))) {
+    // Qt's connection waits for the bus without a limit, so the bus is asked first, with one.
+    // Without a system bus Qt's D-Bus thread is not started at all: it would only fail to
+    // connect, and it is not always ended cleanly at exit.
+    const TBusAnswer answer = AskBus(SystemBusAddress(), BusAnswerLimit);
+    if (answer.Reach == TBusReach::Unreachable) {
         why = QCoreApplication::translate("ShutdownInhibitor", "there is no system bus (%1)")
-                  .arg(QStringLiteral("Failed to connect to socket %1: No such file or directory")
-                           .arg(QString::fromLatin1(DefaultSystemBus)));
+                  .arg(answer.Error);
+        return false;
+    }
+    if (answer.Reach == TBusReach::Silent) {
+        why = QCoreApplication::translate("ShutdownInhibitor",
+                                          "the system bus did not answer within %1 s (%2)")
+                  .arg(std::chrono::duration_cast<std::chrono::seconds>(BusAnswerLimit).count())
+                  .arg(SystemBusAddress());
         return false;
     }
     const QDBusConnection bus = QDBusConnection::systemBus();

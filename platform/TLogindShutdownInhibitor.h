@@ -11,8 +11,9 @@ public:
     ~TLogindShutdownInhibitor() override { Release(); }
 
     // Asks logind (org.freedesktop.login1.Manager.Inhibit) on the system bus that
-    // DBUS_SYSTEM_BUS_ADDRESS names, or the system's own; waits for the answer at most
-    // TimeoutMs. why names what failed: no bus, no logind, or its refusal.
+    // DBUS_SYSTEM_BUS_ADDRESS names, or the system's own; waits for the bus at most
+    // BusAnswerLimit and for logind's answer at most TimeoutMs. why names what failed: no bus, a
+    // silent bus, no logind, or its refusal.
     bool Take(int devices, QString &why) override;
     void Release() override;
     bool Held() const { return Lock.isValid(); }

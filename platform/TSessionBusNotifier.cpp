@@ -1,12 +1,46 @@
 #include "TSessionBusNotifier.h"
 
+#include "BusAnswer.h"
+
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstdio>
+
+namespace {
+
+// Asked once, with a limit, before Qt connects to the bus, which it does without one. A bus that
+// does not answer is gone without for the rest of the program, and one line on stderr says so.
+bool SessionBusAnswers() {
+    static const bool answers = [] {
+        const QString address = SessionBusAddress();
+        if (address.isEmpty())
+            return false;
+        const TBusAnswer answer = AskBus(address, BusAnswerLimit);
+        if (answer.Reach == TBusReach::Silent)
+            std::fprintf(
+                stderr, "%s\n",
+                qUtf8Printable(
+                    QCoreApplication::translate(
+                        "SessionBus", "The desktop is not told of the run: the session bus did "
+                                      "not answer within %1 s (%2).")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(BusAnswerLimit)
+                                 .count())
+                        .arg(address)));
+        return answer.Reach == TBusReach::Answered;
+    }();
+    return answers;
+}
+
+} // namespace
+
 void TFreedesktopNotifier::Notify(const QString &summary, const QString &body, bool failure) {
     // A program started without a desktop session has no session bus.
+    if (!SessionBusAnswers())
+        return;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -27,6 +61,8 @@ void TFreedesktopNotifier::Notify(const QString &summary, const QString &body, b
 
 void TLauncherEntryProgress::SetProgress(bool visible, double progress) {
     // A program started without a desktop session has no session bus.
+    if (!SessionBusAnswers())
+        return;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

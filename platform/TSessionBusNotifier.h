@@ -2,7 +2,8 @@
 // org.freedesktop.Notifications (every desktop's notification daemon) and the
 // com.canonical.Unity.LauncherEntry signal (KDE Plasma, docks such as Plank and Dash to Dock).
 // Messages are sent without waiting for an answer: no service, or no session bus at all, shows
-// nothing and never holds up the run.
+// nothing and never holds up the run; a bus that does not answer within BusAnswerLimit is left
+// alone for the rest of the program, and one line on stderr says so.
 #pragma once
 
 #include "TDesktopNotifier.h"

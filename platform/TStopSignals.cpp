@@ -94,6 +94,10 @@ TProcessStopSignals::~TProcessStopSignals() {
 
 void TProcessStopSignals::Hold(bool holding) {
     Holding = holding;
+    // A signal that came while they were held and still waits in the pipe is a request all the
+    // same: handed over now, before the holder goes on as if none had come.
+    if (!holding)
+        Deliver();
 }
 
 void TProcessStopSignals::Deliver() {

@@ -23,8 +23,9 @@ class QSocketNotifier;
 class TStopSignals {
 public:
     virtual ~TStopSignals() = default;
-    // true from the run's first library call to the end of its restart pass: a signal is then a
-    // request to stop. false: it takes its default action.
+    // true from the run's first library call until its report is saved and its outcome shown: a
+    // signal is then a request to stop. false: it takes its default action; one that came while
+    // held and is not handed over yet is handed over before Hold(false) returns.
     virtual void Hold(bool holding) = 0;
 };
 

@@ -4,12 +4,13 @@
 #include "TranslatedText.h"
 
 TUserText StartDeviceLibraries(TFlashHost &host, std::optional<std::chrono::seconds> deviceTimeout,
-                               std::optional<std::chrono::seconds> callTimeout) {
-    host.SetDeviceTimeout(
-        deviceTimeout ? *deviceTimeout : TFlashHost::DeviceTimeoutFromEnvironment(PrintTranslated));
+                               std::optional<std::chrono::seconds> callTimeout,
+                               const TFlashHost::TNotice &notice) {
+    host.SetDeviceTimeout(deviceTimeout ? *deviceTimeout
+                                        : TFlashHost::DeviceTimeoutFromEnvironment(notice));
     host.SetCallTimeout(callTimeout ? *callTimeout
-                                    : TFlashHost::CallTimeoutFromEnvironment(PrintTranslated));
-    host.SetNotice(PrintTranslated);
+                                    : TFlashHost::CallTimeoutFromEnvironment(notice));
+    host.SetNotice(notice);
     TUserText fault = BindImportedCanLibrary();
     if (fault.Empty())
         fault = host.Start();

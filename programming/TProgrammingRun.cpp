@@ -107,11 +107,27 @@ bool TProgrammingRun::RequestStop(int signal) {
         if (Stop == 0) {
             Stop = signal;
             CloseRequested = true;
+            // Worded for where the run is: after the programming pass no device is left out.
+            const char *line =
+                Stage == TStage::Programming
+                    ? QT_TRANSLATE_NOOP("ProgrammingRun",
+                                        "The run was asked to stop (%1): the device being written "
+                                        "is finished, no other device is programmed, every device "
+                                        "is restarted, and then the program ends.")
+                : Stage == TStage::Restarting
+                    ? QT_TRANSLATE_NOOP("ProgrammingRun",
+                                        "The run was asked to stop (%1) while the devices are "
+                                        "restarted: every device is restarted, the run is "
+                                        "reported, and then the program ends.")
+                    : QT_TRANSLATE_NOOP("ProgrammingRun",
+                                        "The run was asked to stop (%1) after the devices were "
+                                        "restarted: the run is reported, and then the program "
+                                        "ends.");
+            WriteLine(QCoreApplication::translate("ProgrammingRun", line).arg(SignalText(signal)));
+        } else if (Stage == TStage::Ending) {
             WriteLine(QCoreApplication::translate(
                           "ProgrammingRun",
-                          "The run was asked to stop (%1): the device being written "
-                          "is finished, no other device is programmed, every device "
-                          "is restarted, and then the program ends.")
+                          "The run is being reported (%1 again); the program ends once it is.")
                           .arg(SignalText(signal)));
         } else if (!Writing.isEmpty()) {
             QString line =
@@ -199,6 +215,7 @@ void TProgrammingRun::Run() {
     struct TRunScope {
         TProgrammingRun &Run;
         ~TRunScope() {
+            Run.HoldSignals(false);
             Run.Running = false;
             if (Run.CloseRequested) {
                 Run.CloseRequested = false;
@@ -207,6 +224,7 @@ void TProgrammingRun::Run() {
         }
     } scope{*this};
     Running = true;
+    Stage = TStage::Programming;
     RunSteps();
 }
 
@@ -235,10 +253,9 @@ void TProgrammingRun::RunSteps() {
         hourglass = true;
         View.SetStatusText(QCoreApplication::translate("ProgrammingRun", "Programming..."));
 
-        // From the first library call to the end of the restart pass a signal stops the run
-        // between devices, never in the middle of one.
-        if (StopSignals != nullptr)
-            StopSignals->Hold(true);
+        // From the first library call until the report is saved and the outcome shown, a signal
+        // stops the run between devices, never in the middle of one, and never loses the record.
+        HoldSignals(true);
         Orbel.register_printf_callback_orbel(PrintfCallback);
         Tamo.register_printf_callback(PrintfCallback);
         LineOpen = false;
@@ -259,25 +276,25 @@ void TProgrammingRun::RunSteps() {
         } catch (...) {
             RunError(state, std::current_exception());
         }
+        // A run stopped while it programmed has not done what it was started for; a stop that
+        // comes later leaves out no device.
+        if (Stop != 0)
+            state.ok = false;
+        Stage = TStage::Restarting;
         try {
             RestartPass(state);
         } catch (...) {
             RunError(state, std::current_exception());
         }
+        Stage = TStage::Ending;
         shutdownHeld.Release();
-        if (StopSignals != nullptr)
-            StopSignals->Hold(false);
-        // A run that was stopped has not done what it was started for.
-        if (Stop != 0)
-            state.ok = false;
         // Success means a device was programmed; a run that programmed none has not succeeded.
         if (state.ok && state.programmed == 0) {
             state.ok = false;
             WriteLine(QCoreApplication::translate("ProgrammingRun", "No device was programmed."));
         }
     } catch (...) {
-        if (StopSignals != nullptr)
-            StopSignals->Hold(false);
+        Stage = TStage::Ending;
         // Before the passes: the run has failed.
         try {
             RunError(state, std::current_exception());
@@ -523,6 +540,13 @@ void TProgrammingRun::RunError(TRunState &state, const std::exception_ptr &error
         QCoreApplication::translate("ProgrammingRun", "The run stopped: %1.").arg(Describe(error)));
 }
 
+void TProgrammingRun::HoldSignals(bool holding) {
+    if (StopSignals == nullptr || SignalsHeld == holding)
+        return;
+    SignalsHeld = holding;
+    StopSignals->Hold(holding);
+}
+
 void TProgrammingRun::WriteLine(const QString &line) {
     // A line of the program's own; an open line of library output is closed first.
     JoinPieceIntoLog(Log, (LineOpen ? QStringLiteral("\n") : QString()) + line + u'\n', LineOpen);
@@ -581,6 +605,9 @@ void TProgrammingRun::ReportOutcome(TRunState &state) {
         View.ProcessMessages();
         Tone.Beep(FailureHz, LongMs);
     }
+    // The report is saved and the outcome shown: a signal that came meanwhile is taken as a stop
+    // now, and a later one does what it always does, also while the notice below waits.
+    HoldSignals(false);
     if (!state.needsPowerCycle)
         return;
     // A run stopped by a signal ends the program now: the notice goes into the log, where

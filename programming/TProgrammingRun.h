@@ -33,10 +33,10 @@ class TProgrammingRun {
 public:
     // runLock, when given, keeps runs to one per machine; observer, when given, is told each
     // step (the run report keeps its record through it); stopSignals, when given, are held from
-    // the first library call to the end of the restart pass, and the front-end hands each one
-    // that came to RequestStop(); inhibitor, when given, holds off shutdown and sleep from the
-    // libraries' callback registrations to the end of the restart pass, and where it cannot, the
-    // log says so in one line. All must outlive the run.
+    // the first library call until the report is saved and the outcome shown, and the front-end
+    // hands each one that came to RequestStop(); inhibitor, when given, holds off shutdown and
+    // sleep from the libraries' callback registrations to the end of the restart pass, and where it
+    // cannot, the log says so in one line. All must outlive the run.
     TProgrammingRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                     TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock = nullptr,
                     TRunObserver *observer = nullptr, TStopSignals *stopSignals = nullptr,
@@ -57,8 +57,10 @@ public:
     // A signal that would end the program came while the signals were held. The first stops the
     // run after the device being written: no other device is programmed, every checked one is
     // restarted, the run fails and its report is saved; then the view's CloseWindow() ends the
-    // program. A later one says in the log which device is still being written and why it is not
-    // cut short. false: no run is going on, and the caller ends the program itself.
+    // program. The log's line says where the run is: after the programming pass nothing is left
+    // out, and the run does not fail for it. A later one says in the log which device is still
+    // being written and why it is not cut short. false: no run is going on, and the caller ends
+    // the program itself.
     bool RequestStop(int signal);
     // The first signal that stopped the last run; 0 when none did.
     int StopSignal() const { return Stop; }
@@ -137,6 +139,8 @@ private:
     // Something beyond a single device's step went wrong: says so in the log; the run fails.
     void RunError(TRunState &state, const std::exception_ptr &error);
     void Failed(TRunState &state);
+    // Holds the stop signals, or releases them once; without stop signals nothing.
+    void HoldSignals(bool holding);
     // Writes a whole line of the program's own into the log.
     void WriteLine(const QString &line);
     // The device of a row as the user sees it in the list: "name, serial N".
@@ -159,4 +163,8 @@ private:
     // The device whose programming call is going on, as the log names it; empty between calls.
     QString Writing;
     const TFlashHost *FlashHost = nullptr;
+    // Where the run is, for the words of a stop request.
+    enum class TStage { Programming, Restarting, Ending };
+    TStage Stage = TStage::Programming;
+    bool SignalsHeld = false;
 };

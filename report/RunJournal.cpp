@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
+#include "SafeText.h"
 #include "Verification.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -245,15 +247,20 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
     return runs;
 }
 
-QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs) {
+QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t told) {
+    // What the journals and the system name is escaped: the message's own line feeds are its
+    // only ones, and the command line prints each as a line of its own.
+    using SafeText::Escaped;
     QStringList paragraphs;
     for (const TInterruptedRun &run : runs) {
+        if (size_t(paragraphs.size()) == told)
+            break;
         QStringList lines;
         lines << QCoreApplication::translate(
                      "RunJournal", "A run started %1 in %2 was cut off: the program ended before "
                                    "the run did.")
                      .arg(QLocale::system().toString(run.Record.Started, QLocale::ShortFormat),
-                          run.Record.Package);
+                          Escaped(run.Record.Package));
         bool writing = false;
         for (const TDeviceRecord &device : run.Record.Devices)
             if (device.Result == TDeviceResult::Interrupted) {
@@ -262,7 +269,7 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs) {
                              "RunJournal",
                              "%1, serial %2 was being written: it may need programming "
                              "again.")
-                             .arg(device.Name, device.Serial);
+                             .arg(Escaped(device.Name), Escaped(device.Serial));
             }
         if (!writing)
             lines << QCoreApplication::translate("RunJournal",
@@ -270,10 +277,31 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs) {
         lines << (run.Report.Text.isEmpty()
                       ? QCoreApplication::translate("RunJournal",
                                                     "Its report could not be saved: %1")
-                            .arg(run.Error)
+                            .arg(Escaped(run.Error))
                       : QCoreApplication::translate("RunJournal", "Its report: %1")
-                            .arg(run.Report.Text));
+                            .arg(Escaped(run.Report.Text)));
         paragraphs << lines.join(QLatin1Char('\n'));
     }
+    if (runs.size() <= told)
+        return paragraphs.join(QStringLiteral("\n\n"));
+    // The rest in one paragraph, so that the message fits on a screen however many there were.
+    int writing = 0;
+    QStringList folders;
+    for (size_t index = told; index < runs.size(); ++index) {
+        for (const TDeviceRecord &device : runs[index].Record.Devices)
+            writing += device.Result == TDeviceResult::Interrupted ? 1 : 0;
+        const QString folder = runs[index].Report.Text.isEmpty()
+                                   ? QString()
+                                   : QFileInfo(runs[index].Report.Text).path();
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    paragraphs << QCoreApplication::translate(
+                      "RunJournal", "Further runs that were cut off: %1. Devices that were being "
+                                    "written in them: %2. Their reports are in %3.")
+                      .arg(runs.size() - told)
+                      .arg(writing)
+                      .arg(folders.isEmpty() ? QStringLiteral("-")
+                                             : Escaped(folders.join(QStringLiteral(", "))));
     return paragraphs.join(QStringLiteral("\n\n"));
 }

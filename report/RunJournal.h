@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -73,5 +74,9 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
                                                     const QString &reportFolder);
 
 // What to tell the user about them: one paragraph per run, naming each device that was being
-// written and the report.
-QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs);
+// written and the report; past the first told runs, one paragraph counts the rest, their devices
+// that were being written and where their reports are.
+QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs,
+                               size_t told = std::numeric_limits<size_t>::max());
+// As many runs as a message box tells in full and still fits on a screen.
+inline constexpr size_t InterruptedRunsInABox = 3;

@@ -150,8 +150,9 @@ QString ReportBaseName(const QDateTime &started) {
 
 QString PrepareReportFiles(const QString &folder, const QDateTime &started, TReportFiles &files) {
     files = {};
-    if (!QDir().mkpath(folder))
-        return QCoreApplication::translate("RunReport", "the folder %1 cannot be made").arg(folder);
+    if (const QString why = MakeFolder(folder); !why.isEmpty())
+        return QCoreApplication::translate("RunReport", "the folder %1 cannot be made (%2)")
+            .arg(folder, why);
     const QDir dir(folder);
     const QString base = ReportBaseName(started);
     QString name = base;

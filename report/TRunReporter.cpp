@@ -9,6 +9,7 @@
 #include "ProgressLog.h"
 #include "RunJournal.h"
 #include "RunSummary.h"
+#include "SafeText.h"
 #include "Verification.h"
 
 #include <QDir>
@@ -45,11 +46,20 @@ void TRunReporter::WriteJournal() {
         const QString reports = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
         const QString folder =
             Settings.JournalFolder.isEmpty() ? QFileInfo(reports).path() : Settings.JournalFolder;
-        QDir().mkpath(folder);
+        // The folder's own reason, where it cannot be made: the write would only say the
+        // folder is missing.
+        const QString why = MakeFolder(folder);
+        JournalFolderError =
+            why.isEmpty()
+                ? QString()
+                : QCoreApplication::translate("RunReporter", "the folder %1 cannot be made (%2)")
+                      .arg(SafeText::Escaped(folder), why);
         Process = ThisProcess();
         JournalFile = JournalPath(folder, Process);
     }
-    const QString error = WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing));
+    QString error = WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing));
+    if (!error.isEmpty() && !JournalFolderError.isEmpty())
+        error = JournalFolderError;
     if (error.isEmpty() || JournalFailed)
         return;
     JournalFailed = true;
@@ -57,7 +67,7 @@ void TRunReporter::WriteJournal() {
         {QCoreApplication::translate(
              "RunReporter", "The run's journal cannot be written (%1): should the program end "
                             "during the run, its next start cannot say so.")
-             .arg(error)});
+             .arg(SafeText::Escaped(error))});
 }
 
 void TRunReporter::RemoveJournal() {
@@ -152,12 +162,15 @@ void TRunReporter::Restarted(int row) {
 }
 
 template <class TStep> void TRunReporter::Contain(const QString &what, TStep &&step) {
-    // Whatever goes wrong here stays here: the run goes on, and the log says what failed.
+    // Whatever goes wrong here stays here: the run goes on, and the log says what failed. Paths
+    // and the system's words are escaped in the log's lines: a line feed in a folder's name must
+    // not make a line of its own.
     try {
         step();
     } catch (const std::exception &error) {
         try {
-            WriteLines({QStringLiteral("%1: %2").arg(what, TranslatedError(error))});
+            WriteLines(
+                {QStringLiteral("%1: %2").arg(what, SafeText::Escaped(TranslatedError(error)))});
         } catch (...) {
         }
     } catch (...) {
@@ -230,7 +243,8 @@ void TRunReporter::SaveReport() {
         // The report holds the log as it will end, with the line that names the report.
         const QString saved =
             QCoreApplication::translate("RunReporter", "Run report saved: %1 (and %2)")
-                .arg(files.Text, QFileInfo(files.Json).fileName());
+                .arg(SafeText::Escaped(files.Text),
+                     SafeText::Escaped(QFileInfo(files.Json).fileName()));
         Record.Log.append(saved);
         error = WriteRunReport(Record, files);
         Record.Log.removeLast();
@@ -241,7 +255,7 @@ void TRunReporter::SaveReport() {
         }
     }
     WriteLines({QCoreApplication::translate("RunReporter", "The run report could not be saved: %1")
-                    .arg(error)});
+                    .arg(SafeText::Escaped(error))});
 }
 
 bool TRunReporter::IsEmpty() const {

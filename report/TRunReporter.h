@@ -98,6 +98,8 @@ private:
     TJournalProcess Process;
     TJournalText Journal;
     bool JournalFailed = false;
+    // Why the journal's folder cannot be made; empty once it is there.
+    QString JournalFolderError;
     // The device whose programming call is going on: its index in the record.
     std::optional<size_t> Writing;
 };

@@ -407,6 +407,10 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <source>VELMORA_CALL_TIMEOUT is no number of seconds from 1 to %1: the call timeout stays %2 seconds.</source>
         <translation>VELMORA_CALL_TIMEOUT ist keine Anzahl Sekunden von 1 bis %1: Die Wartezeit für Aufrufe bleibt %2 Sekunden.</translation>
     </message>
+    <message>
+        <source>LD_LIBRARY_PATH names folders that are empty or relative (%1): the flash libraries are loaded without them, never from the package folder.</source>
+        <translation>LD_LIBRARY_PATH nennt leere oder relative Ordner (%1): Die Flash-Bibliotheken werden ohne sie geladen, nie aus dem Paketordner.</translation>
+    </message>
 </context>
 <context>
     <name>ImageHeaderReader</name>
@@ -523,6 +527,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
 </source>
         <translation>%1: es konnte kein Bildschirm für das Fenster geöffnet werden; starten Sie es in einer Desktop-Sitzung oder verwenden Sie velmora-firmware-cli.
 </translation>
+    </message>
+    <message>
+        <source>%1 cannot be looked at (%2)</source>
+        <translation>%1 kann nicht geprüft werden (%2)</translation>
     </message>
 </context>
 <context>
@@ -682,6 +690,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>the package folder cannot be entered again (%1)</source>
         <translation>der Paketordner kann nicht wieder betreten werden (%1)</translation>
     </message>
+    <message>
+        <source>The run was asked to stop (%1) while the devices are restarted: every device is restarted, the run is reported, and then the program ends.</source>
+        <translation>Der Lauf soll anhalten (%1), während die Geräte neu gestartet werden: Jedes Gerät wird neu gestartet, der Lauf wird abgeschlossen und sein Bericht gespeichert, dann endet das Programm.</translation>
+    </message>
+    <message>
+        <source>The run was asked to stop (%1) after the devices were restarted: the run is reported, and then the program ends.</source>
+        <translation>Der Lauf soll anhalten (%1), nachdem die Geräte neu gestartet wurden: Der Lauf wird abgeschlossen und sein Bericht gespeichert, dann endet das Programm.</translation>
+    </message>
+    <message>
+        <source>The run is being reported (%1 again); the program ends once it is.</source>
+        <translation>Der Lauf wird gerade abgeschlossen (erneut %1); das Programm endet, sobald das geschehen ist.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressParser</name>
@@ -799,6 +819,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Its report: %1</source>
         <translation>Sein Bericht: %1</translation>
+    </message>
+    <message>
+        <source>Further runs that were cut off: %1. Devices that were being written in them: %2. Their reports are in %3.</source>
+        <translation>Weitere abgebrochene Läufe: %1. Geräte, die in ihnen gerade beschrieben wurden: %2. Ihre Berichte liegen in %3.</translation>
     </message>
 </context>
 <context>
@@ -997,8 +1021,8 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>Protokoll:</translation>
     </message>
     <message>
-        <source>the folder %1 cannot be made</source>
-        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+        <source>the folder %1 cannot be made (%2)</source>
+        <translation>der Ordner %1 kann nicht angelegt werden (%2)</translation>
     </message>
 </context>
 <context>
@@ -1027,6 +1051,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>The run report could not be saved: %1</source>
         <translation>Der Laufbericht konnte nicht gespeichert werden: %1</translation>
     </message>
+    <message>
+        <source>the folder %1 cannot be made (%2)</source>
+        <translation>der Ordner %1 kann nicht angelegt werden (%2)</translation>
+    </message>
 </context>
 <context>
     <name>RunSummary</name>
@@ -1041,6 +1069,13 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Summary:</source>
         <translation>Zusammenfassung:</translation>
+    </message>
+</context>
+<context>
+    <name>SessionBus</name>
+    <message>
+        <source>The desktop is not told of the run: the session bus did not answer within %1 s (%2).</source>
+        <translation>Der Desktop erfährt nichts vom Lauf: Der Sitzungsbus hat nicht innerhalb von %1 s geantwortet (%2).</translation>
     </message>
 </context>
 <context>
@@ -1072,6 +1107,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>no reason given</source>
         <translation>ohne Angabe eines Grundes</translation>
+    </message>
+    <message>
+        <source>the system bus did not answer within %1 s (%2)</source>
+        <translation>der Systembus hat nicht innerhalb von %1 s geantwortet (%2)</translation>
     </message>
 </context>
 <context>

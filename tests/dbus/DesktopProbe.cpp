@@ -2,6 +2,7 @@
 // that a test can look at what a notification daemon and the session bus received:
 // "notify <success|failure> <summary>|<body>" and "progress <0|1> <value>" each answer "sent";
 // "quit" (or the end of input) ends the process once the bus has every message.
+#include "BusAnswer.h"
 #include "TSessionBusNotifier.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ int main(int argc, char **argv) {
     }
     // Messages go out in order on the bus's own thread: one round trip to the bus sees every
     // earlier one written before the process ends.
+    if (AskBus(SessionBusAddress(), BusAnswerLimit).Reach != TBusReach::Answered)
+        return 0;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));

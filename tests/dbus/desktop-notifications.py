@@ -11,9 +11,11 @@ Usage: desktop-notifications.py PROBE
 """
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from dbustest import check, finish, require_dbusmock, skip
@@ -42,6 +44,23 @@ def run_probe(lines, bus_address):
     probe = subprocess.run([probe_path], input='\n'.join(lines + ['quit']) + '\n', env=env,
                            capture_output=True, text=True, timeout=60)
     return probe.returncode, probe.stdout, probe.stderr
+
+
+def silent_bus(path):
+    """A unix socket that accepts every connection and never says a word."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(listener.accept()[0])
+            except OSError:
+                return
+    threading.Thread(target=accept, daemon=True).start()
+    return listener
 
 
 def until(predicate, seconds):
@@ -113,6 +132,20 @@ try:
                                  f'unix:path={work}/no-such-bus-socket')
     check('nothing is said, nothing fails', status == 0 and err == '' and
           out.split() == ['sent'] * 2, (status, out, err))
+
+    print('-- a session bus that accepts and never speaks')
+    silent = silent_bus(os.path.join(work, 'silent-bus'))
+    started = time.monotonic()
+    status, out, err = run_probe(['notify failure Failure!|1 failed', 'progress 1 0.2',
+                                  'progress 1 0.4'], f'unix:path={work}/silent-bus')
+    took = time.monotonic() - started
+    silent.close()
+    check('the probe ends within the limit, every message given up',
+          status == 0 and out.split() == ['sent'] * 3 and took < 15, (status, out, took))
+    check('one line says so, naming the bus',
+          err.count('\n') == 1 and err.startswith('The desktop is not told of the run: the '
+                                                  'session bus did not answer within 3 s')
+          and 'silent-bus' in err, err)
 finally:
     if monitor is not None:
         monitor.terminate()

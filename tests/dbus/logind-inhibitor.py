@@ -13,9 +13,12 @@ Usage: logind-inhibitor.py PROBE CLI DEMO_PACKAGE DEMO_BENCH
 import os
 import re
 import shutil
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from dbustest import check, finish, require_dbusmock, skip
@@ -37,6 +40,23 @@ except Exception as error:  # pylint: disable=broad-except
     skip(f'dbusmock does not start a private system bus with logind: {error!r}')
 address = os.environ['DBUS_SYSTEM_BUS_ADDRESS']
 print(f'private system bus: {address}')
+
+
+def silent_bus(path):
+    """A unix socket that accepts every connection and never says a word."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(listener.accept()[0])
+            except OSError:
+                return
+    threading.Thread(target=accept, daemon=True).start()
+    return listener
 
 
 def inhibitors():
@@ -156,6 +176,31 @@ try:
     lines = [line for line in stderr.splitlines() if line.startswith(NOT_HELD)]
     check('the log says so in one line, naming the bus',
           len(lines) == 1 and 'there is no system bus' in lines[0], stderr)
+
+    print('-- a CLI update over a system bus that accepts and never speaks')
+    silent = silent_bus(os.path.join(work, 'silent-bus-socket'))
+    started = time.monotonic()
+    status, stderr, _ = run_update(scratch(work, 'silent-bus', 50),
+                                   f'unix:path={work}/silent-bus-socket')
+    check('it succeeds within the limit', status == 0 and time.monotonic() - started < 30,
+          (status, stderr))
+    lines = [line for line in stderr.splitlines() if line.startswith(NOT_HELD)]
+    check('the log says so in one line, naming the bus',
+          len(lines) == 1 and 'the system bus did not answer within 3 s' in lines[0], stderr)
+
+    print('-- ... and a SIGTERM while the bus is asked')
+    update = start_update(scratch(work, 'silent-bus-term', 50),
+                          f'unix:path={work}/silent-bus-socket')
+    time.sleep(1)
+    update.send_signal(signal.SIGTERM)
+    _, stderr = update.communicate(timeout=60)
+    if update.returncode == 3:
+        print('  (another run on this machine holds the run lock; not tried)')
+    else:
+        check('the run stops at once, programming nothing, and ends as the signal asked',
+              update.returncode == 143 and 'The run was asked to stop (SIGTERM)' in stderr
+              and 'not programmed: the run was stopped' in stderr, (update.returncode, stderr))
+    silent.close()
 finally:
     if mock.poll() is None:
         mock.terminate()

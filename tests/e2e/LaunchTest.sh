@@ -13,8 +13,10 @@ trap 'kill $xpid $apid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$work/stdout"; echo "--- stderr"; cat "$work/stderr"; failures=$((failures + 1)); }
 
-# A folder that is no package (a home folder), a file, and a folder whose name starts with a dash.
+# A folder that is no package (a home folder), a file, a folder whose name starts with a dash, and
+# a link to itself.
 mkdir -p "$work/home/Documents" "$work/-dash"
+ln -s "$work/loop" "$work/loop"
 cp -r "$package/." "$work/-dash/"
 echo text >"$work/file.txt"
 cp "$bench" "$work/bench.ini"
@@ -63,6 +65,7 @@ option without value  | -                    | -platform                 | 2 | s
 two folders           | -                    | '$package' '$work/home'   | 2 | stderr | only one package folder
 missing folder        | -                    | '$work/missing'           | 2 | stderr | $work/missing does not exist
 a file                | -                    | '$work/file.txt'          | 2 | stderr | $work/file.txt is not a folder
+a link to itself      | -                    | '$work/loop'              | 2 | stderr | $work/loop cannot be looked at \(Too many levels of symbolic links\)
 no display            | -                    |                           | 1 | stderr | ^velmora-firmware-update: there is no display
 no display, a folder  | -                    | '$package'                | 1 | stderr | there is no display to show the window on
 no X display for xcb  | QT_QPA_PLATFORM=xcb  |                           | 1 | stderr | there is no display

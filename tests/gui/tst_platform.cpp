@@ -7,6 +7,9 @@
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
 #include "TPipeEvents.h"
+#include "TProgramServices.h"
+
+#include "HostedFlashLibraries.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -15,8 +18,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -152,6 +157,41 @@ private slots:
         }
         QCOMPARE(changes.count(), 1);
         QVERIFY(stream.elapsed() < 1500);
+    }
+
+    // What the flash-library host says by the way reaches the window, not only stderr: a device
+    // timeout that is none, at start, and a host that ended between calls, said on the thread of
+    // the call that found it.
+    void theHostsNoticesAreShownInTheWindow() {
+        qputenv("VELMORA_DEVICE_TIMEOUT", "soon");
+        TRecordingMessageBox messages;
+        TFlashHost host;
+        const bool bound = BindDeviceLibraries(messages, host);
+        qunsetenv("VELMORA_DEVICE_TIMEOUT");
+        QVERIFY(bound);
+        QTRY_COMPARE(messages.Errors.size(), 1);
+        QVERIFY2(messages.Errors.front().startsWith(
+                     QStringLiteral("VELMORA_DEVICE_TIMEOUT is no number of seconds from 1 to")),
+                 qPrintable(messages.Errors.front()));
+
+        const pid_t first = host.Pid();
+        QVERIFY(first > 0);
+        ::kill(first, SIGKILL);
+        // Dead, and left for the host to reap: a zombie.
+        const auto dead = [first] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(first));
+            const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+            const qsizetype close = text.lastIndexOf(')');
+            return close >= 0 && text.mid(close + 2, 1) == "Z";
+        };
+        QTRY_VERIFY(dead());
+        THostedTamoFlashLibrary tamo(host);
+        uint32_t a = 0, b = 0, c = 0;
+        std::thread([&] { tamo.GetEan(3, &a, &b, &c); }).join();
+        QTRY_COMPARE(messages.Errors.size(), 2);
+        QVERIFY2(messages.Errors.back().startsWith(
+                     QStringLiteral("The flash library host ended between calls (SIGKILL)")),
+                 qPrintable(messages.Errors.back()));
     }
 
     void udevMonitorOpensOrSaysWhy() {

@@ -439,6 +439,72 @@ TEST_F(TFlashHostTest, ACrashIsKnownByTheHostsExitThoughAHelperKeepsItsSocket) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST(FlashHostEnvironment, LibraryPathKeepsOnlyAbsoluteFolders) {
+    const struct {
+        const char *Path; // nullptr: not set
+        std::vector<std::string> Kept;
+        std::vector<std::string> Dropped;
+    } cases[] = {
+        {nullptr, {"HOME=/h"}, {}},
+        {"/a:/b", {"HOME=/h", "LD_LIBRARY_PATH=/a:/b"}, {}},
+        {":/x", {"HOME=/h", "LD_LIBRARY_PATH=/x"}, {""}},
+        {"/x:", {"HOME=/h", "LD_LIBRARY_PATH=/x"}, {""}},
+        {"lib;/x::.", {"HOME=/h", "LD_LIBRARY_PATH=/x"}, {"lib", "", "."}},
+        {"", {"HOME=/h"}, {""}},
+        {"./lib", {"HOME=/h"}, {"./lib"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Path != nullptr ? c.Path : "(not set)");
+        const std::string path = std::string("LD_LIBRARY_PATH=") + (c.Path ? c.Path : "");
+        std::vector<const char *> environment = {"HOME=/h"};
+        if (c.Path != nullptr)
+            environment.push_back(path.c_str());
+        environment.push_back(nullptr);
+        std::vector<std::string> dropped = {"left from before"};
+
+        EXPECT_EQ(TFlashHost::HostEnvironment(environment.data(), dropped), c.Kept);
+        EXPECT_EQ(dropped, c.Dropped);
+    }
+}
+
+// An empty folder in LD_LIBRARY_PATH is the host's own folder to the loader: the libraries planted
+// there are never loaded, and one notice says why, however many hosts are started.
+TEST_F(TFlashHostTest, AnEmptyLibraryFolderLoadsNothingFromThePackageFolder) {
+    WriteFile("libtamo_flash.so", "planted\n");
+    WriteFile("liborbel_flash.so", "planted\n");
+    // The test's own LD_LIBRARY_PATH comes back on every exit.
+    struct TLibraryPath {
+        const char *Before = std::getenv("LD_LIBRARY_PATH");
+        const std::string Kept = Before != nullptr ? Before : "";
+        ~TLibraryPath() {
+            if (Before != nullptr)
+                ::setenv("LD_LIBRARY_PATH", Kept.c_str(), 1);
+            else
+                ::unsetenv("LD_LIBRARY_PATH");
+        }
+    } restored;
+    ::setenv("LD_LIBRARY_PATH",
+             (":/nonexistent" + (restored.Kept.empty() ? "" : ":" + restored.Kept)).c_str(), 1);
+    std::vector<std::string> notices;
+    TFlashHost host;
+    host.SetNotice([&](const TUserText &notice) { notices.push_back(notice.English()); });
+    ASSERT_EQ(host.Start().English(), "");
+    const pid_t first = host.Pid();
+    ASSERT_GT(first, 0);
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(GoneWithin(first, 2s));
+    THostedTamoFlashLibrary tamo(host);
+    uint32_t a = 0, b = 0, c = 0;
+    EXPECT_EQ(tamo.GetEan(3, &a, &b, &c), 0);
+    EXPECT_NE(host.Pid(), first);
+
+    const auto told = std::count_if(notices.begin(), notices.end(), [](const std::string &n) {
+        return n.find("LD_LIBRARY_PATH names folders that are empty or relative (\"\")") !=
+               std::string::npos;
+    });
+    EXPECT_EQ(told, 1) << ::testing::PrintToString(notices);
+}
+
 TEST_F(TFlashHostTest, AHostThatCannotStartOrSpeaksNonsenseIsNamed) {
     TFlashHost missing(Path("no-such-host"));
     missing.Launch(); // what cannot be launched is told by Start

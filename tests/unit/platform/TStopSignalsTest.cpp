@@ -81,6 +81,20 @@ TEST(StopSignals, HeldTheyAreRequestsOtherwiseTheyEndTheProgram) {
     }
 }
 
+// One that came while held and was not handed over yet (no event loop ran since) is handed over
+// by the release itself, so that the run ending then still takes it as a request.
+TEST(StopSignals, OneThatCameWhileHeldIsHandedOverByTheRelease) {
+    const int status = InChild([] {
+        std::vector<int> received;
+        TProcessStopSignals stop([&](int s) { received.push_back(s); });
+        stop.Hold(true);
+        ::raise(SIGTERM);
+        stop.Hold(false);
+        return received == std::vector<int>{SIGTERM} ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(StopSignals, AWriteToAClosedPipeNeverEndsTheProgramNorStopsARun) {
     for (const bool holding : {false, true}) {
         SCOPED_TRACE(holding);

@@ -278,20 +278,22 @@ TEST_F(ProgrammingRun, AClosingRefreshThatRaisesFailsTheRunAndIsRaisedAtItsEnd) 
     EXPECT_EQ(TCalls(events.end() - 8, events.end()), Concat({Refresh, Failure, End}));
 }
 
+class THeldSignals : public TStopSignals {
+public:
+    explicit THeldSignals(TCallLog &events) : Events(events) {}
+    void Hold(bool holding) override {
+        Events.Add(std::string("Hold(") + (holding ? "true" : "false") + ")");
+    }
+
+private:
+    TCallLog &Events;
+};
+
 // A signal that came while the run held them: the device being written is finished, the next is
 // left alone, both are restarted, the run fails, and the window closes at its end. The signals
-// are held from the first library call to the end of the restart pass.
+// are held from the first library call until the outcome is shown.
 TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest) {
-    class THeldSignals : public TStopSignals {
-    public:
-        explicit THeldSignals(TCallLog &events) : Events(events) {}
-        void Hold(bool holding) override {
-            Events.Add(std::string("Hold(") + (holding ? "true" : "false") + ")");
-        }
-
-    private:
-        TCallLog &Events;
-    } held(Events);
+    THeldSignals held(Events);
     AddRow("7", "qcanl");
     AddRow("8", "qcanl");
     Tamo.Identities[7] = {1, 0, 0};
@@ -321,8 +323,8 @@ TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest
               1);
     const auto released = std::find(events.begin(), events.end(), "Hold(false)");
     ASSERT_NE(released, events.end());
-    EXPECT_EQ(*(released - 1), "cleanup_and_reset"); // the last restart's
-    EXPECT_EQ(std::count(released, events.end(), "cleanup_and_reset"), 0);
+    EXPECT_EQ(TCalls(released - Failure.size() - Refresh.size(), released),
+              Concat({Refresh, Failure}));
     EXPECT_EQ(View.StatusText, "Failure!");
     EXPECT_EQ(events.back(), "CloseWindow()");
     EXPECT_EQ(Log.Lines,
@@ -333,6 +335,62 @@ TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest
                   "Device 7, serial 10007 is still being written (SIGINT again). Cutting it short "
                   "could leave it unable to start, so the run stops once it is done.",
                   "done", "Device 8, serial 10008 is not programmed: the run was stopped."}));
+}
+
+// A signal after the programming pass leaves no device out: the run goes on to its outcome with
+// the signals held, says where it is, and closes the window once it is reported.
+TEST_F(ProgrammingRun, AStopRequestAfterTheProgrammingPassKeepsTheRunToItsOutcome) {
+    const struct {
+        const char *Where;
+        const char *Line;
+    } cases[] = {
+        {"cleanup_and_reset",
+         "The run was asked to stop (SIGTERM) while the devices are restarted: every device is "
+         "restarted, the run is reported, and then the program ends."},
+        {"RefreshDeviceList",
+         "The run was asked to stop (SIGTERM) after the devices were restarted: the run is "
+         "reported, and then the program ends."},
+    };
+    AddRow("7", "qcanl");
+    Tamo.Identities[7] = {1, 0, 0};
+    Tamo.Fits("tamoflash.ini", 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Where);
+        Events.Clear();
+        Log.Lines.clear();
+        THeldSignals held(Events);
+        TProgrammingRun run(View, Log, Tamo, Orbel, Tone, nullptr, nullptr, &held);
+        const auto stop = [&] {
+            EXPECT_TRUE(run.RequestStop(SIGTERM));
+            EXPECT_TRUE(run.RequestStop(SIGINT));
+        };
+        Tamo.OnCall = [&](const std::string &name) {
+            Library(name);
+            if (name == c.Where)
+                stop();
+        };
+        View.OnRefresh = [&] {
+            if (std::string(c.Where) == "RefreshDeviceList")
+                stop();
+        };
+
+        run.Run();
+
+        EXPECT_EQ(run.StopSignal(), SIGTERM);
+        EXPECT_EQ(View.StatusText, "Success!");
+        const TCalls events = Events.Calls();
+        const auto released = std::find(events.begin(), events.end(), "Hold(false)");
+        ASSERT_NE(released, events.end());
+        EXPECT_EQ(TCalls(released - Success.size(), released), Success);
+        EXPECT_EQ(events.back(), "CloseWindow()");
+        ASSERT_EQ(Log.Lines.size(), 2U);
+        EXPECT_EQ(Log.Lines[0], c.Line);
+        EXPECT_EQ(Log.Lines[1], c.Where == std::string("cleanup_and_reset")
+                                    ? "The devices are being restarted (SIGINT again); the "
+                                      "program ends once they are."
+                                    : "The run is being reported (SIGINT again); the program "
+                                      "ends once it is.");
+    }
 }
 
 TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRestarted) {

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TRunRecord SampleRun() {
@@ -293,8 +297,46 @@ TEST(ReportFiles, AStateFolderThatCannotBeMadeIsOneClearError) {
     const QString folder = blocked + QStringLiteral("/velmora-firmware-update/runs");
     TReportFiles files;
     const QString error = PrepareReportFiles(folder, SampleRun().Started, files);
-    EXPECT_EQ(error, QStringLiteral("the folder %1 cannot be made").arg(folder));
+    EXPECT_EQ(error, QStringLiteral("the folder %1 cannot be made (Not a directory)").arg(folder));
     EXPECT_TRUE(files.Json.isEmpty());
+}
+
+// A folder this user may not write in: its own reason, never "No such file or directory". Root
+// may write anywhere, so there the folder is asked for by a plain user in a child process.
+TEST(ReportFiles, AStateFolderAUserMayNotMakeSaysPermissionDenied) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QString closed = state.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    QFile::setPermissions(closed,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(state.path(), QFile::permissions(state.path()) | QFile::ExeOther);
+    const QString folder = closed + QStringLiteral("/velmora-firmware-update/runs");
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr uid_t Nobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(100);
+        TReportFiles files;
+        const QByteArray error = PrepareReportFiles(folder, SampleRun().Started, files).toUtf8();
+        ::_exit(::write(channel[1], error.constData(), size_t(error.size())) == error.size() ? 0
+                                                                                             : 101);
+    }
+    ::close(channel[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(QString::fromUtf8(said),
+              QStringLiteral("the folder %1 cannot be made (Permission denied)").arg(folder));
 }
 
 TEST(SaveLogText, KeepsEveryCharacterOneLineEach) {

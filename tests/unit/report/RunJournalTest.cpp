@@ -164,3 +164,63 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     // Told once.
     EXPECT_TRUE(RecoverInterruptedRuns(state.path(), reports).empty());
 }
+
+// However many runs were cut off, the message fits on a screen: the first few in full, the rest
+// counted in one paragraph with their devices that were being written and their reports' folder.
+TEST(RunJournal, ManyInterruptedRunsAreSummarisedPastTheFirstFew) {
+    const auto runs = [](size_t count) {
+        std::vector<TInterruptedRun> made(count);
+        for (size_t index = 0; index < count; ++index) {
+            made[index].Record = TwoDevices();
+            made[index].Record.Devices[1].Result = TDeviceResult::Interrupted;
+            made[index].Report.Text = QStringLiteral("/state/runs/run-%1.txt").arg(index);
+        }
+        return made;
+    };
+    const struct {
+        size_t Runs;
+        qsizetype Paragraphs;
+        QString Last;
+    } cases[] = {
+        {3, 3, QStringLiteral("Its report: /state/runs/run-2.txt")},
+        {9, 4,
+         QStringLiteral("Further runs that were cut off: 6. Devices that were being written in "
+                        "them: 6. Their reports are in /state/runs.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Runs);
+        const QString message = InterruptedRunsMessage(runs(c.Runs), 3);
+        const QStringList paragraphs = message.split(QStringLiteral("\n\n"));
+        EXPECT_EQ(paragraphs.size(), c.Paragraphs) << message.toStdString();
+        EXPECT_TRUE(paragraphs.last().endsWith(c.Last)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("run-3.txt")));
+        // Without a limit, every run in full.
+        EXPECT_EQ(InterruptedRunsMessage(runs(c.Runs)).split(QStringLiteral("\n\n")).size(),
+                  qsizetype(c.Runs));
+    }
+}
+
+// A line feed in a package's path, a device's name or a report's folder stays inside its line:
+// escaped, so that no line of the message (each a line on stderr from the command line) is forged.
+TEST(RunJournal, NamesInTheMessageCannotMakeLinesOfTheirOwn) {
+    const QString forged = QStringLiteral("\nvelmora-firmware-cli: forged");
+    TInterruptedRun run;
+    run.Record = TwoDevices();
+    run.Record.Package += forged;
+    run.Record.Devices[1].Name += forged;
+    run.Record.Devices[1].Result = TDeviceResult::Interrupted;
+    run.Report.Text = QStringLiteral("/state") + forged + QStringLiteral("/run.txt");
+    TInterruptedRun unsaved = run;
+    unsaved.Report = {};
+    unsaved.Error = QStringLiteral("/state") + forged + QStringLiteral(": Permission denied");
+
+    for (const size_t told : {size_t(2), size_t(1)}) {
+        SCOPED_TRACE(told);
+        const QString message = InterruptedRunsMessage({run, unsaved, run}, told);
+        for (const QString &line : message.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.startsWith(QStringLiteral("velmora-firmware-cli")))
+                << line.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("\\nvelmora-firmware-cli: forged")))
+            << message.toStdString();
+    }
+}

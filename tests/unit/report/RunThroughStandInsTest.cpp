@@ -347,9 +347,37 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
     ASSERT_GE(Log.Lines.size(), 3);
     EXPECT_EQ(Log.Lines[Log.Lines.size() - 2],
               QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
-    EXPECT_EQ(Log.Lines.last(),
-              QStringLiteral("The run report could not be saved: the folder %1 cannot be made")
-                  .arg(Settings.Folder));
+    EXPECT_EQ(
+        Log.Lines.last(),
+        QStringLiteral("The run report could not be saved: the folder %1 cannot be made (Not a "
+                       "directory)")
+            .arg(Settings.Folder));
+    // The journal's line names its folder and the folder's own reason.
+    EXPECT_EQ(Log.Lines.first(),
+              QStringLiteral("The run's journal cannot be written (the folder %1 cannot be made "
+                             "(Not a directory)): should the program end during the run, its "
+                             "next start cannot say so.")
+                  .arg(QFileInfo(Settings.Folder).path()));
+}
+
+// A line feed in the state folder's name stays inside the log line that names the report.
+TEST_F(RunReportThroughStandIns, AFolderNameMakesNoLogLineOfItsOwn) {
+    WriteBench({Roads[0]});
+    Settings.Folder = Demo.Work.filePath(QStringLiteral("state\nvelmora-firmware-cli: forged"));
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    ASSERT_FALSE(reporter.LastReport().Text.isEmpty());
+    for (const QString &line : Log.Lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("velmora-firmware-cli"))) << line.toStdString();
+    EXPECT_TRUE(Log.Lines.last().startsWith(
+        QStringLiteral("Run report saved: %1\\nvelmora-firmware-cli: forged/")
+            .arg(Demo.Work.filePath(QStringLiteral("state")))))
+        << Log.Lines.last().toStdString();
 }
 
 TEST_F(RunReportThroughStandIns, ReportsGoToTheStateHomeUnlessTold) {
