@@ -338,6 +338,13 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
 </context>
 <context>
+    <name>FirmwareDirectory</name>
+    <message>
+        <source>The set file %1 is not a regular file; it is skipped.</source>
+        <translation>Die Set-Datei %1 ist keine gewöhnliche Datei und wird übergangen.</translation>
+    </message>
+</context>
+<context>
     <name>FlashHost</name>
     <message>
         <source>its start</source>
@@ -764,6 +771,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>No instructions were found - cannot find </source>
         <translation>Keine Anleitung gefunden - nicht gefunden: </translation>
+    </message>
+    <message>
+        <source>The instructions go on beyond %1 MB; the rest is not shown.</source>
+        <translation>Die Anleitung ist länger als %1 MB; der Rest wird nicht angezeigt.</translation>
     </message>
 </context>
 <context>
