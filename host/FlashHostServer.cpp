@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 using namespace FlashHostProtocol;
 
@@ -48,20 +49,31 @@ std::optional<TMessage> Receive() {
     }
 }
 
-// A piece a library printed: sent, and held until the program has taken it.
+// A text sent as Output, in as many messages as its length needs, each held until the program
+// has taken it. Printing is held.
+void SendOutput(TLibrary library, std::string_view text) {
+    do {
+        const std::string_view part = text.substr(0, MaxText);
+        text.remove_prefix(part.size());
+        if (Broken.load() || !SendAll(Encode(TOutput{library, std::string(part)})))
+            return;
+        const std::optional<TMessage> answer = Receive();
+        if (!answer || !std::holds_alternative<TAck>(*answer)) {
+            // Nobody takes the output any more: the program has gone or the conversation is
+            // broken. The library's call is left to end; the serving loop ends the host after it.
+            if (answer)
+                Broken = true;
+            return;
+        }
+    } while (!text.empty());
+}
+
+// A piece a library printed: sent whole, and held until the program has taken it.
 void Print(TLibrary library, const char *text) {
     if (text == nullptr || !InCall.load())
         return;
     const std::lock_guard lock(Printing);
-    if (Broken.load() || !SendAll(Encode(TOutput{library, text})))
-        return;
-    const std::optional<TMessage> answer = Receive();
-    if (!answer || !std::holds_alternative<TAck>(*answer)) {
-        // Nobody takes the output any more: the program has gone or the conversation is broken.
-        // The library's call is left to end; the serving loop ends the host after it.
-        if (answer)
-            Broken = true;
-    }
+    SendOutput(library, text);
 }
 
 extern "C" void VELMORA_CALL PrintTamo(const char *text) {

@@ -683,6 +683,13 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
 </context>
 <context>
+    <name>ProgressLogBox</name>
+    <message>
+        <source> … %1 more characters</source>
+        <translation> … %1 weitere Zeichen</translation>
+    </message>
+</context>
+<context>
     <name>ProgressParser</name>
     <message>
         <source>erasing</source>
@@ -1002,6 +1009,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>the folder %1 cannot be made</source>
         <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source> … %1 more characters of this line were not kept</source>
+        <translation> … %1 weitere Zeichen dieser Zeile wurden nicht aufbewahrt</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "TTamoThread.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -260,6 +261,31 @@ private slots:
 
     // A device printing 10,000 carriage-return updates of a 60-character line: the box shows one
     // short line, keeps no undo history, and the peak memory grows by far less than 10 MB.
+    // One line of a megabyte, in pieces: the box shows its start and how much more it holds, and
+    // is laid out and painted in good time; the log keeps the whole line, and the next line
+    // stays a line of its own.
+    void aLongLineIsShownBoundedAndKeptWhole() {
+        TShownBox log;
+        const qsizetype length = qsizetype(1) << 20;
+        const QString piece(64 * 1024, QLatin1Char('x'));
+        QElapsedTimer took;
+        took.start();
+        for (qsizetype joined = 0; joined < length; joined += piece.size())
+            log.Join(piece);
+        log.Join(QStringLiteral("\nnext\n"));
+        log.Box.Flush();
+        log.Box.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE_LT(took.elapsed(), 3000);
+        QCOMPARE(log.Box.Lines(), (QStringList{QString(length, QLatin1Char('x')), "next"}));
+        const qsizetype more = length - TProgressLogBox::ShownLineLimit;
+        QCOMPARE(
+            ShownBlocks(log.Box),
+            (QStringList{QString(TProgressLogBox::ShownLineLimit, QLatin1Char('x')) +
+                             QStringLiteral(" … %1 more characters").arg(QLocale().toString(more)),
+                         "next"}));
+    }
+
     void tenThousandUpdatesKeepMemoryBounded() {
         TShownBox log;
         log.Join(QStringLiteral("warm-up\n"));

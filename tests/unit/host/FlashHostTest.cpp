@@ -178,6 +178,24 @@ TEST_F(TFlashHostTest, TheLibraryWaitsUntilEachPieceIsTaken) {
     EXPECT_EQ(PiecesAhead.load(), 0);
 }
 
+// A piece longer than one message holds arrives whole, in order, before the next piece.
+TEST_F(TFlashHostTest, APieceLongerThanAMessageArrivesWholeInOrder) {
+    constexpr size_t Length = 9'000'000;
+    WriteBench(Bench + "long_line_bytes=" + std::to_string(Length) + "\n");
+    TFlashHost host;
+    THostedOrbelFlashLibrary orbel(host);
+    orbel.register_printf_callback_orbel(Printed::Callback);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    Printed::Clear();
+    EXPECT_EQ(orbel.DoProgramOrbel("qcany", 5), 0);
+    std::string joined;
+    for (const std::string &piece : Printed::Pieces())
+        joined += piece;
+    const std::string expected =
+        "Programming card 5 from fw.img\n" + std::string(Length, 'x') + "\nErasing flash...";
+    EXPECT_TRUE(joined.starts_with(expected)) << joined.size();
+}
+
 TEST_F(TFlashHostTest, ACrashOrAnAbortCostsTheCallAndAFreshHostServesTheNext) {
     struct TCase {
         const char *Fault;
