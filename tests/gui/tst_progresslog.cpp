@@ -12,10 +12,10 @@
 #include "TTamoThread.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
