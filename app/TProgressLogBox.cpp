@@ -1,6 +1,7 @@
 #include "TProgressLogBox.h"
 
 #include "LineJoining.h"
+#include "SafeText.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -30,7 +31,8 @@ QString ShownText(const QString &line) {
             --cut;
         view = view.first(cut);
     }
-    QString shown = view.toString();
+    // The bidirectional controls would show the line reversed: they show as their escapes.
+    QString shown = SafeText::EscapedBidiControls(view.toString());
     for (QChar &ch : shown)
         if (ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
             ch = QChar::ReplacementCharacter;

@@ -121,6 +121,10 @@ private slots:
             << QStringList{"1%\r", "2%\r"} << QStringList{"1%\r2%\r"} << QStringList{"2%"};
         QTest::newRow("only CRs") << QStringList{"\r\r\n", "x\n"} << QStringList{"\r\r", "x"}
                                   << QStringList{"", "x"};
+        QTest::newRow("a bidirectional control shows as its escape")
+            << QStringList{QStringLiteral("gnp.\u202Eexe\n")}
+            << QStringList{QStringLiteral("gnp.\u202Eexe")}
+            << QStringList{QStringLiteral("gnp.\\u202Eexe")};
         QTest::newRow("a paragraph separator stays inside its line")
             << QStringList{QStringLiteral("a\u2029b\n"), "c"}
             << QStringList{QStringLiteral("a\u2029b"), "c"}

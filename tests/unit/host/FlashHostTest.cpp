@@ -16,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -181,7 +183,7 @@ TEST_F(TFlashHostTest, TheLibraryWaitsUntilEachPieceIsTaken) {
 // A piece longer than one message holds arrives whole, in order, before the next piece.
 TEST_F(TFlashHostTest, APieceLongerThanAMessageArrivesWholeInOrder) {
     constexpr size_t Length = 9'000'000;
-    WriteBench(Bench + "long_line_bytes=" + std::to_string(Length) + "\n");
+    WriteBench(Bench + "program_ms=0\nlong_line_bytes=" + std::to_string(Length) + "\n");
     TFlashHost host;
     THostedOrbelFlashLibrary orbel(host);
     orbel.register_printf_callback_orbel(Printed::Callback);
@@ -194,6 +196,45 @@ TEST_F(TFlashHostTest, APieceLongerThanAMessageArrivesWholeInOrder) {
     const std::string expected =
         "Programming card 5 from fw.img\n" + std::string(Length, 'x') + "\nErasing flash...";
     EXPECT_TRUE(joined.starts_with(expected)) << joined.size();
+}
+
+// What a library writes to its process's stdout and stderr (through stdio and straight to the
+// descriptor) is that call's output, in the log before the call returns; none of it reaches the
+// program's own stdout or stderr.
+TEST_F(TFlashHostTest, ALibrarysOwnStdoutAndStderrAreItsOutputNeverTheProgramsOwn) {
+    WriteBench(Bench + "program_ms=0\nstray_output=LIBRARY-STDOUT \\e[31mred\\n\n");
+    const std::filesystem::path caught = std::filesystem::current_path() / "caught.txt";
+    const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int keptOut = ::dup(STDOUT_FILENO), keptErr = ::dup(STDERR_FILENO);
+    ::dup2(file, STDOUT_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    int32_t status = -1;
+    {
+        TFlashHost host;
+        THostedOrbelFlashLibrary orbel(host);
+        orbel.register_printf_callback_orbel(Printed::Callback);
+        if (orbel.SetFilenameOrbel("orbelflash.ini") == 0) {
+            Printed::Clear();
+            status = orbel.DoProgramOrbel("qcany", 5);
+        }
+    }
+    ::dup2(keptOut, STDOUT_FILENO);
+    ::dup2(keptErr, STDERR_FILENO);
+    ::close(keptOut);
+    ::close(keptErr);
+    ::close(file);
+    EXPECT_EQ(status, 0);
+    std::string joined;
+    for (const std::string &piece : Printed::Pieces())
+        joined += piece;
+    const std::string stray = "LIBRARY-STDOUT \x1B[31mred\n";
+    const size_t first = joined.find(stray);
+    EXPECT_NE(first, std::string::npos) << joined;
+    EXPECT_NE(joined.find(stray, first + 1), std::string::npos) << joined;
+    EXPECT_EQ(std::filesystem::file_size(caught), 0u);
 }
 
 TEST_F(TFlashHostTest, ACrashOrAnAbortCostsTheCallAndAFreshHostServesTheNext) {
