@@ -78,15 +78,21 @@ void SendOutput(TLibrary library, std::string_view text) {
 }
 
 // Reads what the libraries wrote to the host's stdout and stderr so far and, during a call,
-// sends it as that call's library's output. Printing is held.
+// sends it as that call's library's output. Printing is held. A library that closed both
+// descriptors ends the pipe: nothing more comes from it.
 void ForwardStray() {
     if (StrayRead < 0)
         return;
-    char buffer[64 * 1024];
+    // Not on the stack: a library's own thread may have a small one.
+    static char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(StrayRead, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got == 0) {
+            ::close(StrayRead);
+            StrayRead = -1;
+        }
         if (got <= 0)
             break;
         Stray.append(buffer, size_t(got));
@@ -111,13 +117,15 @@ void Print(TLibrary library, const char *text) {
 
 // Forwards the stray output as it comes. Between calls it waits for the next call (Printing is
 // held by the serving thread then), so nothing written is sent out of turn.
-void ReadStray() {
+void ReadStray(int pipe) {
     for (;;) {
-        pollfd ready{StrayRead, POLLIN, 0};
+        pollfd ready{pipe, POLLIN, 0};
         if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
             return;
         const std::lock_guard lock(Printing);
         ForwardStray();
+        if (StrayRead < 0)
+            return;
     }
 }
 
@@ -190,7 +198,6 @@ TResult Make(const TCall &call, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orb
 } // namespace
 
 void TakeStandardOutput() {
-    // Line-buffered, so that a library's printf reaches the log while its call goes on.
     std::fflush(stdout);
     std::fflush(stderr);
     int ends[2];
@@ -206,6 +213,7 @@ void TakeStandardOutput() {
         ::dup2(nowhere, STDERR_FILENO);
         ::close(nowhere);
     }
+    // Line-buffered, so that a library's printf reaches the log while its call goes on.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
@@ -217,7 +225,7 @@ int ServeFlashCalls(int socket, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orb
     if (!bindFault.empty())
         return 4;
     if (StrayRead >= 0)
-        std::thread(ReadStray).detach();
+        std::thread(ReadStray, StrayRead).detach();
     std::string directory;
     for (;;) {
         std::optional<TMessage> message;
