@@ -54,14 +54,24 @@ struct TOutcome {
     std::vector<std::string> Trace;
 };
 
-// Running, not merely waiting to be reaped.
+// Running, not merely waiting to be reaped: some thread of it has not ended yet (the host has
+// a thread of its own beside the one that serves, and it is reaped once both have ended).
 bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (pid <= 0 || !std::getline(stat, text))
+    if (pid <= 0)
         return false;
-    const size_t close = text.rfind(')');
-    return close != text.npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    std::error_code error;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text))
+            continue;
+        const size_t close = text.rfind(')');
+        if (close != text.npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+            text[close + 2] != 'X')
+            return true;
+    }
+    return false;
 }
 
 // Waits up to the limit for the process to be gone.
