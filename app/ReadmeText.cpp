@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 
 #include "AnsiText.h"
+#include "RegularFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -28,12 +29,14 @@ bool UnitsSettled(const QByteArray &bytes) {
     return bytes.size() >= 2 || (bytes.size() == 1 && bytes[0] != '\xFF' && bytes[0] != '\xFE');
 }
 
-// The byte position of the first (or last) unit with an ASCII code, or -1.
-qsizetype FindUnit(const QByteArray &bytes, TUnits units, char code, bool lastOne) {
+// The byte position of the first (or last) unit with an ASCII code at or after byte from, or -1.
+qsizetype FindUnit(const QByteArray &bytes, TUnits units, char code, bool lastOne,
+                   qsizetype from = 0) {
     if (units == TUnits::Bytes)
-        return lastOne ? bytes.lastIndexOf(code) : bytes.indexOf(code);
+        return lastOne ? bytes.lastIndexOf(code) : bytes.indexOf(code, from);
     qsizetype found = -1;
-    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+    for (qsizetype i = 2 + (std::max<qsizetype>(from, 2) - 2) / 2 * 2; i + 1 < bytes.size();
+         i += 2) {
         const char low = units == TUnits::Utf16Le ? bytes[i] : bytes[i + 1];
         const char high = units == TUnits::Utf16Le ? bytes[i + 1] : bytes[i];
         if (low == code && high == 0) {
@@ -55,28 +58,36 @@ QString MissingReadmeLine(const QString &fileName) {
 QStringList ReadReadmeLines(const QString &fileName) {
     // Opening a pipe would wait for a writer, and a device or a folder holds no text: only a
     // regular file (or a link to one) is read.
-    if (const QFileInfo info(fileName); info.exists() && !info.isFile())
-        return {MissingReadmeLine(fileName)};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::Open(file, fileName))
         return {MissingReadmeLine(fileName)};
     return ReadReadmeLines(file, fileName);
 }
 
 QStringList ReadReadmeLines(QIODevice &device, const QString &fileName) {
     // The whole text is read before it is decoded: whether it is UTF-8 is a question about all
-    // of it. Reading stops at the end mark.
+    // of it. Reading stops at the end mark, or at the cap: each chunk is searched once.
     QByteArray bytes;
     bool failed = false;
+    bool capped = false;
     qsizetype endMark = -1;
+    qsizetype searched = 0;
     std::array<char, 16384> chunk{};
     for (;;) {
         if (UnitsSettled(bytes)) {
-            endMark = FindUnit(bytes, UnitsOf(bytes), '\x1A', false);
+            endMark = FindUnit(bytes, UnitsOf(bytes), '\x1A', false, searched);
             if (endMark >= 0)
                 break;
+            // The last byte may be the first half of a 16-bit unit.
+            searched = std::max<qsizetype>(bytes.size() - 1, 0);
         }
-        const qint64 count = device.read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (bytes.size() >= ReadmeCap) {
+            char more = 0;
+            capped = device.read(&more, 1) > 0;
+            break;
+        }
+        const qint64 count =
+            device.read(chunk.data(), std::min<qint64>(chunk.size(), ReadmeCap - bytes.size()));
         if (count < 0) {
             failed = true;
             break;
@@ -91,8 +102,9 @@ QStringList ReadReadmeLines(QIODevice &device, const QString &fileName) {
     if (endMark >= 0) {
         bytes.truncate(endMark);
         failed = false; // the text ended before the error
-    } else if (failed) {
-        // The line being read when the error came is lost; so is a character it cut short.
+    } else if (failed || capped) {
+        // The line being read when the error (or the cap) came is lost; so is a character it cut
+        // short.
         const qsizetype lastFeed = FindUnit(bytes, units, '\n', true);
         const qsizetype unit = units == TUnits::Bytes ? 1 : 2;
         bytes.truncate(lastFeed >= 0 ? lastFeed + unit : (units == TUnits::Bytes ? 0 : 2));
@@ -107,5 +119,9 @@ QStringList ReadReadmeLines(QIODevice &device, const QString &fileName) {
         line.remove(QLatin1Char('\r'));
     if (failed)
         lines.append(MissingReadmeLine(fileName));
+    else if (capped)
+        lines.append(QCoreApplication::translate(
+                         "Readme", "The instructions go on beyond %1 MB; the rest is not shown.")
+                         .arg(ReadmeCap >> 20));
     return lines;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+// How much of the instructions is read: a larger file shows its first lines up to here and a
+// line that says the rest is not shown.
+inline constexpr qsizetype ReadmeCap = qsizetype(16) << 20;
+
 // The one line shown when the instructions cannot be read.
 QString MissingReadmeLine(const QString &fileName);
 

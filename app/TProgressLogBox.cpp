@@ -1,11 +1,13 @@
 #include "TProgressLogBox.h"
 
 #include "LineJoining.h"
+#include "SafeText.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -18,12 +20,25 @@ namespace {
 
 // The text a line shows in the box. Characters that the box would take for the start of a new
 // paragraph (or a frame) show as the replacement character, so that each line stays one
-// paragraph of the box.
+// paragraph of the box. A line longer than the box lays out in good time ends early, with a mark
+// that says how much more it holds.
 QString ShownText(const QString &line) {
-    QString shown = ShownLine(line).toString();
+    QStringView view = ShownLine(line);
+    const qsizetype whole = view.size();
+    if (whole > TProgressLogBox::ShownLineLimit) {
+        qsizetype cut = TProgressLogBox::ShownLineLimit;
+        if (view[cut - 1].isHighSurrogate())
+            --cut;
+        view = view.first(cut);
+    }
+    // The bidirectional controls would show the line reversed: they show as their escapes.
+    QString shown = SafeText::EscapedBidiControls(view.toString());
     for (QChar &ch : shown)
         if (ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1))
             ch = QChar::ReplacementCharacter;
+    if (const qsizetype more = whole - view.size(); more > 0)
+        shown += QCoreApplication::translate("ProgressLogBox", " … %1 more characters")
+                     .arg(QLocale().toString(more));
     return shown;
 }
 

@@ -3,7 +3,8 @@
 //
 // What the log holds (Lines()): every character the joining rules put in, carriage returns
 // included; the joining rules, Copy and the run's report read that. What the box shows: each
-// line as a terminal shows it (ShownLine), the text after its last carriage return.
+// line as a terminal shows it (ShownLine), the text after its last carriage return, up to
+// ShownLineLimit characters.
 //
 // Pieces of output are joined into the lines at once, but the box is laid out and repainted at
 // most once a frame: the changed lines go into the text box when a frame's time has passed since
@@ -30,6 +31,9 @@ class TProgressLogBox : public QPlainTextEdit, public TProgressLog {
 public:
     // The shortest time between two showings of new output.
     static constexpr std::chrono::milliseconds Frame{16};
+    // The most characters of a line the box shows; a longer line is shown that far, with a mark
+    // of how many more it holds (the log keeps them all).
+    static constexpr qsizetype ShownLineLimit = 64 * 1024;
 
     explicit TProgressLogBox(QWidget *parent = nullptr);
 

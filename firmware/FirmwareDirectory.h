@@ -16,6 +16,7 @@
 //   - "qcanl": the root's tamoflash.ini, then dune's, then dunev2's;
 //   - "qcanf": the root's orbelflash.ini, then pcie's.
 // Anything else, or no match, gives "unknown". Nothing the libraries return is treated as an
-// error: a device they cannot identify simply fits no set.
+// error: a device they cannot identify simply fits no set. A set file that is there but is not a
+// regular file is never handed to a library: it fits nothing, and a warning names it once.
 std::string GetFirmwareDirectory(TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
                                  const std::string &driver, int32_t card);

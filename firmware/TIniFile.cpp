@@ -2,9 +2,11 @@
 
 #include "IniInteger.h"
 
-#include <fstream>
-#include <iterator>
+#include "RegularFile.h"
+
+#include <cerrno>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -37,12 +39,25 @@ bool SameName(std::string_view a, std::string_view b) {
 } // namespace
 
 TIniFile::TIniFile(const std::filesystem::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // A pipe planted at a set's ini would make the read wait for a writer: it holds nothing.
+    const int fd = RegularFile::Open(file.c_str());
+    if (fd < 0)
         return;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return; // a read error: treat the file as unreadable rather than half-read
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return; // a read error: treat the file as unreadable rather than half-read
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, size_t(got));
+    }
+    ::close(fd);
     Parse(text);
 }
 

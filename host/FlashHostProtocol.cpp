@@ -11,8 +11,6 @@ namespace {
 enum class TType : uint8_t { Hello = 1, Call = 2, Output = 3, Ack = 4, Result = 5 };
 
 constexpr uint32_t NullText = 0xFFFFFFFFu;
-// A call's two texts (its directory and its own) fit one frame.
-constexpr size_t MaxText = MaxFrame / 2 - 64;
 // Length, type.
 constexpr size_t HeaderSize = 5;
 

@@ -103,6 +103,9 @@ using TMessage = std::variant<THello, TCall, TOutput, TAck, TResult>;
 // The largest frame either side sends or takes: far above any sound call or piece of output,
 // and small enough that a broken peer cannot make the other side hold much memory.
 inline constexpr size_t MaxFrame = 16u << 20;
+// The longest text a message carries: a call's two texts (its directory and its own) fit one
+// frame. A longer piece of output goes in several messages.
+inline constexpr size_t MaxText = MaxFrame / 2 - 64;
 
 // The whole frame of a message. A text longer than the frame allows is cut; a text's NUL byte
 // ends it, as the C side would read it.

@@ -3,12 +3,17 @@
 #include "FlashHostProtocol.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
 
 using namespace FlashHostProtocol;
 
@@ -24,6 +29,11 @@ std::mutex Printing;
 std::atomic<bool> InCall{false};
 // The program broke the conversation while a piece waited for its Ack.
 std::atomic<bool> Broken{false};
+// The read end of the pipe that is the host's stdout and stderr (-1 when there is none), what
+// was read from it and not yet sent (under Printing), and the library whose call is going on.
+int StrayRead = -1;
+std::string Stray;
+std::atomic<TLibrary> CallLibrary{TLibrary::Tamo};
 
 bool SendAll(const std::string &frame) {
     return SendFrame(Socket, frame, 0) == frame.size();
@@ -48,19 +58,74 @@ std::optional<TMessage> Receive() {
     }
 }
 
-// A piece a library printed: sent, and held until the program has taken it.
+// A text sent as Output, in as many messages as its length needs, each held until the program
+// has taken it. Printing is held.
+void SendOutput(TLibrary library, std::string_view text) {
+    do {
+        const std::string_view part = text.substr(0, MaxText);
+        text.remove_prefix(part.size());
+        if (Broken.load() || !SendAll(Encode(TOutput{library, std::string(part)})))
+            return;
+        const std::optional<TMessage> answer = Receive();
+        if (!answer || !std::holds_alternative<TAck>(*answer)) {
+            // Nobody takes the output any more: the program has gone or the conversation is
+            // broken. The library's call is left to end; the serving loop ends the host after it.
+            if (answer)
+                Broken = true;
+            return;
+        }
+    } while (!text.empty());
+}
+
+// Reads what the libraries wrote to the host's stdout and stderr so far and, during a call,
+// sends it as that call's library's output. Printing is held. A library that closed both
+// descriptors ends the pipe: nothing more comes from it.
+void ForwardStray() {
+    if (StrayRead < 0)
+        return;
+    // Not on the stack: a library's own thread may have a small one.
+    static char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(StrayRead, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0) {
+            ::close(StrayRead);
+            StrayRead = -1;
+        }
+        if (got <= 0)
+            break;
+        Stray.append(buffer, size_t(got));
+    }
+    if (!InCall.load() || Stray.empty())
+        return;
+    // A NUL would end the text as the program reads it: the rest is kept.
+    std::erase(Stray, '\0');
+    SendOutput(CallLibrary.load(), Stray);
+    Stray.clear();
+}
+
+// A piece a library printed: sent whole, and held until the program has taken it.
 void Print(TLibrary library, const char *text) {
     if (text == nullptr || !InCall.load())
         return;
     const std::lock_guard lock(Printing);
-    if (Broken.load() || !SendAll(Encode(TOutput{library, text})))
-        return;
-    const std::optional<TMessage> answer = Receive();
-    if (!answer || !std::holds_alternative<TAck>(*answer)) {
-        // Nobody takes the output any more: the program has gone or the conversation is broken.
-        // The library's call is left to end; the serving loop ends the host after it.
-        if (answer)
-            Broken = true;
+    // What the library wrote to stdout or stderr before this piece is shown before it.
+    ForwardStray();
+    SendOutput(library, text);
+}
+
+// Forwards the stray output as it comes. Between calls it waits for the next call (Printing is
+// held by the serving thread then), so nothing written is sent out of turn.
+void ReadStray(int pipe) {
+    for (;;) {
+        pollfd ready{pipe, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+            return;
+        const std::lock_guard lock(Printing);
+        ForwardStray();
+        if (StrayRead < 0)
+            return;
     }
 }
 
@@ -132,6 +197,26 @@ TResult Make(const TCall &call, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orb
 
 } // namespace
 
+void TakeStandardOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        StrayRead = ends[0];
+    } else if (const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC); nowhere >= 0) {
+        // Never onto the program's own output, even when it cannot be shown.
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
+        ::close(nowhere);
+    }
+    // Line-buffered, so that a library's printf reaches the log while its call goes on.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
 int ServeFlashCalls(int socket, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orbel,
                     const std::string &bindFault) {
     Socket = socket;
@@ -139,6 +224,8 @@ int ServeFlashCalls(int socket, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orb
         return 0;
     if (!bindFault.empty())
         return 4;
+    if (StrayRead >= 0)
+        std::thread(ReadStray, StrayRead).detach();
     std::string directory;
     for (;;) {
         std::optional<TMessage> message;
@@ -155,12 +242,21 @@ int ServeFlashCalls(int socket, TTamoFlashLibrary &tamo, TOrbelFlashLibrary &orb
         // where it was, as the program's own call would find it gone.
         if (!call->Directory.empty() && call->Directory != directory)
             directory = ::chdir(call->Directory.c_str()) == 0 ? call->Directory : std::string();
+        CallLibrary = LibraryOf(call->Operation);
         InCall = true;
+        {
+            const std::lock_guard lock(Printing);
+            ForwardStray(); // written since the last call: the libraries' own words too
+        }
         const TResult result = Make(*call, tamo, orbel);
+        // What the call wrote to stdout and stderr is its output, shown before its result.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const std::lock_guard lock(Printing);
+        ForwardStray();
         InCall = false;
         if (Broken.load())
             return 3;
-        const std::lock_guard lock(Printing);
         if (!SendAll(Encode(result)))
             return 0;
     }

@@ -8,6 +8,11 @@
 
 #include <string>
 
+// Makes the host's stdout and stderr a pipe of its own, which ServeFlashCalls reads: what the
+// libraries write there is shown as their output during a call, never on the program's
+// terminal or in its --json. Called before the libraries are loaded.
+void TakeStandardOutput();
+
 // Says Hello (with bindFault, empty when the libraries are bound), then serves calls on the
 // socket until the program closes it. Returns the host's exit code: 0 when the program closed
 // the socket, 3 when it sent something that is no message, 4 when the libraries are not bound.

@@ -247,6 +247,8 @@ TUserText TFlashHost::LaunchLocked() {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The program's stdout is its own (--json): the host's words reach the log by its socket.
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (sockets[1] >= 0)
         ::posix_spawn_file_actions_adddup2(&actions, sockets[1], HostSocketFd);
     if (!LaunchDirectory.empty())

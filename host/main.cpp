@@ -37,6 +37,7 @@ int main(int argc, char **argv) {
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_IGN);
 
+    TakeStandardOutput();
     // Flattened, so that the program shows the sentence in its user's language.
     const std::string fault = BindImportedFlashLibraries().Flattened();
     TImportedTamoFlashLibrary tamo;

@@ -1,6 +1,7 @@
 #include "ProgressLog.h"
 
 #include "AnsiText.h"
+#include "LineJoining.h"
 #include "TProgramThread.h"
 #include "UserText.h"
 
@@ -69,6 +70,11 @@ extern "C" void VELMORA_CALL PrintfCallback(const char *text) noexcept {
         else
             qWarning("Library output could not be shown in the log");
     }
+}
+
+void EndOpenLine() {
+    if (TProgressLog *log = CurrentProgressLog.load(); log != nullptr && LineOpen)
+        JoinPieceIntoLog(*log, QStringLiteral("\n"), LineOpen);
 }
 
 TCurrentProgressLogGuard::TCurrentProgressLogGuard(TProgressLog &log) {

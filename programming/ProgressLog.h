@@ -37,6 +37,10 @@ extern std::atomic<TProgressLog *> CurrentProgressLog;
 // the previous run's last line, and kept up to date by the joining of every piece.
 extern bool LineOpen;
 
+// Ends the run's log's open line, if any, once a library call has returned: what a call leaves
+// unterminated is never continued by the next call's output. UI thread only.
+void EndOpenLine();
+
 // Registered with both flash libraries. During a run, shows every piece of progress text in the
 // run's log, in the order printed; outside a run nothing is shown. The worker's 8-bit text is
 // decoded as one stream (AnsiText.h), so that a character split across two pieces joins. Never

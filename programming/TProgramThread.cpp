@@ -41,12 +41,13 @@ void TProgramThread::Finish() {
     }
     WaitForEnd();
     // What the stream still holds back (a character cut short) is the end of the device's output.
-    if (TProgressLog *log = CurrentProgressLog.load(); log != nullptr && Printed.Holding()) {
-        try {
+    // The programming call has returned: its last line ends here.
+    try {
+        if (TProgressLog *log = CurrentProgressLog.load(); log != nullptr && Printed.Holding())
             JoinPieceIntoLog(*log, Printed.Finish(), LineOpen);
-        } catch (...) {
-            qWarning("The end of the library output could not be shown in the log");
-        }
+        EndOpenLine();
+    } catch (...) {
+        qWarning("The end of the library output could not be shown in the log");
     }
 }
 

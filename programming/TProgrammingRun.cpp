@@ -577,6 +577,7 @@ void TProgrammingRun::RestartPass(TRunState &state) {
                 Tamo.cleanup_and_reset(card);
             else
                 Orbel.cleanup_and_reset_orbel(driver.c_str(), card);
+            EndOpenLine();
             Observer.Restarted(row);
         } catch (...) {
             state.ok = false;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
+#include "RegularFile.h"
 #include "SafeText.h"
 #include "Verification.h"
 
@@ -225,8 +226,9 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
     for (const QString &name :
          dir.entryList({QStringLiteral("journal-*.json")}, QDir::Files, QDir::Name)) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // A journal is never a pipe: one planted there (or behind a link) is passed over unread.
+        QFile file;
+        if (!RegularFile::Open(file, path))
             continue;
         const std::optional<TJournal> journal = ReadJournal(file.read(1 << 24));
         file.close();

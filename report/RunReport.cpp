@@ -26,6 +26,14 @@ QString TimeText(const QDateTime &time) {
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
 }
 
+QStringList KeptLog(const QStringList &log) {
+    QStringList kept;
+    kept.reserve(log.size());
+    for (const QString &line : log)
+        kept << KeptLogLine(line);
+    return kept;
+}
+
 QJsonValue TextOrNull(const QString &text) {
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
@@ -67,6 +75,16 @@ QJsonObject DeviceJson(const TDeviceRecord &device) {
 
 } // namespace
 
+QString KeptLogLine(const QString &line) {
+    if (line.size() <= ReportLineLimit)
+        return line;
+    const qsizetype cut =
+        line[ReportLineLimit - 1].isHighSurrogate() ? ReportLineLimit - 1 : ReportLineLimit;
+    return line.left(cut) + QCoreApplication::translate(
+                                "RunReport", " … %1 more characters of this line were not kept")
+                                .arg(line.size() - cut);
+}
+
 QByteArray ReportJson(const TRunRecord &record) {
     QJsonObject root;
     root.insert(QStringLiteral("format"),
@@ -83,7 +101,7 @@ QByteArray ReportJson(const TRunRecord &record) {
     for (const TDeviceRecord &device : record.Devices)
         devices.append(DeviceJson(device));
     root.insert(QStringLiteral("devices"), devices);
-    root.insert(QStringLiteral("log"), QJsonArray::fromStringList(record.Log));
+    root.insert(QStringLiteral("log"), QJsonArray::fromStringList(KeptLog(record.Log)));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -129,7 +147,7 @@ QByteArray ReportText(const TRunRecord &record) {
     }
     lines << QString() << QCoreApplication::translate("RunReport", "Log:");
     for (const QString &line : record.Log)
-        lines << SafeText::EscapedKeepingLines(line);
+        lines << SafeText::EscapedKeepingLines(KeptLogLine(line));
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 

@@ -7,6 +7,12 @@
 #include <QByteArray>
 #include <QString>
 
+// The most characters of one log line the report keeps: a longer line is kept that far and ends
+// with a mark of how many characters were not kept.
+inline constexpr qsizetype ReportLineLimit = qsizetype(1) << 20;
+// A log line as the report keeps it.
+QString KeptLogLine(const QString &line);
+
 // The report's JSON document (UTF-8).
 QByteArray ReportJson(const TRunRecord &record);
 // The same as plain text (UTF-8): the run, one line per device, then the log.

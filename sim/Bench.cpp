@@ -94,6 +94,49 @@ std::optional<TFirmwareVersion> ParseFirmware(std::string_view text) {
                             static_cast<uint16_t>(parts[2])};
 }
 
+// A value with the C escapes \n, \r, \t, \e, \\ and \xNN; false for any other escape.
+bool Unescaped(std::string_view value, std::string &text) {
+    text.clear();
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\') {
+            text += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return false;
+        switch (value[i]) {
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'e':
+            text += '\x1B';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        case 'x': {
+            const auto code = i + 2 < value.size()
+                                  ? ParseBenchInteger("0x" + std::string(value.substr(i + 1, 2)))
+                                  : std::nullopt;
+            if (!code || *code == 0)
+                return false;
+            text += static_cast<char>(*code);
+            i += 2;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 // Applies one key to the device; false when the value does not read.
 bool ParseFault(std::string_view value, TBenchDevice::TProgramFault &fault) {
     using TFault = TBenchDevice::TProgramFault;
@@ -187,6 +230,12 @@ bool ApplyValue(TBenchDevice &device, std::string_view key, std::string_view val
     }
     if (key == "program_fault")
         return ParseFault(value, device.ProgramFault);
+    if (key == "long_line_bytes")
+        return bounded(device.LongLineBytes, 0, 1 << 30);
+    if (key == "stray_output")
+        return Unescaped(value, device.StrayOutput);
+    if (key == "last_piece")
+        return Unescaped(value, device.LastPiece);
     if (key == "identify_fault")
         return ParseFault(value, device.IdentifyFault);
     if (key == "fail_items") {
@@ -226,6 +275,9 @@ bool IsKnownKey(std::string_view key) {
                                                 "progress_updates",
                                                 "keeps_firmware",
                                                 "program_fault",
+                                                "long_line_bytes",
+                                                "stray_output",
+                                                "last_piece",
                                                 "identify_fault"};
     for (const auto known : keys)
         if (key == known)

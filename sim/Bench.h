@@ -45,6 +45,12 @@ struct TBenchDevice {
     TProgramFault ProgramFault = TProgramFault::None;
     // How the identification call (GetEan, GetEanOrbel) fails, before it writes anything.
     TProgramFault IdentifyFault = TProgramFault::None;
+    // Output as some closed libraries make it: one line of this many characters printed as one
+    // piece; text written to the process's own stdout and stderr; the call's last printed piece
+    // (C escapes decoded, so that it may hold control characters or stop short of a line break).
+    int32_t LongLineBytes = 0;
+    std::string StrayOutput;
+    std::string LastPiece;
 
     // Where the section sits in the file (0-based line indexes), to write the firmware back.
     size_t SectionLine = 0;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace Sim {
 namespace {
@@ -92,6 +93,14 @@ int32_t TFlashLibrary::Program(int32_t card) {
 
     const int32_t step = device->ProgramMs / ProgramSteps;
     Print("Programming " + cardText + " from " + image->FileName + "\n");
+    if (device->LongLineBytes > 0)
+        Print(std::string(size_t(device->LongLineBytes), 'x') + "\n");
+    if (!device->StrayOutput.empty()) {
+        // Through stdio, as a library's own printf goes, and straight to the descriptor.
+        std::fputs(device->StrayOutput.c_str(), stdout);
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, device->StrayOutput.data(), device->StrayOutput.size());
+    }
     Print("Erasing flash...");
     Fail(device->ProgramFault);
     Pause(step);
@@ -134,6 +143,8 @@ int32_t TFlashLibrary::Program(int32_t card) {
         return StatusBenchNotUpdated;
     }
     Print("Card " + std::to_string(card) + " now runs firmware " + image->Version.Text() + "\n");
+    if (!device->LastPiece.empty())
+        Print(device->LastPiece);
     return StatusOk;
 }
 

@@ -338,6 +338,13 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
 </context>
 <context>
+    <name>FirmwareDirectory</name>
+    <message>
+        <source>The set file %1 is not a regular file; it is skipped.</source>
+        <translation>Die Set-Datei %1 ist keine gewöhnliche Datei und wird übergangen.</translation>
+    </message>
+</context>
+<context>
     <name>FlashHost</name>
     <message>
         <source>its start</source>
@@ -704,6 +711,13 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
 </context>
 <context>
+    <name>ProgressLogBox</name>
+    <message>
+        <source> … %1 more characters</source>
+        <translation> … %1 weitere Zeichen</translation>
+    </message>
+</context>
+<context>
     <name>ProgressParser</name>
     <message>
         <source>erasing</source>
@@ -792,6 +806,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>No instructions were found - cannot find </source>
         <translation>Keine Anleitung gefunden - nicht gefunden: </translation>
+    </message>
+    <message>
+        <source>The instructions go on beyond %1 MB; the rest is not shown.</source>
+        <translation>Die Anleitung ist länger als %1 MB; der Rest wird nicht angezeigt.</translation>
     </message>
 </context>
 <context>
@@ -1023,6 +1041,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>the folder %1 cannot be made (%2)</source>
         <translation>der Ordner %1 kann nicht angelegt werden (%2)</translation>
+    </message>
+    <message>
+        <source> … %1 more characters of this line were not kept</source>
+        <translation> … %1 weitere Zeichen dieser Zeile wurden nicht aufbewahrt</translation>
     </message>
 </context>
 <context>

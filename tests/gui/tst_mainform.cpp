@@ -425,6 +425,7 @@ private slots:
         QTest::newRow("missing") << "missing";
         QTest::newRow("a directory") << "directory";
         QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a link to a named pipe") << "linked pipe";
         QTest::newRow("a link to a device") << "device";
     }
     void readmeThatCannotBeRead() {
@@ -434,6 +435,10 @@ private slots:
         // Nobody writes to the pipe: opening it would wait for ever.
         if (kind == "pipe")
             QCOMPARE(mkfifo("readme.txt", 0600), 0);
+        if (kind == "linked pipe") {
+            QCOMPARE(mkfifo("pipe", 0600), 0);
+            QVERIFY(QFile::link(QStringLiteral("pipe"), QStringLiteral("readme.txt")));
+        }
         // A device that never ends.
         if (kind == "device")
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("readme.txt")));
@@ -442,6 +447,32 @@ private slots:
         QCOMPARE(window.Form.ReadmeMemo->toPlainText(),
                  QStringLiteral("No instructions were found - cannot find readme.txt"));
         QVERIFY(window.Fakes.Messages.Errors.isEmpty());
+    }
+
+    void readmeBeyondTheCap() {
+        // An endless text of 16-byte lines: the lines up to the cap are shown, then one line
+        // says the rest is not, and the reading has stopped there.
+        class TEndlessDevice : public QIODevice {
+        public:
+            qint64 Served = 0;
+            qint64 readData(char *data, qint64 size) override {
+                for (qint64 i = 0; i < size; ++i)
+                    data[i] = "0123456789abcde\n"[(Served + i) % 16];
+                Served += size;
+                return size;
+            }
+            qint64 writeData(const char *, qint64) override { return -1; }
+        } device;
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QElapsedTimer took;
+        took.start();
+        const QStringList lines = ReadReadmeLines(device, QStringLiteral("readme.txt"));
+        QCOMPARE_LT(took.elapsed(), 5000);
+        QCOMPARE_LE(device.Served, ReadmeCap + 1);
+        QCOMPARE(lines.size(), ReadmeCap / 16 + 1);
+        QCOMPARE(lines.first(), QStringLiteral("0123456789abcde"));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("The instructions go on beyond 16 MB; the rest is not shown."));
     }
 
     void readmeFailingMidway() {

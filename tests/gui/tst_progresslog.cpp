@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -120,6 +121,10 @@ private slots:
             << QStringList{"1%\r", "2%\r"} << QStringList{"1%\r2%\r"} << QStringList{"2%"};
         QTest::newRow("only CRs") << QStringList{"\r\r\n", "x\n"} << QStringList{"\r\r", "x"}
                                   << QStringList{"", "x"};
+        QTest::newRow("a bidirectional control shows as its escape")
+            << QStringList{QStringLiteral("gnp.\u202Eexe\n")}
+            << QStringList{QStringLiteral("gnp.\u202Eexe")}
+            << QStringList{QStringLiteral("gnp.\\u202Eexe")};
         QTest::newRow("a paragraph separator stays inside its line")
             << QStringList{QStringLiteral("a\u2029b\n"), "c"}
             << QStringList{QStringLiteral("a\u2029b"), "c"}
@@ -260,6 +265,31 @@ private slots:
 
     // A device printing 10,000 carriage-return updates of a 60-character line: the box shows one
     // short line, keeps no undo history, and the peak memory grows by far less than 10 MB.
+    // One line of a megabyte, in pieces: the box shows its start and how much more it holds, and
+    // is laid out and painted in good time; the log keeps the whole line, and the next line
+    // stays a line of its own.
+    void aLongLineIsShownBoundedAndKeptWhole() {
+        TShownBox log;
+        const qsizetype length = qsizetype(1) << 20;
+        const QString piece(64 * 1024, QLatin1Char('x'));
+        QElapsedTimer took;
+        took.start();
+        for (qsizetype joined = 0; joined < length; joined += piece.size())
+            log.Join(piece);
+        log.Join(QStringLiteral("\nnext\n"));
+        log.Box.Flush();
+        log.Box.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE_LT(took.elapsed(), 3000);
+        QCOMPARE(log.Box.Lines(), (QStringList{QString(length, QLatin1Char('x')), "next"}));
+        const qsizetype more = length - TProgressLogBox::ShownLineLimit;
+        QCOMPARE(
+            ShownBlocks(log.Box),
+            (QStringList{QString(TProgressLogBox::ShownLineLimit, QLatin1Char('x')) +
+                             QStringLiteral(" … %1 more characters").arg(QLocale().toString(more)),
+                         "next"}));
+    }
+
     void tenThousandUpdatesKeepMemoryBounded() {
         TShownBox log;
         log.Join(QStringLiteral("warm-up\n"));

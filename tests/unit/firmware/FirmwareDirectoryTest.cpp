@@ -1,5 +1,8 @@
 #include "FirmwareDirectory.h"
+#include "TCurrentDirectory.h"
 #include "TFakeFlashLibraries.h"
+#include "TPlantedFifo.h"
+#include "TTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -174,3 +177,21 @@ TEST(FirmwareDirectoryIdentification, ValuesStartAtZeroForEveryDevice) {
 }
 
 } // namespace
+
+// A set file that is a pipe, or a link to one, is never handed to the library: it fits nothing
+// and the next set is tried.
+TEST(FirmwareDirectoryPlantedSetFile, IsSkippedBeforeTheLibraryIsAsked) {
+    for (const bool behindLink : {false, true}) {
+        const TTempFolder folder;
+        const TCurrentDirectoryGuard back;
+        TCurrentDirectory::Set(folder.Path());
+        const TPlantedFifo fifo((folder.Path() / Root).string(), behindLink);
+        TFakeOrbelFlash orbel;
+        TFakeTamoFlash tamo;
+        orbel.Identities[Card] = {IdA, IdB, 0};
+        orbel.Fits(Root, IdA);
+        orbel.Fits(Morbel, IdA);
+        EXPECT_EQ(GetFirmwareDirectory(tamo, orbel, "qcany", Card), "morbel") << behindLink;
+        EXPECT_EQ(orbel.Log.Calls(), (TCalls{GetEanOrbelQcany, MatchMorbel})) << behindLink;
+    }
+}

@@ -1,5 +1,6 @@
 #include "IniInteger.h"
 #include "TIniFile.h"
+#include "TPlantedFifo.h"
 #include "TTempFolder.h"
 #include "TestFiles.h"
 
@@ -119,6 +120,19 @@ TEST(IniFile, AMissingFileHoldsNothing) {
     const TIniFile ini(folder.Path() / "orbelflash.ini");
     EXPECT_EQ(ini.ReadInteger("default", "MajorVersion", -1), -1);
     EXPECT_TRUE(ini.Sections().empty());
+}
+
+// A pipe planted at the ini, or behind a link there, holds nothing and is not waited on.
+TEST(IniFile, APlantedPipeHoldsNothingAndIsNotWaitedOn) {
+    for (const bool behindLink : {false, true}) {
+        const TTempFolder folder;
+        const TPlantedFifo fifo((folder.Path() / "orbelflash.ini").string(), behindLink);
+        const auto started = std::chrono::steady_clock::now();
+        const TIniFile ini(folder.Path() / "orbelflash.ini");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+            << behindLink;
+        EXPECT_TRUE(ini.Sections().empty());
+    }
 }
 
 TEST(IniFile, TheFirstOfRepeatedKeysCounts) {

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -52,14 +54,24 @@ struct TOutcome {
     std::vector<std::string> Trace;
 };
 
-// Running, not merely waiting to be reaped.
+// Running, not merely waiting to be reaped: some thread of it has not ended yet (the host has
+// a thread of its own beside the one that serves, and it is reaped once both have ended).
 bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (pid <= 0 || !std::getline(stat, text))
+    if (pid <= 0)
         return false;
-    const size_t close = text.rfind(')');
-    return close != text.npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    std::error_code error;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text))
+            continue;
+        const size_t close = text.rfind(')');
+        if (close != text.npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+            text[close + 2] != 'X')
+            return true;
+    }
+    return false;
 }
 
 // Waits up to the limit for the process to be gone.
@@ -176,6 +188,63 @@ TEST_F(TFlashHostTest, TheLibraryWaitsUntilEachPieceIsTaken) {
     EXPECT_EQ(tamo.DoProgram(3), 0);
     EXPECT_EQ(PiecesSeen.load(), 17);
     EXPECT_EQ(PiecesAhead.load(), 0);
+}
+
+// A piece longer than one message holds arrives whole, in order, before the next piece.
+TEST_F(TFlashHostTest, APieceLongerThanAMessageArrivesWholeInOrder) {
+    constexpr size_t Length = 9'000'000;
+    WriteBench(Bench + "program_ms=0\nlong_line_bytes=" + std::to_string(Length) + "\n");
+    TFlashHost host;
+    THostedOrbelFlashLibrary orbel(host);
+    orbel.register_printf_callback_orbel(Printed::Callback);
+    ASSERT_EQ(orbel.SetFilenameOrbel("orbelflash.ini"), 0);
+    Printed::Clear();
+    EXPECT_EQ(orbel.DoProgramOrbel("qcany", 5), 0);
+    std::string joined;
+    for (const std::string &piece : Printed::Pieces())
+        joined += piece;
+    const std::string expected =
+        "Programming card 5 from fw.img\n" + std::string(Length, 'x') + "\nErasing flash...";
+    EXPECT_TRUE(joined.starts_with(expected)) << joined.size();
+}
+
+// What a library writes to its process's stdout and stderr (through stdio and straight to the
+// descriptor) is that call's output, in the log before the call returns; none of it reaches the
+// program's own stdout or stderr.
+TEST_F(TFlashHostTest, ALibrarysOwnStdoutAndStderrAreItsOutputNeverTheProgramsOwn) {
+    WriteBench(Bench + "program_ms=0\nstray_output=LIBRARY-STDOUT \\e[31mred\\n\n");
+    const std::filesystem::path caught = std::filesystem::current_path() / "caught.txt";
+    const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int keptOut = ::dup(STDOUT_FILENO), keptErr = ::dup(STDERR_FILENO);
+    ::dup2(file, STDOUT_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    int32_t status = -1;
+    {
+        TFlashHost host;
+        THostedOrbelFlashLibrary orbel(host);
+        orbel.register_printf_callback_orbel(Printed::Callback);
+        if (orbel.SetFilenameOrbel("orbelflash.ini") == 0) {
+            Printed::Clear();
+            status = orbel.DoProgramOrbel("qcany", 5);
+        }
+    }
+    ::dup2(keptOut, STDOUT_FILENO);
+    ::dup2(keptErr, STDERR_FILENO);
+    ::close(keptOut);
+    ::close(keptErr);
+    ::close(file);
+    EXPECT_EQ(status, 0);
+    std::string joined;
+    for (const std::string &piece : Printed::Pieces())
+        joined += piece;
+    const std::string stray = "LIBRARY-STDOUT \x1B[31mred\n";
+    const size_t first = joined.find(stray);
+    EXPECT_NE(first, std::string::npos) << joined;
+    EXPECT_NE(joined.find(stray, first + 1), std::string::npos) << joined;
+    EXPECT_EQ(std::filesystem::file_size(caught), 0u);
 }
 
 TEST_F(TFlashHostTest, ACrashOrAnAbortCostsTheCallAndAFreshHostServesTheNext) {

@@ -43,6 +43,10 @@ const std::vector<TCase> Cases = {
      U(u"\x9b"
        "2J\x85\x80\x9f\xa0"),
      U(u"\\x9B2J\\x85\\x80\\x9F\xa0"), U(u"\\x9B2J\\x85\\x80\\x9F\xa0")},
+    // Each would show the rest of its line reversed or reordered.
+    {"bidirectional controls", U(u"gnp.\u202Eexe\u202C \u200E\u200F\u061C\u202A\u2066\u2069"),
+     U(u"gnp.\\u202Eexe\\u202C \\u200E\\u200F\\u061C\\u202A\\u2066\\u2069"),
+     U(u"gnp.\\u202Eexe\\u202C \\u200E\\u200F\\u061C\\u202A\\u2066\\u2069")},
     {"empty", QString(), QString(), QString()},
 };
 

@@ -210,6 +210,25 @@ TEST(ReportJson, AVersionThatChangedSaysSo) {
 
 // A device name or a library line with control characters: escaped in the text report, where a
 // terminal would act on them; exact in the JSON. The log's carriage returns stay.
+// A line up to the limit is kept whole in both files; a longer one is kept that far, with a mark
+// of what was not kept, and the line after it stays a line of its own.
+TEST(ReportFiles, KeepALogLineUpToTheLimitAndMarkTheCut) {
+    const QString longest(ReportLineLimit, QLatin1Char('x'));
+    const QString longer = longest + QStringLiteral("yyy");
+    TRunRecord record = SampleRun();
+    record.Log = {longest, longer, QStringLiteral("next")};
+    const QString cut = longest + QStringLiteral(" … 3 more characters of this line were not kept");
+    const QJsonArray log =
+        QJsonDocument::fromJson(ReportJson(record)).object()[QStringLiteral("log")].toArray();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[0].toString() == longest);
+    EXPECT_TRUE(log[1].toString() == cut);
+    EXPECT_EQ(log[2].toString(), QStringLiteral("next"));
+    const QString text = QString::fromUtf8(ReportText(record));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Log:\n") + longest + u'\n' + cut + u'\n' +
+                              QStringLiteral("next\n")));
+}
+
 TEST(ReportText, ShowsControlCharactersEscapedAndTheJsonKeepsThem) {
     TRunRecord record = SampleRun();
     const QString name = QStringLiteral("Evil\x1b]0;owned\x07\x1b[2J\tname\r");

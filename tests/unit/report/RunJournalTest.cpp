@@ -1,6 +1,7 @@
 // The run's journal: what it keeps, and what a later start makes of one whose process is gone.
 #include "RunJournal.h"
 #include "QStringPrinter.h"
+#include "TPlantedFifo.h"
 #include "Verification.h"
 
 #include <QDir>
@@ -222,5 +223,20 @@ TEST(RunJournal, NamesInTheMessageCannotMakeLinesOfTheirOwn) {
                 << line.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("\\nvelmora-firmware-cli: forged")))
             << message.toStdString();
+    }
+}
+
+// A journal name planted as a pipe, or as a link to one, is passed over without waiting.
+TEST(RunJournal, APlantedPipeIsPassedOverWithoutWaiting) {
+    for (const bool behindLink : {false, true}) {
+        QTemporaryDir state;
+        ASSERT_TRUE(state.isValid());
+        const TPlantedFifo fifo(state.filePath(QStringLiteral("journal-7.json")).toStdString(),
+                                behindLink);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+            << behindLink;
     }
 }

@@ -417,6 +417,42 @@ TEST_F(RunReportThroughStandIns, AListThatCannotBeReadLeavesTheDevicesUnverified
               QJsonValue(false));
 }
 
+// What a library writes to its own stdout and stderr is library output in the log, before its
+// call returns; text a call leaves unterminated ends with the call; the report's text shows the
+// control characters, bidirectional ones too, escaped.
+TEST_F(RunReportThroughStandIns, ALibrarysOwnOutputAndAnOpenLineEndInTheLog) {
+    TBenchDevice device = Roads[0];
+    device.Extra = "stray_output=LIBRARY-STDOUT \\e[31mred\\n\n"
+                   "last_piece=without end \\xE2\\x80\\xAEgnp.exe";
+    WriteBench({device});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TRunReporter reporter(view, Log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+    run.Run();
+
+    const QString stray = QStringLiteral("LIBRARY-STDOUT \x1B[31mred");
+    EXPECT_EQ(Log.Lines.count(stray), 2) << Log.Lines.join(u'\n').toStdString();
+    const qsizetype open = Log.Lines.indexOf(QStringLiteral("without end \u202Egnp.exe"));
+    ASSERT_GE(open, 0) << Log.Lines.join(u'\n').toStdString();
+    // In the order written: right after the line before it, as a terminal would have shown it.
+    const qsizetype strayAt = Log.Lines.indexOf(stray);
+    ASSERT_GE(strayAt, 1);
+    EXPECT_TRUE(Log.Lines[strayAt - 1].startsWith(QStringLiteral("Programming card 0 from ")));
+    EXPECT_LT(strayAt, open);
+    ASSERT_LT(open + 1, Log.Lines.size());
+    EXPECT_EQ(Log.Lines[open + 1], QStringLiteral("Restarting card 0"));
+
+    QFile text(reporter.LastReport().Text);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(text.readAll());
+    EXPECT_TRUE(report.contains(QStringLiteral("\nLIBRARY-STDOUT \\x1B[31mred\n")));
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("\nwithout end \\u202Egnp.exe\nRestarting card 0\n")))
+        << report.toStdString();
+}
+
 TEST_F(RunReportThroughStandIns, ARunContinuesNoLineOfTheLogBeforeIt) {
     WriteBench({Roads[9]}); // no firmware: the run itself writes the only line
     Log.Lines = {QStringLiteral("typed by the user")};

@@ -1,0 +1,15 @@
+// Opening a file at a known name for reading. Someone may have planted a FIFO, a device or a
+// symlink to one there: opening those could wait for a writer forever, so the file is opened
+// without waiting and refused after the open unless it is a regular file.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace RegularFile {
+// A descriptor for reading the regular file at path (close-on-exec, blocking again after the
+// check), or -1 with errno set; a file that is not regular gives EINVAL.
+int Open(const char *path);
+// The same into file, opened read-only; false with file closed when it cannot be.
+bool Open(QFile &file, const QString &path);
+} // namespace RegularFile
