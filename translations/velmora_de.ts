@@ -1067,6 +1067,17 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
 </context>
 <context>
+    <name>TDocumentOpener</name>
+    <message>
+        <source>%1 cannot be opened: it is not a file.</source>
+        <translation>%1 lässt sich nicht öffnen: Es ist keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be found. Make sure that the file is there, then try again.</source>
+        <translation>%1 wurde nicht gefunden. Prüfen Sie, ob die Datei vorhanden ist, und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>Velmora Firmware update</source>
