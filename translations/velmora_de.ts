@@ -164,6 +164,34 @@ nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das Update wurde nic
 bestätigt, 3 ein anderer Lauf hält die Sperre.
 </translation>
     </message>
+    <message>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>unbekannte Option %1; meinten Sie %2?</translation>
+    </message>
+    <message>
+        <source>--exclude needs a serial number</source>
+        <translation>--exclude braucht eine Seriennummer</translation>
+    </message>
+    <message>
+        <source>--exclude %1: not a serial number (a decimal number as list shows it)</source>
+        <translation>--exclude %1: keine Seriennummer (eine Dezimalzahl, wie list sie zeigt)</translation>
+    </message>
+    <message>
+        <source>--device-timeout needs a number of seconds</source>
+        <translation>--device-timeout braucht eine Anzahl Sekunden</translation>
+    </message>
+    <message>
+        <source>--device-timeout %1: not a number of seconds from 1 to %2</source>
+        <translation>--device-timeout %1: keine Anzahl Sekunden von 1 bis %2</translation>
+    </message>
+    <message>
+        <source>--call-timeout needs a number of seconds</source>
+        <translation>--call-timeout braucht eine Anzahl Sekunden</translation>
+    </message>
+    <message>
+        <source>--call-timeout %1: not a number of seconds from 1 to %2</source>
+        <translation>--call-timeout %1: keine Anzahl Sekunden von 1 bis %2</translation>
+    </message>
 </context>
 <context>
     <name>CliProgram</name>
@@ -236,20 +264,36 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
         <translation>Paket: %1</translation>
     </message>
     <message>
-        <source>Update %1 device(s)? Every one is restarted afterwards; do not unplug or switch off a device meanwhile. [y/N] </source>
-        <translation>%1 Gerät(e) aktualisieren? Jedes wird danach neu gestartet; trennen Sie bis dahin kein Gerät und schalten Sie keines aus. Antwort y (ja) oder N (nein) [y/N] </translation>
-    </message>
-    <message>
-        <source>Dry run: %1 device(s) would be updated; nothing was changed.</source>
-        <translation>Probelauf: %1 Gerät(e) würden aktualisiert; es wurde nichts geändert.</translation>
-    </message>
-    <message>
         <source>Nothing was updated.</source>
         <translation>Es wurde nichts aktualisiert.</translation>
     </message>
     <message>
         <source>Waiting for %1 to be identified...</source>
         <translation>Warte darauf, dass %1 erkannt wird ...</translation>
+    </message>
+    <message>
+        <source>Check that the devices are connected and that their driver is loaded. This build&apos;s stand-in libraries attach the devices of the bench file that VELMORA_BENCH names.</source>
+        <translation>Prüfen Sie, ob die Geräte angeschlossen sind und ihr Treiber geladen ist. In diesem Build melden Ersatzbibliotheken die Geräte aus der Prüfstandsdatei, die VELMORA_BENCH angibt, als angeschlossen.</translation>
+    </message>
+    <message>
+        <source>&apos;%1 list&apos; shows the attached devices.</source>
+        <translation>„%1 list“ zeigt die angeschlossenen Geräte.</translation>
+    </message>
+    <message>
+        <source>Update 1 device? It is restarted afterwards; do not unplug or switch it off meanwhile. [y/N] </source>
+        <translation>1 Gerät aktualisieren? Es wird danach neu gestartet; trennen Sie es bis dahin nicht und schalten Sie es nicht aus. Antwort y (ja) oder N (nein) [y/N] </translation>
+    </message>
+    <message>
+        <source>Update %1 devices? Every one is restarted afterwards; do not unplug or switch off a device meanwhile. [y/N] </source>
+        <translation>%1 Geräte aktualisieren? Jedes wird danach neu gestartet; trennen Sie bis dahin kein Gerät und schalten Sie keines aus. Antwort y (ja) oder N (nein) [y/N] </translation>
+    </message>
+    <message>
+        <source>Dry run: 1 device would be updated; nothing was changed.</source>
+        <translation>Probelauf: 1 Gerät würde aktualisiert; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Dry run: %1 devices would be updated; nothing was changed.</source>
+        <translation>Probelauf: %1 Geräte würden aktualisiert; es wurde nichts geändert.</translation>
     </message>
 </context>
 <context>
