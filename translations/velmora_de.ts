@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>list takes no devices: %1</source>
-        <translation>list nimmt keine Geräte: %1</translation>
+        <translation>list erwartet keine Geräte: %1</translation>
     </message>
     <message>
         <source>%1 belongs to update, not to list</source>
@@ -51,7 +51,7 @@
     </message>
     <message>
         <source>update takes either --all or serial numbers, not both</source>
-        <translation>update nimmt entweder --all oder Seriennummern, nicht beides</translation>
+        <translation>update erwartet entweder --all oder Seriennummern, nicht beides</translation>
     </message>
     <message>
         <source>update needs --all or the serial numbers of the devices</source>
@@ -59,11 +59,11 @@
     </message>
     <message>
         <source>--reinstall belongs to --all: named devices are programmed whatever they run</source>
-        <translation>--reinstall gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
+        <translation>--reinstall gehört zu --all: Genannte Geräte werden unabhängig von ihrer jetzigen Firmware programmiert</translation>
     </message>
     <message>
         <source>--allow-older belongs to --all: named devices are programmed whatever they run</source>
-        <translation>--allow-older gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
+        <translation>--allow-older gehört zu --all: Genannte Geräte werden unabhängig von ihrer jetzigen Firmware programmiert</translation>
     </message>
     <message>
         <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
@@ -131,7 +131,7 @@ Befehle:
   update           programmiert die mit ihren Seriennummern genannten Geräte oder mit --all
                    jedes Gerät, dem das Paket neuere Firmware anbietet, wie es „Update
                    starten“ im Assistenten tut, und startet sie dann neu; ein zweiter Lauf
-                   findet nichts zu tun und rührt nichts an
+                   hat nichts mehr zu tun und ändert nichts
 
 Optionen:
   --package ORDNER der Firmware-Paketordner (Vorgabe: das aktuelle Verzeichnis)
@@ -140,7 +140,8 @@ Optionen:
                    Version angeboten bekommt oder dessen Version nicht lesbar ist
   --reinstall      mit --all: auch die schon aktuellen (oder unlesbaren) Geräte
   --allow-older    mit --all: auch die Geräte, denen eine ältere Version angeboten wird
-  --exclude SERIENNR die Geräte mit dieser Seriennummer auslassen (wiederholbar)
+  --exclude SERIENNR
+                   die Geräte mit dieser Seriennummer auslassen (wiederholbar)
   --dry-run        ausgeben, was update täte, und nichts anrühren
   -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
                    Terminal ist
@@ -159,9 +160,9 @@ Optionen:
 
 Der Fortschritt geht auf die Standardfehlerausgabe. Rückgabewerte: 0 jedes Gerät
 aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde übersprungen
-(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat nicht übernommen oder wurde
-nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das Update wurde nicht
-bestätigt, 3 ein anderer Lauf hält die Sperre.
+(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat die neue Firmware nicht
+übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das
+Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
 </translation>
     </message>
     <message>
@@ -209,7 +210,7 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
     <message>
         <source>%1 is not a firmware package folder: it holds no orbelflash.ini or tamoflash.ini where a package keeps them</source>
-        <translation>%1 ist kein Firmware-Paketordner: Er enthält keine orbelflash.ini oder tamoflash.ini dort, wo ein Paket sie ablegt</translation>
+        <translation>%1 ist kein Firmware-Paketordner: Er enthält weder orbelflash.ini noch tamoflash.ini an der Stelle, an der ein Paket sie ablegt</translation>
     </message>
     <message>
         <source>no attached device has the serial number %1</source>
@@ -257,7 +258,7 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
     <message>
         <source>%1 holds no firmware set: no new firmware is shown.</source>
-        <translation>%1 enthält kein Firmware-Set: Es wird keine neue Firmware gezeigt.</translation>
+        <translation>%1 enthält kein Firmware-Set: Es wird keine neue Firmware angezeigt.</translation>
     </message>
     <message>
         <source>Package: %1</source>
@@ -269,7 +270,7 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
     <message>
         <source>Waiting for %1 to be identified...</source>
-        <translation>Warte darauf, dass %1 erkannt wird ...</translation>
+        <translation>Warten auf die Erkennung von %1 ...</translation>
     </message>
     <message>
         <source>Check that the devices are connected and that their driver is loaded. This build&apos;s stand-in libraries attach the devices of the bench file that VELMORA_BENCH names.</source>
@@ -676,7 +677,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Shutdown and sleep are not held off during this run: %1.</source>
-        <translation>Herunterfahren und Ruhezustand werden während dieses Laufs nicht aufgehalten: %1.</translation>
+        <translation>Herunterfahren und Ruhezustand können während dieses Laufs nicht verhindert werden: %1.</translation>
     </message>
     <message>
         <source> It has sent nothing for %1 s; if it stays silent, it is given up as hung in %2 s. kill -9 ends the program at once, but leaves the device&apos;s state unknown.</source>
@@ -751,7 +752,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>updated other version</source>
-        <translation>andere Version aktualisiert</translation>
+        <translation>auf andere Version aktualisiert</translation>
     </message>
     <message>
         <source>did not take</source>
@@ -807,18 +808,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <name>Readme</name>
     <message>
         <source>No instructions were found - cannot find </source>
-        <translation>Keine Anleitung gefunden - nicht gefunden: </translation>
+        <translation>Keine Anleitung gefunden - es fehlt die Datei </translation>
     </message>
 </context>
 <context>
     <name>RunJournal</name>
     <message>
         <source>The program ended during this run, before its outcome; its log was not kept.</source>
-        <translation>Das Programm endete während dieses Laufs, vor seinem Ergebnis; sein Protokoll wurde nicht aufbewahrt.</translation>
+        <translation>Das Programm endete während dieses Laufs, bevor dessen Ergebnis feststand; das Protokoll wurde nicht aufbewahrt.</translation>
     </message>
     <message>
         <source>A run started %1 in %2 was cut off: the program ended before the run did.</source>
-        <translation>Ein Lauf, gestartet %1 in %2, wurde abgebrochen: Das Programm endete vor dem Lauf.</translation>
+        <translation>Ein Lauf, der %1 in %2 begann, wurde unterbrochen: Das Programm endete, bevor der Lauf abgeschlossen war.</translation>
     </message>
     <message>
         <source>%1, serial %2 was being written: it may need programming again.</source>
@@ -905,7 +906,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>%1 keeps changing while it is opened: something else is at work on it</source>
-        <translation>%1 ändert sich ständig, während sie geöffnet wird: etwas anderes arbeitet daran</translation>
+        <translation>%1 ändert sich ständig, während sie geöffnet wird: Ein anderer Prozess verändert sie</translation>
     </message>
     <message>
         <source>process %1</source>
@@ -998,7 +999,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Failure (an error ended the run before its outcome)</source>
-        <translation>Fehlgeschlagen (ein Fehler beendete den Lauf vor seinem Ergebnis)</translation>
+        <translation>Fehlgeschlagen (ein Fehler beendete den Lauf, bevor sein Ergebnis feststand)</translation>
     </message>
     <message>
         <source> A complete shutdown of the computer is required.</source>
@@ -1099,11 +1100,11 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Programming 1 device</source>
-        <translation>Programmiert 1 Gerät</translation>
+        <translation>1 Gerät wird programmiert</translation>
     </message>
     <message>
         <source>Programming %1 devices</source>
-        <translation>Programmiert %1 Geräte</translation>
+        <translation>%1 Geräte werden programmiert</translation>
     </message>
     <message>
         <source>no reason given</source>
@@ -1165,7 +1166,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Goes on to the next page</source>
-        <translation>Geht weiter zur nächsten Seite</translation>
+        <translation>Geht zur nächsten Seite</translation>
     </message>
     <message>
         <source>Closes the program</source>
@@ -1290,7 +1291,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Right click device for more options.</source>
-        <translation>Rechtsklick auf ein Gerät zeigt weitere Optionen.</translation>
+        <translation>Ein Rechtsklick auf ein Gerät zeigt weitere Optionen.</translation>
     </message>
     <message>
         <source>Select the device(s) you want to update, and click the Next button.</source>
@@ -1322,11 +1323,11 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Checks every device (Ctrl+A)</source>
-        <translation>Wählt jedes Gerät aus (Strg+A)</translation>
+        <translation>Wählt alle Geräte aus (Strg+A)</translation>
     </message>
     <message>
         <source>Unchecks every device</source>
-        <translation>Wählt jedes Gerät ab</translation>
+        <translation>Wählt alle Geräte ab</translation>
     </message>
     <message>
         <source>%1, serial %2, firmware %3, no new firmware in the package</source>
@@ -1373,7 +1374,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>The devices&apos; progress while they are programmed; its context menu saves it</source>
-        <translation>Der Fortschritt der Geräte beim Programmieren; sein Kontextmenü speichert es</translation>
+        <translation>Der Fortschritt der Geräte beim Programmieren; das Kontextmenü speichert das Protokoll</translation>
     </message>
     <message>
         <source>Save Log &amp;As...</source>
@@ -1405,7 +1406,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Device %1 of %2, %3:%4 elapsed</source>
-        <translation>Gerät %1 von %2, %3:%4 vergangen</translation>
+        <translation>Gerät %1 von %2, Laufzeit %3:%4</translation>
     </message>
     <message>
         <source>1 device</source>

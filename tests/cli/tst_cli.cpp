@@ -959,6 +959,71 @@ private slots:
         QVERIFY2(result.Stderr.contains(said + QLatin1Char('\n')), qPrintable(result.Stderr));
     }
 
+    // A wrong value is refused in the language of the rest of the output.
+    void refusalsOfValuesInGerman_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("device timeout 0")
+            << QStringList{"update", "--all", "--device-timeout", "0"}
+            << "--device-timeout 0: keine Anzahl Sekunden von 1 bis 604800";
+        QTest::newRow("call timeout missing") << QStringList{"list", "--call-timeout"}
+                                              << "--call-timeout braucht eine Anzahl Sekunden";
+        QTest::newRow("excluded serial no number")
+            << QStringList{"update", "--all", "--exclude=abc"}
+            << "--exclude abc: keine Seriennummer (eine Dezimalzahl, wie list sie zeigt)";
+    }
+    void refusalsOfValuesInGerman() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        Language = QStringLiteral("de");
+        const TCliResult result = RunCli(arguments);
+        Language.clear();
+        QCOMPARE(result.ExitCode, 2);
+        QVERIFY2(result.Stderr.contains(said + QStringLiteral("\nSiehe „")),
+                 qPrintable(result.Stderr));
+    }
+
+    // The usage lines up each option's words in one column, in either language: on the option's
+    // line, or on the next when the option is too long for it.
+    void helpLinesUpTheOptionsWords_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+    }
+    void helpLinesUpTheOptionsWords() {
+        QFETCH(QString, language);
+        Language = language;
+        const TCliResult result = RunCli({QStringLiteral("--help")});
+        Language.clear();
+        QCOMPARE(result.ExitCode, 0);
+        const QStringList lines = QString::fromUtf8(result.Stdout).split(QLatin1Char('\n'));
+        constexpr qsizetype Column = 19;
+        const QRegularExpression wordsAt(QStringLiteral("^ {%1}\\S").arg(Column));
+        // The option, its other name and its value ("-y, --yes", "--exclude SERIAL"), then its
+        // words, if any.
+        const QRegularExpression option(
+            QStringLiteral("^  -[^ ,]+(, -[^ ]+)?( [[:upper:]]+)?( +(\\S.*))?$"));
+        int options = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch match = option.match(lines[i]);
+            if (!match.hasMatch())
+                continue;
+            ++options;
+            if (match.captured(4).isEmpty())
+                QVERIFY2(wordsAt.match(lines[i + 1]).hasMatch(),
+                         qPrintable(lines[i] + QLatin1Char('\n') + lines[i + 1]));
+            else
+                QVERIFY2(match.capturedStart(4) == Column, qPrintable(lines[i]));
+        }
+        QCOMPARE(options, 12);
+        // What a second run does, and a device whose new firmware did not take, said plainly.
+        if (language == QLatin1String("de"))
+            for (const char *plain : {"ein zweiter Lauf\n                   hat nichts mehr zu tun",
+                                      "hat die neue Firmware nicht\nübernommen"})
+                QVERIFY2(QString::fromUtf8(result.Stdout).contains(QString::fromUtf8(plain)),
+                         plain);
+    }
+
     // On a terminal it lists what it will do and asks; only yes goes ahead.
     void asksOnATerminal_data() {
         QTest::addColumn<QByteArray>("answer");
