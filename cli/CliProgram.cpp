@@ -450,13 +450,16 @@ int RunCli(const QStringList &arguments) {
                         "%1 Install the program again, or the device libraries it came "
                         "with.")
                         .arg(TranslatedText(fault)));
-    // What a run that was cut off (killed, a crash, the power) left behind, told first.
-    const std::vector<TInterruptedRun> interrupted =
-        RecoverInterruptedRuns(JournalFolder(), ReportFolder());
-    if (!interrupted.empty())
-        for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
-            if (!line.isEmpty())
-                PrintError(line);
+    // What a run that was cut off (killed, a crash, the power) left behind, told first. A dry
+    // run writes nothing, so it leaves the journal to the next start that may save its report.
+    if (!options.DryRun) {
+        const std::vector<TInterruptedRun> interrupted =
+            RecoverInterruptedRuns(JournalFolder(), ReportFolder());
+        if (!interrupted.empty())
+            for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
+                if (!line.isEmpty())
+                    PrintError(line);
+    }
     TLibraries libraries(host);
     try {
         if (options.Command == TCliArguments::TCommand::List)

@@ -1281,6 +1281,19 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         const QDir folder(state.filePath(QStringLiteral("velmora-firmware-update")));
         QCOMPARE(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).size(), 1);
+        const QDir runs(folder.filePath(QStringLiteral("runs")));
+
+        // A dry run writes nothing: the journal waits for a start that may save the report.
+        QProcess dryRun;
+        dryRun.setProcessEnvironment(environment);
+        dryRun.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        dryRun.start(
+            Cli, {QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--dry-run")});
+        QVERIFY(dryRun.waitForFinished(30000));
+        QCOMPARE(dryRun.exitCode(), 0);
+        QVERIFY(!dryRun.readAllStandardError().contains("was being written"));
+        QCOMPARE(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).size(), 1);
+        QVERIFY(runs.entryList(QDir::Files).isEmpty());
 
         for (int start = 0; start < 2; ++start) {
             QProcess next;
@@ -1295,7 +1308,6 @@ private slots:
             QCOMPARE(told.contains(named), start == 0);
         }
         QVERIFY(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).isEmpty());
-        const QDir runs(folder.filePath(QStringLiteral("runs")));
         const QStringList reports = runs.entryList({QStringLiteral("*.json")}, QDir::Files);
         QCOMPARE(reports.size(), 1);
         QFile file(runs.filePath(reports.first()));
