@@ -1349,6 +1349,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>No new firmware can be offered: %1.</source>
         <translation>Es kann keine neue Firmware angeboten werden: %1.</translation>
     </message>
+    <message>
+        <source>Selecting a device also checks or unchecks it: a click on a device that is not selected, the arrow keys, Shift or Ctrl. Space checks or unchecks the current device.
+F5 and Ctrl+A work on every page, also in the text boxes. F5 reads the list again with every device unchecked, which empties the update plan; Ctrl+A checks every device, during a run too, which then programs them as well.
+After a failed run in which a device was programmed, Back and Start Upgrade stay disabled: close the program and start it again.</source>
+        <translation>Das Markieren eines Geräts wählt es zugleich aus oder ab: ein Klick auf ein nicht markiertes Gerät, die Pfeiltasten, Umschalt oder Strg. Die Leertaste wählt das aktuelle Gerät aus oder ab.
+F5 und Strg+A wirken auf jeder Seite, auch in den Textfeldern. F5 liest die Liste neu ein und wählt dabei alle Geräte ab, was den Update-Plan leert; Strg+A wählt jedes Gerät aus, auch während eines Laufs, der sie dann ebenfalls programmiert.
+Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben Zurück und Update starten gesperrt: Schließen Sie das Programm und starten Sie es neu.</translation>
+    </message>
 </context>
 <context>
     <name>TUpdatePage</name>
