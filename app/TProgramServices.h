@@ -69,7 +69,7 @@ private:
     THostedTamoFlashLibrary TamoFlash{FlashHost};
     THostedOrbelFlashLibrary OrbelFlash{FlashHost};
     TAlsaTone Tone;
-    TDesktopDocumentOpener Documents;
+    TDesktopDocumentOpener Documents{Messages};
     TQtFolderChooser Folders;
     TFileRunLock RunLock;
     TLogindShutdownInhibitor ShutdownInhibitor;

@@ -93,6 +93,16 @@ TSelectDevicesPage::TSelectDevicesPage(const TMainFormServices &services,
     ListView->setAccessibleDescription(
         tr("The attached devices. The checked devices are updated; Space checks or unchecks the "
            "current device, and the Menu key opens its commands."));
+    // The marks and keys that surprise, said where a person looks; they are kept as the
+    // program has always had them.
+    ListView->setToolTip(
+        tr("Selecting a device also checks or unchecks it: a click on a device that is not "
+           "selected, the arrow keys, Shift or Ctrl. Space checks or unchecks the current "
+           "device.\nF5 and Ctrl+A work on every page, also in the text boxes. F5 reads the "
+           "list again with every device unchecked, which empties the update plan; Ctrl+A "
+           "checks every device, during a run too, which then programs them as well.\nAfter "
+           "a failed run in which a device was programmed, Back and Start Upgrade stay "
+           "disabled: close the program and start it again."));
     // Inside the list, below its header, where the rows would be.
     NoDevicesText = MakeLabel(ListView->viewport(), "NoDevicesText", {});
     NoDevicesText->setGeometry(8, 8, 760, 40);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -46,6 +47,65 @@ std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, Q
     if (argument.startsWith(name + QLatin1Char('=')))
         return argument.mid(name.size() + 1);
     return std::nullopt;
+}
+
+// The options a misspelt one may have meant.
+constexpr std::array<const char *, 12> LongOptions{
+    "--help",    "--version",        "--json",         "--all",
+    "--yes",     "--reinstall",      "--allow-older",  "--dry-run",
+    "--exclude", "--device-timeout", "--call-timeout", "--package"};
+
+qsizetype EditDistance(const QString &from, const QString &to) {
+    std::vector<qsizetype> row(size_t(to.size()) + 1);
+    for (qsizetype j = 0; j <= to.size(); ++j)
+        row[size_t(j)] = j;
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= to.size(); ++j) {
+            const qsizetype above = row[size_t(j)];
+            row[size_t(j)] = std::min(
+                {above + 1, row[size_t(j - 1)] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[size_t(to.size())];
+}
+
+// The option an unknown one most likely meant: the only one it begins, else the only one within
+// two typing slips. Empty when there is no such option.
+QString NearestOption(const QString &argument) {
+    const QString name = argument.section(QLatin1Char('='), 0, 0);
+    if (!name.startsWith(QLatin1String("--")) || name.size() < 3)
+        return {};
+    QStringList begun;
+    QStringList nearest;
+    qsizetype best = 3;
+    for (const char *option : LongOptions) {
+        const QString candidate = QLatin1String(option);
+        if (candidate.startsWith(name))
+            begun.append(candidate);
+        const qsizetype distance = EditDistance(name, candidate);
+        if (distance < best) {
+            best = distance;
+            nearest = {candidate};
+        } else if (distance == best) {
+            nearest.append(candidate);
+        }
+    }
+    if (begun.size() == 1)
+        return begun.first();
+    return nearest.size() == 1 ? nearest.first() : QString();
+}
+
+TCliParseResult UnknownOption(const QString &argument) {
+    const QString meant = NearestOption(argument);
+    if (meant.isEmpty())
+        return Refused(
+            QCoreApplication::translate("CliArguments", "unknown option %1").arg(argument));
+    return Refused(
+        QCoreApplication::translate("CliArguments", "unknown option %1; did you mean %2?")
+            .arg(argument, meant));
 }
 
 } // namespace
@@ -111,35 +171,41 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         } else if (const std::optional<QString> excluded =
                        OptionValue(arguments, i, QLatin1String("--exclude"), missing)) {
             if (missing || excluded->isEmpty())
-                return Refused(QStringLiteral("--exclude needs a serial number"));
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--exclude needs a serial number"));
             const std::optional<int32_t> serial = ParseSerial(*excluded);
             if (!serial)
-                return Refused(QStringLiteral("--exclude %1: not a serial number (a decimal "
-                                              "number as list shows it)")
+                return Refused(QCoreApplication::translate(
+                                   "CliArguments", "--exclude %1: not a serial number (a decimal "
+                                                   "number as list shows it)")
                                    .arg(*excluded));
             AddOnce(parsed.Exclude, *serial);
             updateOptions.append(QStringLiteral("--exclude"));
         } else if (const std::optional<QString> seconds =
                        OptionValue(arguments, i, QLatin1String("--device-timeout"), missing)) {
             if (missing || seconds->isEmpty())
-                return Refused(QStringLiteral("--device-timeout needs a number of seconds"));
+                return Refused(QCoreApplication::translate(
+                    "CliArguments", "--device-timeout needs a number of seconds"));
             const auto timeout = TFlashHost::ParseDeviceTimeout(seconds->toStdString());
             if (!timeout)
-                return Refused(QStringLiteral("--device-timeout %1: not a number of seconds from "
-                                              "1 to %2")
-                                   .arg(*seconds)
-                                   .arg(TFlashHost::MaxDeviceTimeout.count()));
+                return Refused(
+                    QCoreApplication::translate(
+                        "CliArguments", "--device-timeout %1: not a number of seconds from 1 to %2")
+                        .arg(*seconds)
+                        .arg(TFlashHost::MaxDeviceTimeout.count()));
             parsed.DeviceTimeout = timeout->count();
         } else if (const std::optional<QString> seconds =
                        OptionValue(arguments, i, QLatin1String("--call-timeout"), missing)) {
             if (missing || seconds->isEmpty())
-                return Refused(QStringLiteral("--call-timeout needs a number of seconds"));
+                return Refused(QCoreApplication::translate(
+                    "CliArguments", "--call-timeout needs a number of seconds"));
             const auto timeout = TFlashHost::ParseDeviceTimeout(seconds->toStdString());
             if (!timeout)
-                return Refused(QStringLiteral("--call-timeout %1: not a number of seconds from "
-                                              "1 to %2")
-                                   .arg(*seconds)
-                                   .arg(TFlashHost::MaxDeviceTimeout.count()));
+                return Refused(
+                    QCoreApplication::translate(
+                        "CliArguments", "--call-timeout %1: not a number of seconds from 1 to %2")
+                        .arg(*seconds)
+                        .arg(TFlashHost::MaxDeviceTimeout.count()));
             parsed.CallTimeout = timeout->count();
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
@@ -152,8 +218,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
             packageGiven = true;
             parsed.Package = *folder;
         } else {
-            return Refused(
-                QCoreApplication::translate("CliArguments", "unknown option %1").arg(argument));
+            return UnknownOption(argument);
         }
     }
 

@@ -112,7 +112,21 @@ QJsonObject ErrorJson(const QString &code, int exitCode, const QString &message,
 int Fail(bool json, const QString &code, int exitCode, const QString &message,
          const std::optional<TRunLockHolder> &holder = std::nullopt) {
     PrintError(message);
-    if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
+    // What to look at next: the usage for a command line that is wrong, the devices' side when
+    // none is there (the usage would not help then).
+    if (code == ErrorCode::NoDevice)
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QCoreApplication::translate(
+                         "CliProgram",
+                         "Check that the devices are connected and that their driver is loaded. "
+                         "This build's stand-in libraries attach the devices of the bench file "
+                         "that VELMORA_BENCH names.")));
+    else if (code == ErrorCode::SerialNotAttached)
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QCoreApplication::translate(
+                                        "CliProgram", "'%1 list' shows the attached devices.")
+                                        .arg(QLatin1String(Program))));
+    else if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
         std::fprintf(stderr, "%s\n",
                      qUtf8Printable(QCoreApplication::translate("CliProgram", "Try '%1 --help'.")
                                         .arg(QLatin1String(Program))));
@@ -190,12 +204,16 @@ bool Confirmed(const std::vector<TDeviceListEntry> &devices, const TUpdatePlan &
                                     .arg(SafeText::Escaped(PackageFolder()))),
                  qUtf8Printable(PlanTable(devices, plan)));
     // The answer is y or yes in every language, as the question shows.
-    std::fprintf(stderr, "%s",
-                 qUtf8Printable(QCoreApplication::translate(
-                                    "CliProgram",
-                                    "Update %1 device(s)? Every one is restarted afterwards; do "
-                                    "not unplug or switch off a device meanwhile. [y/N] ")
-                                    .arg(chosen)));
+    const QString question =
+        chosen == 1
+            ? QCoreApplication::translate("CliProgram",
+                                          "Update 1 device? It is restarted afterwards; do not "
+                                          "unplug or switch it off meanwhile. [y/N] ")
+            : QCoreApplication::translate("CliProgram",
+                                          "Update %1 devices? Every one is restarted afterwards; "
+                                          "do not unplug or switch off a device meanwhile. [y/N] ")
+                  .arg(chosen);
+    std::fprintf(stderr, "%s", qUtf8Printable(question));
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer))
@@ -219,11 +237,16 @@ int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry>
         PrintStdout(PlanTable(devices, plan).toLocal8Bit());
     const std::vector<bool> checked = plan.Checked();
     const auto programmed = std::count(checked.begin(), checked.end(), true);
-    std::fprintf(stderr, "%s\n",
-                 qUtf8Printable(QCoreApplication::translate(
-                                    "CliProgram",
-                                    "Dry run: %1 device(s) would be updated; nothing was changed.")
-                                    .arg(programmed)));
+    const QString told =
+        programmed == 1
+            ? QCoreApplication::translate("CliProgram",
+                                          "Dry run: 1 device would be updated; nothing was "
+                                          "changed.")
+            : QCoreApplication::translate("CliProgram",
+                                          "Dry run: %1 devices would be updated; nothing was "
+                                          "changed.")
+                  .arg(programmed);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(told));
     return CliExit::Success;
 }
 
@@ -256,12 +279,6 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
 
 int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const bool json = arguments.Json;
-    if (!arguments.DryRun && !arguments.Yes && isatty(STDIN_FILENO) == 0)
-        return Fail(json, ErrorCode::ConfirmationNeeded, CliExit::Usage,
-                    QCoreApplication::translate(
-                        "CliProgram",
-                        "not updating without --yes: standard input is not a terminal "
-                        "to confirm on"));
     if (!HoldsFirmwareSet(QDir::currentPath()))
         return Fail(json, ErrorCode::PackageFolder, CliExit::Usage,
                     QCoreApplication::translate(
@@ -283,6 +300,14 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     if (before.empty())
         return Fail(json, ErrorCode::NoDevice, CliExit::Usage,
                     QCoreApplication::translate("CliProgram", "no device is attached"));
+    // Asked for only once the devices are known to be there: a wrong serial number is the
+    // first thing to hear of.
+    if (!arguments.DryRun && !arguments.Yes && isatty(STDIN_FILENO) == 0)
+        return Fail(json, ErrorCode::ConfirmationNeeded, CliExit::Usage,
+                    QCoreApplication::translate(
+                        "CliProgram",
+                        "not updating without --yes: standard input is not a terminal "
+                        "to confirm on"));
     if (arguments.DryRun)
         return ShowPlan(arguments, before, plan);
     if (!plan.ProgramsAny())
@@ -425,13 +450,16 @@ int RunCli(const QStringList &arguments) {
                         "%1 Install the program again, or the device libraries it came "
                         "with.")
                         .arg(TranslatedText(fault)));
-    // What a run that was cut off (killed, a crash, the power) left behind, told first.
-    const std::vector<TInterruptedRun> interrupted =
-        RecoverInterruptedRuns(JournalFolder(), ReportFolder());
-    if (!interrupted.empty())
-        for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
-            if (!line.isEmpty())
-                PrintError(line);
+    // What a run that was cut off (killed, a crash, the power) left behind, told first. A dry
+    // run writes nothing, so it leaves the journal to the next start that may save its report.
+    if (!options.DryRun) {
+        const std::vector<TInterruptedRun> interrupted =
+            RecoverInterruptedRuns(JournalFolder(), ReportFolder());
+        if (!interrupted.empty())
+            for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
+                if (!line.isEmpty())
+                    PrintError(line);
+    }
     TLibraries libraries(host);
     try {
         if (options.Command == TCliArguments::TCommand::List)

@@ -1,11 +1,14 @@
 // Opens a document with the program the desktop associates with it. What that program makes of
-// it (a missing file, say) is left to it; that the desktop has no way to open documents at all
-// is answered, so that the user hears of it.
+// the document is left to it. Two answers are ours, since the desktop's opener tells them only
+// on stderr: that the document is not there (said in a box naming it, and nothing is opened),
+// and that the desktop has no way to open documents at all (the caller says it).
 #pragma once
 
 #include <QUrl>
 
 #include <filesystem>
+
+class TMessageBox;
 
 class TDocumentOpener {
 public:
@@ -15,10 +18,14 @@ public:
     virtual bool Open(const std::filesystem::path &path) = 0;
 };
 
-// Opens through the desktop's services.
+// Opens through the desktop's services; a path that is no file is said in the box.
 class TDesktopDocumentOpener final : public TDocumentOpener {
 public:
+    explicit TDesktopDocumentOpener(TMessageBox &messages) : Messages(messages) {}
     bool Open(const std::filesystem::path &path) override;
+
+private:
+    TMessageBox &Messages;
 };
 
 // The file URL of an absolute path, its bytes kept as they are (percent-encoded).

@@ -117,8 +117,10 @@ QByteArray ReportText(const TRunRecord &record) {
     QString outcome =
         record.Interrupted ? QCoreApplication::translate(
                                  "RunReport", "Interrupted (the program ended during the run)")
+        // In the words the window and the CLI showed; the JSON keeps the English.
         : record.OutcomeShown
-            ? StatusText(record)
+            ? (record.Success ? QCoreApplication::translate("ProgrammingRun", "Success!")
+                              : QCoreApplication::translate("ProgrammingRun", "Failure!"))
             : QCoreApplication::translate("RunReport",
                                           "Failure (an error ended the run before its outcome)");
     if (record.NeedsPowerCycle)

@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>list takes no devices: %1</source>
-        <translation>list nimmt keine Geräte: %1</translation>
+        <translation>list erwartet keine Geräte: %1</translation>
     </message>
     <message>
         <source>%1 belongs to update, not to list</source>
@@ -51,7 +51,7 @@
     </message>
     <message>
         <source>update takes either --all or serial numbers, not both</source>
-        <translation>update nimmt entweder --all oder Seriennummern, nicht beides</translation>
+        <translation>update erwartet entweder --all oder Seriennummern, nicht beides</translation>
     </message>
     <message>
         <source>update needs --all or the serial numbers of the devices</source>
@@ -59,11 +59,11 @@
     </message>
     <message>
         <source>--reinstall belongs to --all: named devices are programmed whatever they run</source>
-        <translation>--reinstall gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
+        <translation>--reinstall gehört zu --all: Genannte Geräte werden unabhängig von ihrer jetzigen Firmware programmiert</translation>
     </message>
     <message>
         <source>--allow-older belongs to --all: named devices are programmed whatever they run</source>
-        <translation>--allow-older gehört zu --all: genannte Geräte werden programmiert, was immer sie ausführen</translation>
+        <translation>--allow-older gehört zu --all: Genannte Geräte werden unabhängig von ihrer jetzigen Firmware programmiert</translation>
     </message>
     <message>
         <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
@@ -131,7 +131,7 @@ Befehle:
   update           programmiert die mit ihren Seriennummern genannten Geräte oder mit --all
                    jedes Gerät, dem das Paket neuere Firmware anbietet, wie es „Update
                    starten“ im Assistenten tut, und startet sie dann neu; ein zweiter Lauf
-                   findet nichts zu tun und rührt nichts an
+                   hat nichts mehr zu tun und ändert nichts
 
 Optionen:
   --package ORDNER der Firmware-Paketordner (Vorgabe: das aktuelle Verzeichnis)
@@ -140,7 +140,8 @@ Optionen:
                    Version angeboten bekommt oder dessen Version nicht lesbar ist
   --reinstall      mit --all: auch die schon aktuellen (oder unlesbaren) Geräte
   --allow-older    mit --all: auch die Geräte, denen eine ältere Version angeboten wird
-  --exclude SERIENNR die Geräte mit dieser Seriennummer auslassen (wiederholbar)
+  --exclude SERIENNR
+                   die Geräte mit dieser Seriennummer auslassen (wiederholbar)
   --dry-run        ausgeben, was update täte, und nichts anrühren
   -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
                    Terminal ist
@@ -159,10 +160,38 @@ Optionen:
 
 Der Fortschritt geht auf die Standardfehlerausgabe. Rückgabewerte: 0 jedes Gerät
 aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde übersprungen
-(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat nicht übernommen oder wurde
-nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das Update wurde nicht
-bestätigt, 3 ein anderer Lauf hält die Sperre.
+(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat die neue Firmware nicht
+übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das
+Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
 </translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>unbekannte Option %1; meinten Sie %2?</translation>
+    </message>
+    <message>
+        <source>--exclude needs a serial number</source>
+        <translation>--exclude braucht eine Seriennummer</translation>
+    </message>
+    <message>
+        <source>--exclude %1: not a serial number (a decimal number as list shows it)</source>
+        <translation>--exclude %1: keine Seriennummer (eine Dezimalzahl, wie list sie zeigt)</translation>
+    </message>
+    <message>
+        <source>--device-timeout needs a number of seconds</source>
+        <translation>--device-timeout braucht eine Anzahl Sekunden</translation>
+    </message>
+    <message>
+        <source>--device-timeout %1: not a number of seconds from 1 to %2</source>
+        <translation>--device-timeout %1: keine Anzahl Sekunden von 1 bis %2</translation>
+    </message>
+    <message>
+        <source>--call-timeout needs a number of seconds</source>
+        <translation>--call-timeout braucht eine Anzahl Sekunden</translation>
+    </message>
+    <message>
+        <source>--call-timeout %1: not a number of seconds from 1 to %2</source>
+        <translation>--call-timeout %1: keine Anzahl Sekunden von 1 bis %2</translation>
     </message>
 </context>
 <context>
@@ -181,7 +210,7 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
     <message>
         <source>%1 is not a firmware package folder: it holds no orbelflash.ini or tamoflash.ini where a package keeps them</source>
-        <translation>%1 ist kein Firmware-Paketordner: Er enthält keine orbelflash.ini oder tamoflash.ini dort, wo ein Paket sie ablegt</translation>
+        <translation>%1 ist kein Firmware-Paketordner: Er enthält weder orbelflash.ini noch tamoflash.ini an der Stelle, an der ein Paket sie ablegt</translation>
     </message>
     <message>
         <source>no attached device has the serial number %1</source>
@@ -229,19 +258,11 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
     <message>
         <source>%1 holds no firmware set: no new firmware is shown.</source>
-        <translation>%1 enthält kein Firmware-Set: Es wird keine neue Firmware gezeigt.</translation>
+        <translation>%1 enthält kein Firmware-Set: Es wird keine neue Firmware angezeigt.</translation>
     </message>
     <message>
         <source>Package: %1</source>
         <translation>Paket: %1</translation>
-    </message>
-    <message>
-        <source>Update %1 device(s)? Every one is restarted afterwards; do not unplug or switch off a device meanwhile. [y/N] </source>
-        <translation>%1 Gerät(e) aktualisieren? Jedes wird danach neu gestartet; trennen Sie bis dahin kein Gerät und schalten Sie keines aus. Antwort y (ja) oder N (nein) [y/N] </translation>
-    </message>
-    <message>
-        <source>Dry run: %1 device(s) would be updated; nothing was changed.</source>
-        <translation>Probelauf: %1 Gerät(e) würden aktualisiert; es wurde nichts geändert.</translation>
     </message>
     <message>
         <source>Nothing was updated.</source>
@@ -249,7 +270,31 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
     <message>
         <source>Waiting for %1 to be identified...</source>
-        <translation>Warte darauf, dass %1 erkannt wird ...</translation>
+        <translation>Warten auf die Erkennung von %1 ...</translation>
+    </message>
+    <message>
+        <source>Check that the devices are connected and that their driver is loaded. This build&apos;s stand-in libraries attach the devices of the bench file that VELMORA_BENCH names.</source>
+        <translation>Prüfen Sie, ob die Geräte angeschlossen sind und ihr Treiber geladen ist. In diesem Build melden Ersatzbibliotheken die Geräte aus der Prüfstandsdatei, die VELMORA_BENCH angibt, als angeschlossen.</translation>
+    </message>
+    <message>
+        <source>&apos;%1 list&apos; shows the attached devices.</source>
+        <translation>„%1 list“ zeigt die angeschlossenen Geräte.</translation>
+    </message>
+    <message>
+        <source>Update 1 device? It is restarted afterwards; do not unplug or switch it off meanwhile. [y/N] </source>
+        <translation>1 Gerät aktualisieren? Es wird danach neu gestartet; trennen Sie es bis dahin nicht und schalten Sie es nicht aus. Antwort y (ja) oder N (nein) [y/N] </translation>
+    </message>
+    <message>
+        <source>Update %1 devices? Every one is restarted afterwards; do not unplug or switch off a device meanwhile. [y/N] </source>
+        <translation>%1 Geräte aktualisieren? Jedes wird danach neu gestartet; trennen Sie bis dahin kein Gerät und schalten Sie keines aus. Antwort y (ja) oder N (nein) [y/N] </translation>
+    </message>
+    <message>
+        <source>Dry run: 1 device would be updated; nothing was changed.</source>
+        <translation>Probelauf: 1 Gerät würde aktualisiert; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Dry run: %1 devices would be updated; nothing was changed.</source>
+        <translation>Probelauf: %1 Geräte würden aktualisiert; es wurde nichts geändert.</translation>
     </message>
 </context>
 <context>
@@ -655,7 +700,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Shutdown and sleep are not held off during this run: %1.</source>
-        <translation>Herunterfahren und Ruhezustand werden während dieses Laufs nicht aufgehalten: %1.</translation>
+        <translation>Herunterfahren und Ruhezustand können während dieses Laufs nicht verhindert werden: %1.</translation>
     </message>
     <message>
         <source> It has sent nothing for %1 s; if it stays silent, it is given up as hung in %2 s. kill -9 ends the program at once, but leaves the device&apos;s state unknown.</source>
@@ -749,7 +794,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>updated other version</source>
-        <translation>andere Version aktualisiert</translation>
+        <translation>auf andere Version aktualisiert</translation>
     </message>
     <message>
         <source>did not take</source>
@@ -805,7 +850,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <name>Readme</name>
     <message>
         <source>No instructions were found - cannot find </source>
-        <translation>Keine Anleitung gefunden - nicht gefunden: </translation>
+        <translation>Keine Anleitung gefunden - es fehlt die Datei </translation>
     </message>
     <message>
         <source>The instructions go on beyond %1 MB; the rest is not shown.</source>
@@ -816,11 +861,11 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <name>RunJournal</name>
     <message>
         <source>The program ended during this run, before its outcome; its log was not kept.</source>
-        <translation>Das Programm endete während dieses Laufs, vor seinem Ergebnis; sein Protokoll wurde nicht aufbewahrt.</translation>
+        <translation>Das Programm endete während dieses Laufs, bevor dessen Ergebnis feststand; das Protokoll wurde nicht aufbewahrt.</translation>
     </message>
     <message>
         <source>A run started %1 in %2 was cut off: the program ended before the run did.</source>
-        <translation>Ein Lauf, gestartet %1 in %2, wurde abgebrochen: Das Programm endete vor dem Lauf.</translation>
+        <translation>Ein Lauf, der %1 in %2 begann, wurde unterbrochen: Das Programm endete, bevor der Lauf abgeschlossen war.</translation>
     </message>
     <message>
         <source>%1, serial %2 was being written: it may need programming again.</source>
@@ -911,7 +956,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>%1 keeps changing while it is opened: something else is at work on it</source>
-        <translation>%1 ändert sich ständig, während sie geöffnet wird: etwas anderes arbeitet daran</translation>
+        <translation>%1 ändert sich ständig, während sie geöffnet wird: Ein anderer Prozess verändert sie</translation>
     </message>
     <message>
         <source>process %1</source>
@@ -1004,7 +1049,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Failure (an error ended the run before its outcome)</source>
-        <translation>Fehlgeschlagen (ein Fehler beendete den Lauf vor seinem Ergebnis)</translation>
+        <translation>Fehlgeschlagen (ein Fehler beendete den Lauf, bevor sein Ergebnis feststand)</translation>
     </message>
     <message>
         <source> A complete shutdown of the computer is required.</source>
@@ -1120,11 +1165,11 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Programming 1 device</source>
-        <translation>Programmiert 1 Gerät</translation>
+        <translation>1 Gerät wird programmiert</translation>
     </message>
     <message>
         <source>Programming %1 devices</source>
-        <translation>Programmiert %1 Geräte</translation>
+        <translation>%1 Geräte werden programmiert</translation>
     </message>
     <message>
         <source>no reason given</source>
@@ -1133,6 +1178,17 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>the system bus did not answer within %1 s (%2)</source>
         <translation>der Systembus hat nicht innerhalb von %1 s geantwortet (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>TDocumentOpener</name>
+    <message>
+        <source>%1 cannot be opened: it is not a file.</source>
+        <translation>%1 lässt sich nicht öffnen: Es ist keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be found. Make sure that the file is there, then try again.</source>
+        <translation>%1 wurde nicht gefunden. Prüfen Sie, ob die Datei vorhanden ist, und versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>
@@ -1179,7 +1235,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Goes on to the next page</source>
-        <translation>Geht weiter zur nächsten Seite</translation>
+        <translation>Geht zur nächsten Seite</translation>
     </message>
     <message>
         <source>Closes the program</source>
@@ -1304,7 +1360,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Right click device for more options.</source>
-        <translation>Rechtsklick auf ein Gerät zeigt weitere Optionen.</translation>
+        <translation>Ein Rechtsklick auf ein Gerät zeigt weitere Optionen.</translation>
     </message>
     <message>
         <source>Select the device(s) you want to update, and click the Next button.</source>
@@ -1336,11 +1392,11 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Checks every device (Ctrl+A)</source>
-        <translation>Wählt jedes Gerät aus (Strg+A)</translation>
+        <translation>Wählt alle Geräte aus (Strg+A)</translation>
     </message>
     <message>
         <source>Unchecks every device</source>
-        <translation>Wählt jedes Gerät ab</translation>
+        <translation>Wählt alle Geräte ab</translation>
     </message>
     <message>
         <source>%1, serial %2, firmware %3, no new firmware in the package</source>
@@ -1361,6 +1417,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>No new firmware can be offered: %1.</source>
         <translation>Es kann keine neue Firmware angeboten werden: %1.</translation>
+    </message>
+    <message>
+        <source>Selecting a device also checks or unchecks it: a click on a device that is not selected, the arrow keys, Shift or Ctrl. Space checks or unchecks the current device.
+F5 and Ctrl+A work on every page, also in the text boxes. F5 reads the list again with every device unchecked, which empties the update plan; Ctrl+A checks every device, during a run too, which then programs them as well.
+After a failed run in which a device was programmed, Back and Start Upgrade stay disabled: close the program and start it again.</source>
+        <translation>Das Markieren eines Geräts wählt es zugleich aus oder ab: ein Klick auf ein nicht markiertes Gerät, die Pfeiltasten, Umschalt oder Strg. Die Leertaste wählt das aktuelle Gerät aus oder ab.
+F5 und Strg+A wirken auf jeder Seite, auch in den Textfeldern. F5 liest die Liste neu ein und wählt dabei alle Geräte ab, was den Update-Plan leert; Strg+A wählt jedes Gerät aus, auch während eines Laufs, der sie dann ebenfalls programmiert.
+Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben Zurück und Update starten gesperrt: Schließen Sie das Programm und starten Sie es neu.</translation>
     </message>
 </context>
 <context>
@@ -1387,7 +1451,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>The devices&apos; progress while they are programmed; its context menu saves it</source>
-        <translation>Der Fortschritt der Geräte beim Programmieren; sein Kontextmenü speichert es</translation>
+        <translation>Der Fortschritt der Geräte beim Programmieren; das Kontextmenü speichert das Protokoll</translation>
     </message>
     <message>
         <source>Save Log &amp;As...</source>
@@ -1419,7 +1483,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>Device %1 of %2, %3:%4 elapsed</source>
-        <translation>Gerät %1 von %2, %3:%4 vergangen</translation>
+        <translation>Gerät %1 von %2, Laufzeit %3:%4</translation>
     </message>
     <message>
         <source>1 device</source>

@@ -168,6 +168,40 @@ TEST_P(CliArgumentsUpdateOptions, AreRead) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsUpdateOptions, testing::ValuesIn(UpdateOptions));
 
+// A misspelt option is answered with the one it most likely meant: the only one it begins, or
+// the only one within two slips; none where no option is that near, or two are.
+struct TMisspelt {
+    std::string Line;
+    std::string Error;
+};
+
+std::ostream &operator<<(std::ostream &out, const TMisspelt &misspelt) {
+    return out << '"' << misspelt.Line << '"';
+}
+
+const TMisspelt Misspelts[] = {
+    {"update --al", "unknown option --al; did you mean --all?"},
+    {"update --all --allow-olders", "unknown option --allow-olders; did you mean --allow-older?"},
+    {"update --all --dev=5", "unknown option --dev=5; did you mean --device-timeout?"},
+    {"list --jsno", "unknown option --jsno; did you mean --json?"},
+    {"update --all --exlcude 5", "unknown option --exlcude; did you mean --exclude?"},
+    {"update --all --yse", "unknown option --yse; did you mean --yes?"},
+    {"list --frobnicate", "unknown option --frobnicate"},
+    {"list --x", "unknown option --x"},
+    {"list -x", "unknown option -x"},
+};
+
+class CliArgumentsMisspelt : public testing::TestWithParam<TMisspelt> {};
+
+TEST_P(CliArgumentsMisspelt, SuggestTheNearestOption) {
+    const TMisspelt &misspelt = GetParam();
+    const TCliParseResult result = ParseCliArguments(Split(misspelt.Line));
+    EXPECT_FALSE(result.Arguments);
+    EXPECT_EQ(result.Error.toStdString(), misspelt.Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsMisspelt, testing::ValuesIn(Misspelts));
+
 // JSON is asked for wherever --json stands before "--", also on a command line that is refused.
 TEST(CliArguments, AsksForJsonBeforeTheEndOfTheOptions) {
     EXPECT_TRUE(AsksForJson(Split("update --al --json")));

@@ -84,6 +84,8 @@ class TCliTest : public QObject, TDemoRunFixture {
     // What the program printed on standard output with --json, by the command line, for the
     // schema check at the end of each test.
     QList<QPair<QString, QByteArray>> JsonOutputs;
+    // The language the program is run in (LANGUAGE); empty: the test's own.
+    QString Language;
 
     // The demo bench with short programming times, leaving out the given devices.
     bool WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
@@ -106,6 +108,8 @@ class TCliTest : public QObject, TDemoRunFixture {
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!Language.isEmpty())
+            environment.insert(QStringLiteral("LANGUAGE"), Language);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.isEmpty() ? QStringLiteral(VELMORA_DEMO_PACKAGE)
                                                      : folder);
@@ -528,7 +532,7 @@ private slots:
                  qPrintable(shown[1]));
         QVERIFY2(shown[4].endsWith(QStringLiteral("skipped: no firmware in this package")),
                  qPrintable(shown[4]));
-        QVERIFY(text.Stderr.contains(QStringLiteral("7 device(s) would be updated")));
+        QVERIFY(text.Stderr.contains(QStringLiteral("Dry run: 7 devices would be updated")));
         const TCliResult json = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
                                         QStringLiteral("--dry-run"), QStringLiteral("--json")});
         QCOMPARE(json.ExitCode, 0);
@@ -640,6 +644,11 @@ private slots:
             << QStringList{"update", "--yes", "10231", "99999"} << package
             << "no attached device has the serial number 99999"
             << "serial_not_attached";
+        // Without a terminal to confirm on, the wrong serial number is still the first word.
+        QTest::newRow("a serial that is not attached, no --yes, no terminal")
+            << QStringList{"update", "99999"} << package
+            << "no attached device has the serial number 99999"
+            << "serial_not_attached";
         QTest::newRow("a folder that is no package")
             << QStringList{"update", "--all", "--yes"} << QDir::tempPath()
             << "is not a firmware package folder"
@@ -652,9 +661,9 @@ private slots:
             << QStringList{"--package", "/nonexistent/velmora", "update", "--all", "--yes"}
             << package << "cannot use /nonexistent/velmora as the firmware package folder"
             << "package_folder";
-        QTest::newRow("a bad option")
-            << QStringList{"update", "--al"} << package << "unknown option --al"
-            << "usage";
+        QTest::newRow("a bad option") << QStringList{"update", "--al"} << package
+                                      << "unknown option --al; did you mean --all?"
+                                      << "usage";
         QTest::newRow("no command") << QStringList{} << package << "no command given"
                                     << "usage";
     }
@@ -704,8 +713,13 @@ private slots:
         const TCliResult update =
             RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes")});
         QCOMPARE(update.ExitCode, 2);
-        QVERIFY2(update.Stderr.contains(QStringLiteral("no device is attached")),
+        // What to check follows, not the usage, which would not help.
+        QVERIFY2(update.Stderr.contains(QStringLiteral(
+                     "no device is attached\nCheck that the devices are connected and that "
+                     "their driver is loaded. This build's stand-in libraries attach the devices "
+                     "of the bench file that VELMORA_BENCH names.\n")),
                  qPrintable(update.Stderr));
+        QVERIFY2(!update.Stderr.contains(QStringLiteral("--help")), qPrintable(update.Stderr));
         const TCliResult list = RunCli({QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(list.ExitCode, 0);
         QVERIFY(list.Json().value(QStringLiteral("devices")).toArray().isEmpty());
@@ -917,6 +931,99 @@ private slots:
         QVERIFY(Demo.BenchText().contains(QStringLiteral("firmware=3.5.31")));
     }
 
+    // A count of devices is said in the number's own form, in either language.
+    void countsOfDevicesInTheirPluralForms_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        const QStringList one{"update", "10231", "--dry-run"};
+        const QStringList seven{"update", "--all", "--dry-run"};
+        QTest::newRow("en, one") << "en" << one
+                                 << "Dry run: 1 device would be updated; nothing was changed.";
+        QTest::newRow("en, seven")
+            << "en" << seven << "Dry run: 7 devices would be updated; nothing was changed.";
+        QTest::newRow("de, one")
+            << "de" << one << "Probelauf: 1 Gerät würde aktualisiert; es wurde nichts geändert.";
+        QTest::newRow("de, seven")
+            << "de" << seven
+            << "Probelauf: 7 Geräte würden aktualisiert; es wurde nichts geändert.";
+    }
+    void countsOfDevicesInTheirPluralForms() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        Language = language;
+        const TCliResult result = RunCli(arguments);
+        Language.clear();
+        QCOMPARE(result.ExitCode, 0);
+        QVERIFY2(result.Stderr.contains(said + QLatin1Char('\n')), qPrintable(result.Stderr));
+    }
+
+    // A wrong value is refused in the language of the rest of the output.
+    void refusalsOfValuesInGerman_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("device timeout 0")
+            << QStringList{"update", "--all", "--device-timeout", "0"}
+            << "--device-timeout 0: keine Anzahl Sekunden von 1 bis 604800";
+        QTest::newRow("call timeout missing") << QStringList{"list", "--call-timeout"}
+                                              << "--call-timeout braucht eine Anzahl Sekunden";
+        QTest::newRow("excluded serial no number")
+            << QStringList{"update", "--all", "--exclude=abc"}
+            << "--exclude abc: keine Seriennummer (eine Dezimalzahl, wie list sie zeigt)";
+    }
+    void refusalsOfValuesInGerman() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        Language = QStringLiteral("de");
+        const TCliResult result = RunCli(arguments);
+        Language.clear();
+        QCOMPARE(result.ExitCode, 2);
+        QVERIFY2(result.Stderr.contains(said + QStringLiteral("\nSiehe „")),
+                 qPrintable(result.Stderr));
+    }
+
+    // The usage lines up each option's words in one column, in either language: on the option's
+    // line, or on the next when the option is too long for it.
+    void helpLinesUpTheOptionsWords_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+    }
+    void helpLinesUpTheOptionsWords() {
+        QFETCH(QString, language);
+        Language = language;
+        const TCliResult result = RunCli({QStringLiteral("--help")});
+        Language.clear();
+        QCOMPARE(result.ExitCode, 0);
+        const QStringList lines = QString::fromUtf8(result.Stdout).split(QLatin1Char('\n'));
+        constexpr qsizetype Column = 19;
+        const QRegularExpression wordsAt(QStringLiteral("^ {%1}\\S").arg(Column));
+        // The option, its other name and its value ("-y, --yes", "--exclude SERIAL"), then its
+        // words, if any.
+        const QRegularExpression option(
+            QStringLiteral("^  -[^ ,]+(, -[^ ]+)?( [[:upper:]]+)?( +(\\S.*))?$"));
+        int options = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch match = option.match(lines[i]);
+            if (!match.hasMatch())
+                continue;
+            ++options;
+            if (match.captured(4).isEmpty())
+                QVERIFY2(wordsAt.match(lines[i + 1]).hasMatch(),
+                         qPrintable(lines[i] + QLatin1Char('\n') + lines[i + 1]));
+            else
+                QVERIFY2(match.capturedStart(4) == Column, qPrintable(lines[i]));
+        }
+        QCOMPARE(options, 12);
+        // What a second run does, and a device whose new firmware did not take, said plainly.
+        if (language == QLatin1String("de"))
+            for (const char *plain : {"ein zweiter Lauf\n                   hat nichts mehr zu tun",
+                                      "hat die neue Firmware nicht\nübernommen"})
+                QVERIFY2(QString::fromUtf8(result.Stdout).contains(QString::fromUtf8(plain)),
+                         plain);
+    }
+
     // On a terminal it lists what it will do and asks; only yes goes ahead.
     void asksOnATerminal_data() {
         QTest::addColumn<QByteArray>("answer");
@@ -938,7 +1045,8 @@ private slots:
         QCOMPARE(result.ExitCode, exitCode);
         const QString shown = QString::fromLocal8Bit(result.Stdout);
         QVERIFY2(shown.contains(QStringLiteral("Velmora Orbel USB HS")), qPrintable(shown));
-        QVERIFY(shown.contains(QStringLiteral("Update 1 device(s)?")));
+        QVERIFY2(shown.contains(QStringLiteral("Update 1 device? It is restarted afterwards")),
+                 qPrintable(shown));
         const qsizetype programmed =
             CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgramOrbel\\(\"qcany\", 0\\) = 0"));
         QCOMPARE(programmed, exitCode == 0 ? 1 : 0);
@@ -1173,6 +1281,19 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         const QDir folder(state.filePath(QStringLiteral("velmora-firmware-update")));
         QCOMPARE(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).size(), 1);
+        const QDir runs(folder.filePath(QStringLiteral("runs")));
+
+        // A dry run writes nothing: the journal waits for a start that may save the report.
+        QProcess dryRun;
+        dryRun.setProcessEnvironment(environment);
+        dryRun.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        dryRun.start(
+            Cli, {QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--dry-run")});
+        QVERIFY(dryRun.waitForFinished(30000));
+        QCOMPARE(dryRun.exitCode(), 0);
+        QVERIFY(!dryRun.readAllStandardError().contains("was being written"));
+        QCOMPARE(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).size(), 1);
+        QVERIFY(runs.entryList(QDir::Files).isEmpty());
 
         for (int start = 0; start < 2; ++start) {
             QProcess next;
@@ -1187,7 +1308,6 @@ private slots:
             QCOMPARE(told.contains(named), start == 0);
         }
         QVERIFY(folder.entryList({QStringLiteral("journal-*.json")}, QDir::Files).isEmpty());
-        const QDir runs(folder.filePath(QStringLiteral("runs")));
         const QStringList reports = runs.entryList({QStringLiteral("*.json")}, QDir::Files);
         QCOMPARE(reports.size(), 1);
         QFile file(runs.filePath(reports.first()));

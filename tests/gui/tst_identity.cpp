@@ -55,11 +55,10 @@ private slots:
     void desktopEntryNamesTheProgramAndItsWindowClass() {
         const QString name = TApplication::DesktopName();
         QCOMPARE(QFileInfo(QStringLiteral(VELMORA_DESKTOP_ENTRY)).completeBaseName(), name);
-        // Started with the folder it is opened on ("Open With" on a folder), or none.
+        // Started with the folder it is opened on ("Open With" on a folder), or none; but it
+        // claims no type, so that file managers do not offer it for every folder.
         QCOMPARE(DesktopEntryValue(QStringLiteral("Exec")), name + QStringLiteral(" %f"));
-        QVERIFY(DesktopEntryValue(QStringLiteral("MimeType"))
-                    .split(QLatin1Char(';'))
-                    .contains(QStringLiteral("inode/directory")));
+        QCOMPARE(DesktopEntryValue(QStringLiteral("MimeType")), QStringLiteral("<no MimeType>"));
         QCOMPARE(DesktopEntryValue(QStringLiteral("Icon")), name);
         // X11 takes the window class from the application name, Wayland the desktop file name.
         QCOMPARE(DesktopEntryValue(QStringLiteral("StartupWMClass")),

@@ -38,6 +38,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -548,6 +549,27 @@ private slots:
         QCOMPARE(IconImage(form.Row(1)->icon(0)), IconImage(form.ImageListDevList[3]));
         QCOMPARE(IconImage(form.Row(2)->icon(0)), IconImage(form.ImageListDevList[9]));
         QVERIFY(!(form.Row(0)->flags() & Qt::ItemIsEditable));
+    }
+
+    // Where a row's cell has no tooltip of its own, the list's tells what surprises: selecting
+    // checks, F5 and Ctrl+A in the text boxes and during a run, F5 empties the plan, Back and
+    // Start after a failed run.
+    void theListsTooltipTellsWhatSurprises() {
+        TThreeDevicesWindow window;
+        TTestForm &form = window.Form;
+        QVERIFY(ShowDevicePage(form));
+        const QString tip = form.ListView->toolTip();
+        for (const char *told : {"Selecting a device also checks or unchecks it",
+                                 "also in the text boxes", "empties the update plan",
+                                 "during a run too", "Back and Start Upgrade stay disabled"})
+            QVERIFY2(tip.contains(QLatin1String(told)), told);
+        QWidget *viewport = form.ListView->viewport();
+        const QPoint serial =
+            form.ListView->visualRect(form.ListView->model()->index(0, 2)).center();
+        QHelpEvent help(QEvent::ToolTip, serial, viewport->mapToGlobal(serial));
+        QCoreApplication::sendEvent(viewport, &help);
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void channelCountZeroOrLess_data() {

@@ -14,14 +14,18 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,7 +103,7 @@ private slots:
     // The document goes to the desktop as a file URL that names exactly the path, whatever
     // characters it holds; nothing is run on the way.
     void documentOpenerHandsTheDesktopAFileUrl_data() {
-        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("name");
         QTest::newRow("plain") << QByteArray("/pkg/dune/ReleaseNotes.txt");
         QTest::newRow("spaces and shell characters")
             << QByteArray("/my package/$(touch x); `id` & 'q'/ReleaseNotes.txt");
@@ -109,11 +113,18 @@ private slots:
         QTest::newRow("not UTF-8") << QByteArray("/Caf\xE9 Ger\xE4te/ReleaseNotes.txt");
     }
     void documentOpenerHandsTheDesktopAFileUrl() {
-        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, name);
+        QTemporaryDir root;
+        const QByteArray path = QFile::encodeName(root.path()) + name;
+        const std::filesystem::path file(path.toStdString());
+        std::filesystem::create_directories(file.parent_path());
+        QVERIFY(std::ofstream(file).good());
         TUrlRecorder desktop;
+        TRecordingMessageBox messages;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
-        QVERIFY(TDesktopDocumentOpener().Open(std::filesystem::path(path.toStdString())));
+        QVERIFY(TDesktopDocumentOpener(messages).Open(file));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(messages.Errors.isEmpty());
         QCOMPARE(desktop.Urls.size(), 1);
         QCOMPARE(desktop.Urls[0].scheme(), QStringLiteral("file"));
         // The URL keeps the path's bytes: percent-decoded, they are the path again.
@@ -121,6 +132,57 @@ private slots:
         QCOMPARE(QByteArray::fromPercentEncoding(encoded.mid(int(sizeof "file://") - 1)), path);
         if (QString::fromUtf8(path).toUtf8() == path)
             QCOMPARE(desktop.Urls[0].toLocalFile(), QString::fromUtf8(path));
+    }
+
+    // What is no plain file is not handed on, as the desktop's opener would tell only stderr;
+    // a box names it. A link is followed.
+    void documentOpenerSaysWhatIsNoFile_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("said");
+        const QString missing = QStringLiteral("%1 cannot be found. Make sure that the file is "
+                                               "there, then try again.");
+        const QString notAFile = QStringLiteral("%1 cannot be opened: it is not a file.");
+        QTest::newRow("nothing") << QString() << missing;
+        QTest::newRow("folder missing") << QStringLiteral("no folder") << missing;
+        QTest::newRow("link to nothing") << QStringLiteral("dangling link") << missing;
+        QTest::newRow("folder") << QStringLiteral("folder") << notAFile;
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << notAFile;
+        QTest::newRow("link to a file") << QStringLiteral("link to a file") << QString();
+    }
+    void documentOpenerSaysWhatIsNoFile() {
+        QFETCH(QString, planted);
+        QFETCH(QString, said);
+        QTemporaryDir root;
+        const std::filesystem::path folder = QFile::encodeName(root.path()).toStdString();
+        std::filesystem::path path = folder / "unknown" / "ReleaseNotes.txt";
+        if (planted == QLatin1String("no folder"))
+            path = folder / "nowhere" / "ReleaseNotes.txt";
+        else
+            std::filesystem::create_directory(path.parent_path());
+        if (planted == QLatin1String("dangling link"))
+            std::filesystem::create_symlink(folder / "gone.txt", path);
+        else if (planted == QLatin1String("folder"))
+            std::filesystem::create_directory(path);
+        else if (planted == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+        else if (planted == QLatin1String("link to a file")) {
+            QVERIFY(std::ofstream(folder / "notes.txt").good());
+            std::filesystem::create_symlink(folder / "notes.txt", path);
+        }
+        TUrlRecorder desktop;
+        TRecordingMessageBox messages;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+        QVERIFY(TDesktopDocumentOpener(messages).Open(path));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        if (said.isEmpty()) {
+            QVERIFY(messages.Errors.isEmpty());
+            QCOMPARE(desktop.Urls.size(), 1);
+        } else {
+            QCOMPARE(
+                messages.Errors,
+                QStringList{said.arg(QFile::decodeName(QByteArray::fromStdString(path.native())))});
+            QVERIFY(desktop.Urls.isEmpty());
+        }
     }
 
     void deviceChangeMonitorSignalsOnceABurst() {

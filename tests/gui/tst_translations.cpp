@@ -6,6 +6,7 @@
 #include "WindowFixtures.h"
 
 #include "ImportedLibraries.h"
+#include "RunReport.h"
 #include "TFlashHost.h"
 #include "TImageHeaderReader.h"
 #include "TImageReadError.h"
@@ -285,6 +286,62 @@ private slots:
         QCOMPARE(QCoreApplication::translate("ProgrammingRun", "Success!"),
                  language == QLatin1String("de") ? QStringLiteral("Erfolgreich!")
                                                  : QStringLiteral("Success!"));
+    }
+
+    // German that says what happened: a run cut off before it finished (not before it began),
+    // the time a run has taken, the file the instructions are missing, a device whose new
+    // firmware did not take, a second run with nothing left to do, shutdown that cannot be
+    // held off.
+    void theGermanSaysWhatHappened_data() {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("cut off") << "RunJournal"
+                                 << "A run started %1 in %2 was cut off: the program ended "
+                                    "before the run did."
+                                 << "Ein Lauf, der %1 in %2 begann, wurde unterbrochen: Das "
+                                    "Programm endete, bevor der Lauf abgeschlossen war.";
+        QTest::newRow("time taken") << "TUpdatePage"
+                                    << "Device %1 of %2, %3:%4 elapsed"
+                                    << "Gerät %1 von %2, Laufzeit %3:%4";
+        QTest::newRow("no instructions") << "Readme"
+                                         << "No instructions were found - cannot find "
+                                         << "Keine Anleitung gefunden - es fehlt die Datei ";
+        QTest::newRow("shutdown") << "ProgrammingRun"
+                                  << "Shutdown and sleep are not held off during this run: %1."
+                                  << "Herunterfahren und Ruhezustand können während dieses Laufs "
+                                     "nicht verhindert werden: %1.";
+    }
+    void theGermanSaysWhatHappened() {
+        QFETCH(QString, context);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        Language(QStringLiteral("de"));
+        QCOMPARE(
+            QCoreApplication::translate(context.toUtf8().constData(), english.toUtf8().constData()),
+            german);
+    }
+
+    // The text report says the outcome in the words the window and the CLI showed.
+    void theTextReportsOutcomeInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English, success") << "en" << true << "Outcome:  Success!";
+        QTest::newRow("English, failure") << "en" << false << "Outcome:  Failure!";
+        QTest::newRow("German, success") << "de" << true << "Ergebnis: Erfolgreich!";
+        QTest::newRow("German, failure") << "de" << false << "Ergebnis: Fehlgeschlagen!";
+    }
+    void theTextReportsOutcomeInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(bool, success);
+        QFETCH(QString, line);
+        Language(language);
+        TRunRecord record;
+        record.OutcomeShown = true;
+        record.Success = success;
+        const QStringList lines = QString::fromUtf8(ReportText(record)).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(QLatin1Char('\n'))));
     }
 
     // The sentences said below the window, by code without Qt (the flash-library host, the
