@@ -1,5 +1,7 @@
 #include "TConsoleProgressLines.h"
 
+#include <QCoreApplication>
+
 TConsoleProgressLines::TConsoleProgressLines(TRunProgress &progress, TConsoleOutput &output,
                                              const TProgrammingView &view)
     : Progress(progress), Output(output), View(view) {
@@ -17,6 +19,9 @@ QString TConsoleProgressLines::Line(int position, int count, const QString &name
                     .arg(device.Reading.Percent, 3);
     else if (device.Stage == TDeviceStage::Written)
         state += QStringLiteral(" 100%");
+    else if (device.Stage == TDeviceStage::Failed && !device.Reason.isEmpty())
+        state = QCoreApplication::translate("ConsoleProgressLines", "%1: %2", "state and reason")
+                    .arg(state, device.Reason);
     return QStringLiteral("[%1/%2] %3 (%4)  %5").arg(position).arg(count).arg(name, serial, state);
 }
 

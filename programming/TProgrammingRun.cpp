@@ -444,13 +444,13 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
     const auto notWriting = qScopeGuard([this] { Writing.clear(); });
     Observer.ProgrammingStarts();
     const int32_t status = ProgramNonblocking(thread, View);
-    // A worker that ended without a result says why; a library's nonzero status comes with
-    // the library's own output.
+    // A worker that ended without a result says why; a library's nonzero status is told by the
+    // library's own last line before it.
     const bool workerError = status == WorkerFailedStatus && thread.Ended() && thread.Error();
     if (workerError)
         WorkerFailed(device, thread.Error());
     else
-        Observer.Programmed(status, QString());
+        Observer.Programmed(status, status != 0 ? thread.LastOutputLine() : QString());
     if (status == 0) {
         ++state.programmed;
         return true;
@@ -469,8 +469,7 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
             WriteLine(QCoreApplication::translate(
                           "ProgrammingRun", "The flash library crashed (%1) while programming %2.")
                           .arg(signal, device));
-            Observer.Programmed(
-                WorkerFailedStatus,
+            Observer.ProgrammingFailed(
                 QCoreApplication::translate("ProgrammingRun", "the flash library crashed (%1)")
                     .arg(signal));
             return;
@@ -483,9 +482,8 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
                     .arg(device)
                     .arg(std::chrono::duration_cast<std::chrono::seconds>(fault.Silence).count()));
             Observer.ProgrammingTimedOut();
-            Observer.Programmed(WorkerFailedStatus,
-                                QCoreApplication::translate(
-                                    "ProgrammingRun", "timed out: the device's state is unknown"));
+            Observer.ProgrammingFailed(QCoreApplication::translate(
+                "ProgrammingRun", "timed out: the device's state is unknown"));
             return;
         default:
             break;
@@ -495,7 +493,7 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
     const QString why = Describe(error);
     WriteLine(QCoreApplication::translate("ProgrammingRun", "Programming %1 stopped: %2.")
                   .arg(device, why));
-    Observer.Programmed(WorkerFailedStatus, why);
+    Observer.ProgrammingFailed(why);
 }
 
 void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {

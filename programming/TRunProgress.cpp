@@ -36,7 +36,8 @@ QString TDeviceProgress::StateText() const {
     case TDeviceStage::Written:
         return QCoreApplication::translate("RunProgress", "written");
     case TDeviceStage::Failed:
-        return QCoreApplication::translate("RunProgress", "programming failed");
+        return TimedOut ? QCoreApplication::translate("RunProgress", "timed out")
+                        : QCoreApplication::translate("RunProgress", "programming failed");
     case TDeviceStage::NoFirmware:
         return QCoreApplication::translate("RunProgress", "no firmware");
     case TDeviceStage::NotProgrammed:
@@ -147,17 +148,33 @@ void TRunProgress::ProgrammingStarts() {
     SetStage(iCurrent, TDeviceStage::Programming);
 }
 
-void TRunProgress::Programmed(int32_t status, const QString & /*error*/) {
+void TRunProgress::Programmed(int32_t status, const QString &reason) {
     iWriting = -1;
     if (iCurrent < 0)
         return;
     if (status == 0)
         Progress[size_t(iCurrent)].Reading.Percent = 100;
+    else
+        Progress[size_t(iCurrent)].Reason = reason;
     SetStage(iCurrent, status == 0 ? TDeviceStage::Written : TDeviceStage::Failed);
 }
 
-void TRunProgress::DeviceError(const QString & /*error*/) {
+void TRunProgress::ProgrammingFailed(const QString &error) {
     iWriting = -1;
+    if (iCurrent >= 0)
+        Progress[size_t(iCurrent)].Reason = error;
+    SetStage(iCurrent, TDeviceStage::Failed);
+}
+
+void TRunProgress::ProgrammingTimedOut() {
+    if (iCurrent >= 0)
+        Progress[size_t(iCurrent)].TimedOut = true;
+}
+
+void TRunProgress::DeviceError(const QString &error) {
+    iWriting = -1;
+    if (iCurrent >= 0)
+        Progress[size_t(iCurrent)].Reason = error;
     SetStage(iCurrent, TDeviceStage::Failed);
 }
 

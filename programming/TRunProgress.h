@@ -55,6 +55,11 @@ struct TDeviceProgress {
     TDeviceStage Stage = TDeviceStage::Waiting;
     // While Programming: the phase and percentage its output shows; after Written, 100 %.
     TProgressReading Reading;
+    // Its programming call was given up as hung.
+    bool TimedOut = false;
+    // Why it failed, once Failed: the library's last line before a nonzero status, or why its
+    // programming call never returned.
+    QString Reason;
     TDeviceVerdict Verdict;
 
     // The percentage a bar shows: 0 to 100, or -1 for a busy bar (Programming before the first
@@ -105,7 +110,9 @@ public:
     void NotProgrammed() override;
     void Stopped() override;
     void ProgrammingStarts() override;
-    void Programmed(int32_t status, const QString &error) override;
+    void Programmed(int32_t status, const QString &reason) override;
+    void ProgrammingFailed(const QString &error) override;
+    void ProgrammingTimedOut() override;
     void DeviceError(const QString &error) override;
     void Restarting(int row) override;
     void Restarted(int row) override;

@@ -118,14 +118,16 @@ QByteArray ReportText(const TRunRecord &record) {
                              "library status %6")
                 .arg(device.Card)
                 .arg(device.Channel)
-                .arg(device.Driver,
-                     device.SetFolder.isEmpty() ? QCoreApplication::translate("RunReport", "none")
-                                                : device.SetFolder,
-                     device.Offered.Text.empty() ? QCoreApplication::translate("RunReport", "none")
-                                                 : QString::fromStdString(device.Offered.Text),
-                     device.Programmed
-                         ? QString::number(device.Status)
-                         : QCoreApplication::translate("RunReport", "none (not programmed)")));
+                .arg(
+                    device.Driver,
+                    device.SetFolder.isEmpty() ? QCoreApplication::translate("RunReport", "none")
+                                               : device.SetFolder,
+                    device.Offered.Text.empty() ? QCoreApplication::translate("RunReport", "none")
+                                                : QString::fromStdString(device.Offered.Text),
+                    device.Programmed ? QString::number(device.Status)
+                    : device.NoReturn
+                        ? QCoreApplication::translate("RunReport", "none (the call did not return)")
+                        : QCoreApplication::translate("RunReport", "none (not programmed)")));
     }
     lines << QString() << QCoreApplication::translate("RunReport", "Log:");
     for (const QString &line : record.Log)

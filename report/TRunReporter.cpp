@@ -113,12 +113,24 @@ void TRunReporter::Stopped() {
         device->Stopped = true;
 }
 
-void TRunReporter::Programmed(int32_t status, const QString &error) {
+void TRunReporter::Programmed(int32_t status, const QString &reason) {
     if (TDeviceRecord *device = Current()) {
         device->Programmed = true;
         device->Status = status;
-        if (!error.isEmpty())
-            device->Error = error;
+        if (status != 0 && !reason.isEmpty())
+            device->Error = reason;
+    }
+    Writing.reset();
+    if (Recording)
+        WriteJournal();
+}
+
+void TRunReporter::ProgrammingFailed(const QString &error) {
+    if (TDeviceRecord *device = Current()) {
+        device->NoReturn = true;
+        device->Error = error.isEmpty()
+                            ? QCoreApplication::translate("RunReporter", "an unknown error")
+                            : error;
     }
     Writing.reset();
     if (Recording)

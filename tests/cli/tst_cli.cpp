@@ -358,8 +358,14 @@ private slots:
                                        "skipped/version_unreadable", "updated/", "updated/",
                                        "failed/", "skipped/no_firmware", "not_programmed/"}));
         QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgram")), 6);
-
-        Demo.ClearTrace();
+        // The Logger's reason is the library's last line before its status, in the report and
+        // in the summary on standard error.
+        const QString reason = devices[7][QStringLiteral("error")].toString();
+        QVERIFY2(reason.startsWith(QStringLiteral("No firmware image in ")) &&
+                     reason.contains(QStringLiteral("/morbel fits card 7")),
+                 qPrintable(reason));
+        QVERIFY2(result.Stderr.contains(QStringLiteral("failed (status -9): ") + reason),
+                 qPrintable(result.Stderr));
         const TCliResult again = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
                                          QStringLiteral("--yes"), QStringLiteral("--json")});
         QCOMPARE(again.ExitCode, 1);
@@ -371,6 +377,15 @@ private slots:
                      "Velmora Orbel USB HS, serial 10231: 3.5.31 \u2192 3.5.31, already up to "
                      "date")),
                  qPrintable(again.Stderr));
+
+        // As the README says: without the two devices that fail every run it converges.
+        Demo.ClearTrace();
+        const TCliResult without =
+            RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--exclude"),
+                    QStringLiteral("20933"), QStringLiteral("--exclude"), QStringLiteral("10877"),
+                    QStringLiteral("--yes"), QStringLiteral("--json")});
+        QCOMPARE(without.ExitCode, 0);
+        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgram")), 0);
     }
 
     // The command an operator repeats: the first run updates the devices offered newer firmware

@@ -563,12 +563,11 @@ TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
 TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecord) {
     class TRecorder : public TRunObserver {
     public:
-        void Programmed(int32_t status, const QString &error) override {
-            Status = status;
-            Error = error;
-        }
+        void Programmed(int32_t, const QString &) override { Returned = true; }
+        void ProgrammingFailed(const QString &error) override { Error = error; }
         void ProgrammingTimedOut() override { TimedOut = true; }
-        int32_t Status = 0;
+        // The call never returned: no status of the library's is told.
+        bool Returned = false;
         QString Error;
         bool TimedOut = false;
     };
@@ -618,7 +617,7 @@ TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecor
                                                    "Device 8, serial 10008 is not programmed "
                                                    "because an earlier device failed."}));
         EXPECT_EQ(recorder.Error, test.Error);
-        EXPECT_EQ(recorder.Status, WorkerFailedStatus);
+        EXPECT_FALSE(recorder.Returned);
         EXPECT_EQ(recorder.TimedOut, test.TimedOut);
         const TCalls calls = Tamo.Log.Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "DoProgram(8)"), 0);
