@@ -107,12 +107,12 @@ bool TProgrammingRun::RequestStop(int signal) {
         if (Stop == 0) {
             Stop = signal;
             CloseRequested = true;
-            WriteLine(QCoreApplication::translate(
-                          "ProgrammingRun",
-                          "The run was asked to stop (%1): the device being written "
-                          "is finished, no other device is programmed, every device "
-                          "is restarted, and then the program ends.")
-                          .arg(SignalText(signal)));
+            WriteNotice(QCoreApplication::translate(
+                            "ProgrammingRun",
+                            "The run was asked to stop (%1): the device being written "
+                            "is finished, no other device is programmed, every device "
+                            "is restarted, and then the program ends.")
+                            .arg(SignalText(signal)));
         } else if (!Writing.isEmpty()) {
             QString line =
                 QCoreApplication::translate(
@@ -131,13 +131,13 @@ bool TProgrammingRun::RequestStop(int signal) {
                             .arg(std::chrono::duration_cast<std::chrono::seconds>(silence->Silent)
                                      .count())
                             .arg(std::chrono::ceil<std::chrono::seconds>(silence->Left).count());
-            WriteLine(line);
+            WriteNotice(line);
         } else {
-            WriteLine(QCoreApplication::translate(
-                          "ProgrammingRun",
-                          "The devices are being restarted (%1 again); the program "
-                          "ends once they are.")
-                          .arg(SignalText(signal)));
+            WriteNotice(QCoreApplication::translate(
+                            "ProgrammingRun",
+                            "The devices are being restarted (%1 again); the program "
+                            "ends once they are.")
+                            .arg(SignalText(signal)));
         }
     } catch (...) {
     }
@@ -524,6 +524,14 @@ void TProgrammingRun::RunError(TRunState &state, const std::exception_ptr &error
 void TProgrammingRun::WriteLine(const QString &line) {
     // A line of the program's own; an open line of library output is closed first.
     JoinPieceIntoLog(Log, (LineOpen ? QStringLiteral("\n") : QString()) + line + u'\n', LineOpen);
+}
+
+void TProgrammingRun::WriteNotice(const QString &line) {
+    if (!LineOpen || Log.IsEmpty()) {
+        WriteLine(line);
+        return;
+    }
+    Log.InsertAboveLastLine(line);
 }
 
 QString TProgrammingRun::DeviceName(int row) const {

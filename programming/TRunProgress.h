@@ -125,6 +125,8 @@ public:
     void ReplaceLastLine(const QString &line) override;
     void AppendLine(const QString &line) override;
     void AppendToLastLine(const QString &text) override;
+    // A line of the program's own: it is no output of the device.
+    void InsertAboveLastLine(const QString &line) override { Log.InsertAboveLastLine(line); }
     void Flush() override { Log.Flush(); }
 
 private:

@@ -4,6 +4,8 @@
 
 #include "AtomicFile.h"
 #include "JsonVocabulary.h"
+#include "LineJoining.h"
+#include "RunPlan.h"
 #include "RunSummary.h"
 #include "SafeText.h"
 #include "Verification.h"
@@ -89,7 +91,7 @@ QByteArray ReportJson(const TRunRecord &record) {
 
 QByteArray ReportText(const TRunRecord &record) {
     // What came from the devices, the libraries and the file system is shown with its control
-    // characters escaped; the log keeps its carriage returns, as a terminal showed them.
+    // characters escaped.
     using SafeText::Escaped;
     QStringList lines;
     lines << QCoreApplication::translate("RunReport", "Velmora firmware update: run report");
@@ -111,7 +113,14 @@ QByteArray ReportText(const TRunRecord &record) {
     if (record.Devices.empty())
         lines << QCoreApplication::translate("RunReport", "  none checked");
     for (const TDeviceRecord &device : record.Devices) {
-        lines << QStringLiteral("  ") + Escaped(SummaryLine(device));
+        // The plan's remark where the change was no plain update: a reinstall says so.
+        const QString remark =
+            device.Skip ? QString() : PlanRemarkWords(PlanRemark(device.Before, device.Offered));
+        lines << QStringLiteral("  ") +
+                     Escaped(remark.isEmpty()
+                                 ? SummaryLine(device)
+                                 : QCoreApplication::translate("RunReport", "%1 (planned: %2)")
+                                       .arg(SummaryLine(device), remark));
         lines << Escaped(
             QCoreApplication::translate(
                 "RunReport", "    card %1, channel %2, driver %3, set folder %4, offered %5, "
@@ -130,8 +139,9 @@ QByteArray ReportText(const TRunRecord &record) {
                         : QCoreApplication::translate("RunReport", "none (not programmed)")));
     }
     lines << QString() << QCoreApplication::translate("RunReport", "Log:");
+    // Each line as the log box shows it: of a line redrawn with carriage returns, its last state.
     for (const QString &line : record.Log)
-        lines << SafeText::EscapedKeepingLines(line);
+        lines << Escaped(ShownLine(line).toString());
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 

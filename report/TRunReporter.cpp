@@ -291,6 +291,16 @@ void TRunReporter::AppendToLastLine(const QString &text) {
         Record.Log.last() += text;
 }
 
+void TRunReporter::InsertAboveLastLine(const QString &line) {
+    Log.InsertAboveLastLine(line);
+    if (!Recording)
+        return;
+    if (Record.Log.isEmpty())
+        Record.Log.append(line);
+    else
+        Record.Log.insert(Record.Log.size() - 1, line);
+}
+
 void TRunReporter::Flush() {
     Log.Flush();
 }

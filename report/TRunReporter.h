@@ -69,6 +69,7 @@ public:
     void ReplaceLastLine(const QString &line) override;
     void AppendLine(const QString &line) override;
     void AppendToLastLine(const QString &text) override;
+    void InsertAboveLastLine(const QString &line) override;
     void Flush() override;
 
 private:

@@ -300,12 +300,14 @@ TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest
     Tamo.Fits("tamoflash.ini", 2);
     TProgrammingRun run(View, Log, Tamo, Orbel, Tone, nullptr, nullptr, &held);
     EXPECT_FALSE(run.RequestStop(SIGTERM)); // no run: the caller ends the program itself
+    // The signals come in the middle of a line: the notices stand above it, and it goes on.
     Tamo.OnProgram = [&](int32_t) {
+        Tamo.Print("Writing 10%");
         OnUiThread([&] {
             EXPECT_TRUE(run.RequestStop(SIGTERM));
             EXPECT_TRUE(run.RequestStop(SIGINT));
         });
-        Tamo.Print("done\n");
+        Tamo.Print(" 20% done\n");
     };
 
     run.Run();
@@ -332,7 +334,8 @@ TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest
                   "ends.",
                   "Device 7, serial 10007 is still being written (SIGINT again). Cutting it short "
                   "could leave it unable to start, so the run stops once it is done.",
-                  "done", "Device 8, serial 10008 is not programmed: the run was stopped."}));
+                  "Writing 10% 20% done",
+                  "Device 8, serial 10008 is not programmed: the run was stopped."}));
 }
 
 TEST_F(ProgrammingRun, DeviceWithoutSetFailsTheRunAndTheNextIsSelectedButOnlyRestarted) {
