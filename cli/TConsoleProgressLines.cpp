@@ -12,7 +12,8 @@ TConsoleProgressLines::TConsoleProgressLines(TRunProgress &progress, TConsoleOut
 QString TConsoleProgressLines::Line(int position, int count, const QString &name,
                                     const QString &serial, const TDeviceProgress &device) {
     QString state = device.StateText();
-    const bool counted = device.Stage == TDeviceStage::Programming && !device.Reading.Busy();
+    const bool counted =
+        device.Stage == TDeviceStage::Programming && !device.Reading.Busy() && !device.Silent();
     if (counted)
         state = QStringLiteral("%1 %2%")
                     .arg(TProgressParser::PhaseWords(device.Reading.Phase))
@@ -20,8 +21,11 @@ QString TConsoleProgressLines::Line(int position, int count, const QString &name
     else if (device.Stage == TDeviceStage::Written)
         state += QStringLiteral(" 100%");
     else if (device.Stage == TDeviceStage::Failed && !device.Reason.isEmpty())
-        state = QCoreApplication::translate("ConsoleProgressLines", "%1: %2", "state and reason")
-                    .arg(state, device.Reason);
+        // A timeout's reason names it already: "timed out: the device's state is unknown".
+        state = device.TimedOut ? device.Reason
+                                : QCoreApplication::translate("ConsoleProgressLines", "%1: %2",
+                                                              "state and reason")
+                                      .arg(state, device.Reason);
     return QStringLiteral("[%1/%2] %3 (%4)  %5").arg(position).arg(count).arg(name, serial, state);
 }
 

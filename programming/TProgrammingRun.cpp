@@ -477,8 +477,8 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
         case TFlashHostFault::TKind::TimedOut:
             WriteLine(
                 QCoreApplication::translate(
-                    "ProgrammingRun", "Programming %1 sent nothing for %2 s and was given up: the "
-                                      "device's state is unknown.")
+                    "ProgrammingRun", "Programming %1 timed out: it sent nothing for %2 s and was "
+                                      "given up, so the device's state is unknown.")
                     .arg(device)
                     .arg(std::chrono::duration_cast<std::chrono::seconds>(fault.Silence).count()));
             Observer.ProgrammingTimedOut();

@@ -4,6 +4,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// "0:30", "10:00", "1:02:03".
+QString Duration(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool TDeviceProgress::Silent() const {
+    return Stage == TDeviceStage::Programming && SilentMs >= SilenceShownAfterMs;
+}
+
 int TDeviceProgress::BarValue() const {
     switch (Stage) {
     case TDeviceStage::Waiting:
@@ -32,6 +51,13 @@ QString TDeviceProgress::StateText() const {
     case TDeviceStage::Preparing:
         return QCoreApplication::translate("RunProgress", "preparing");
     case TDeviceStage::Programming:
+        if (Silent())
+            return SilenceLimitMs > 0
+                       ? QCoreApplication::translate("RunProgress",
+                                                     "no output for %1 (gives up at %2)")
+                             .arg(Duration(SilentMs), Duration(SilenceLimitMs))
+                       : QCoreApplication::translate("RunProgress", "no output for %1")
+                             .arg(Duration(SilentMs));
         return TProgressParser::StateText(Reading);
     case TDeviceStage::Written:
         return QCoreApplication::translate("RunProgress", "written");
@@ -52,7 +78,24 @@ QString TDeviceProgress::StateText() const {
     return {};
 }
 
-TRunProgress::TRunProgress(TProgrammingView &view, TProgressLog &log) : View(view), Log(log) {}
+TRunProgress::TRunProgress(TProgrammingView &view, TProgressLog &log) : View(view), Log(log) {
+    SilenceTicks.setInterval(1000);
+    QObject::connect(&SilenceTicks, &QTimer::timeout, [this] { Tick(); });
+}
+
+void TRunProgress::Tick() {
+    if (iWriting < 0 || iWriting >= Count() || !Silence)
+        return;
+    const std::optional<TSilence> silence = Silence();
+    TDeviceProgress &device = Progress[size_t(iWriting)];
+    const bool wasSilent = device.Silent();
+    const qint64 shownBefore = device.SilentMs / 1000;
+    device.SilentMs = silence ? silence->SilentMs : 0;
+    device.SilenceLimitMs = silence ? silence->LimitMs : 0;
+    // A change of the words, once a second at most.
+    if (device.Silent() != wasSilent || (device.Silent() && device.SilentMs / 1000 != shownBefore))
+        Changed(iWriting);
+}
 
 int TRunProgress::IndexOfRow(int row) const {
     const auto found = std::find_if(Progress.begin(), Progress.end(),
@@ -144,12 +187,15 @@ void TRunProgress::ProgrammingStarts() {
         return;
     Parser.Reset();
     Progress[size_t(iCurrent)].Reading = Parser.Reading();
+    Progress[size_t(iCurrent)].SilentMs = 0;
     iWriting = iCurrent;
+    SilenceTicks.start();
     SetStage(iCurrent, TDeviceStage::Programming);
 }
 
 void TRunProgress::Programmed(int32_t status, const QString &reason) {
     iWriting = -1;
+    SilenceTicks.stop();
     if (iCurrent < 0)
         return;
     if (status == 0)
@@ -161,6 +207,7 @@ void TRunProgress::Programmed(int32_t status, const QString &reason) {
 
 void TRunProgress::ProgrammingFailed(const QString &error) {
     iWriting = -1;
+    SilenceTicks.stop();
     if (iCurrent >= 0)
         Progress[size_t(iCurrent)].Reason = error;
     SetStage(iCurrent, TDeviceStage::Failed);
@@ -173,6 +220,7 @@ void TRunProgress::ProgrammingTimedOut() {
 
 void TRunProgress::DeviceError(const QString &error) {
     iWriting = -1;
+    SilenceTicks.stop();
     if (iCurrent >= 0)
         Progress[size_t(iCurrent)].Reason = error;
     SetStage(iCurrent, TDeviceStage::Failed);
@@ -228,10 +276,17 @@ double TRunProgress::Overall() const {
 }
 
 void TRunProgress::Read(QStringView text) {
-    if (iWriting < 0 || iWriting >= Count() || !Parser.Feed(text))
+    if (iWriting < 0 || iWriting >= Count())
         return;
     TDeviceProgress &device = Progress[size_t(iWriting)];
-    device.Reading = Parser.Reading();
+    // Output ends a silence at once.
+    const bool wasSilent = device.Silent();
+    if (!text.isEmpty())
+        device.SilentMs = 0;
+    if (Parser.Feed(text))
+        device.Reading = Parser.Reading();
+    else if (!wasSilent || device.Silent())
+        return;
     Changed(iWriting);
 }
 

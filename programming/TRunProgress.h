@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -57,15 +58,24 @@ struct TDeviceProgress {
     TProgressReading Reading;
     // Its programming call was given up as hung.
     bool TimedOut = false;
+    // While Programming: how long its output has been silent, and after how much silence its
+    // call is given up (0: not known).
+    qint64 SilentMs = 0;
+    qint64 SilenceLimitMs = 0;
     // Why it failed, once Failed: the library's last line before a nonzero status, or why its
     // programming call never returned.
     QString Reason;
     TDeviceVerdict Verdict;
 
+    // While Programming: its output has been silent long enough to say so (SilenceShownAfterMs).
+    bool Silent() const;
+    static constexpr qint64 SilenceShownAfterMs = 30000;
+
     // The percentage a bar shows: 0 to 100, or -1 for a busy bar (Programming before the first
     // number); 0 before programming, 100 once written.
     int BarValue() const;
-    // What the state column says: "waiting", "writing 70 %", "restarting", "updated", ...
+    // What the state column says: "waiting", "writing 70 %", "no output for 0:30 (gives up at
+    // 10:00)", "restarting", "updated", ...
     QString StateText() const;
 };
 
@@ -82,6 +92,18 @@ public:
     std::function<void()> ListVerified;
     // Called once the run has decided its outcome, before it shows it.
     std::function<void(bool success)> OutcomeDecided;
+
+    // During a programming call: how long the device has sent nothing and after how much
+    // silence the call is given up; none when that is not known. Asked each second while a
+    // device is programmed (a hung device then says so in its state, not only by a moving bar).
+    struct TSilence {
+        qint64 SilentMs = 0;
+        qint64 LimitMs = 0;
+    };
+    std::function<std::optional<TSilence>()> Silence;
+    // Asks Silence and shows what it says; the timer calls it each second during a programming
+    // call.
+    void Tick();
 
     const std::vector<TDeviceProgress> &Devices() const { return Progress; }
     // The index of the device of a row, or -1.
@@ -150,4 +172,6 @@ private:
     bool IsRunning = false;
     QElapsedTimer Clock;
     qint64 EndedMs = 0;
+    // Ticks each second while a device is programmed.
+    QTimer SilenceTicks;
 };

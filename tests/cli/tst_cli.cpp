@@ -1047,11 +1047,13 @@ private slots:
                                   "Orbel USB HS, serial 10231."
                                << "failed"
                                << "failed: the flash library crashed (SIGABRT)";
-        QTest::newRow("hang") << "hang"
-                              << "Programming Velmora Orbel USB HS, serial 10231 sent nothing for "
-                                 "2 s and was given up: the device's state is unknown."
-                              << "timed_out"
-                              << "timed out: the device's state is unknown";
+        QTest::newRow("hang")
+            << "hang"
+            << "Programming Velmora Orbel USB HS, serial 10231 timed out: it sent "
+               "nothing for 2 s and was given up, so the device's state is "
+               "unknown."
+            << "timed_out"
+            << "timed out: the device's state is unknown";
     }
     void aLibraryFaultCostsOneDevice() {
         QFETCH(QString, fault);
@@ -1159,7 +1161,8 @@ private slots:
                            "stays silent, it is given up as hung in [1-4] s\\. kill -9 ends the "
                            "program at once, but leaves the device's state unknown\\."));
         QVERIFY2(told.match(text).hasMatch(), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("sent nothing for 4 s and was given up")));
+        QVERIFY(
+            text.contains(QStringLiteral("timed out: it sent nothing for 4 s and was given up")));
         QVERIFY(text.trimmed().endsWith(QStringLiteral("Failure!")));
         QVERIFY(Demo.TraceLines().contains(
             QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));

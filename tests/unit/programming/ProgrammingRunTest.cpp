@@ -589,8 +589,8 @@ TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecor
          "The flash library crashed (SIGKILL) while programming Device 7, serial 10007.",
          "the flash library crashed (SIGKILL)", false},
         {TFlashHostFault(TKind::TimedOut, "silent", 0, 0, std::chrono::milliseconds(600000)),
-         "Programming Device 7, serial 10007 sent nothing for 600 s and was given up: the "
-         "device's state is unknown.",
+         "Programming Device 7, serial 10007 timed out: it sent nothing for 600 s and was "
+         "given up, so the device's state is unknown.",
          "timed out: the device's state is unknown", true},
         {TFlashHostFault(TKind::Ended, "the flash library host ended (exit status 3)"),
          "Programming Device 7, serial 10007 stopped: the flash library host ended (exit status "

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -149,6 +150,45 @@ TEST_F(RunProgress, RowCheckedDuringTheRunJoins) {
     EXPECT_EQ(added, std::vector<int>{1});
     ASSERT_EQ(progress.Count(), 3);
     EXPECT_EQ(progress.Devices().at(2).Stage, TDeviceStage::Restarted);
+}
+
+// A device that sends nothing says so once its silence is long, each second, with the silence
+// after which its call is given up; its next output ends that at once.
+TEST_F(RunProgress, ASilentDeviceSaysHowLongAndWhenItIsGivenUp) {
+    View.Rows[2].Checked = false;
+    TVectorLog log;
+    TRunProgress progress(View, log);
+    std::optional<TRunProgress::TSilence> silence;
+    progress.Silence = [&] { return silence; };
+    std::vector<QString> states;
+    progress.DeviceChanged = [&](int index) {
+        const QString state = progress.Devices().at(size_t(index)).StateText();
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    };
+    Tamo.OnProgram = [&](int32_t) {
+        Tamo.Print("Erasing...");
+        UiThread.Run([&] {
+            for (const qint64 ms : {29999, 30000, 30400, 31000, 605000}) {
+                silence = TRunProgress::TSilence{ms, 600000};
+                progress.Tick();
+            }
+        });
+        Tamo.Print(" done\n");
+        UiThread.Run([&] {
+            silence = TRunProgress::TSilence{0, 600000}; // as the host says after output
+            progress.Tick();
+        });
+    };
+    TRunObserverList observers{&progress};
+    TProgrammingRun run(View, progress, Tamo, Orbel, Tone, nullptr, &observers);
+    run.Run();
+
+    EXPECT_EQ(states, (std::vector<QString>{"preparing", "programming", "erasing",
+                                            "no output for 0:30 (gives up at 10:00)",
+                                            "no output for 0:31 (gives up at 10:00)",
+                                            "no output for 10:05 (gives up at 10:00)", "erasing",
+                                            "written", "restarting", "restarted"}));
 }
 
 } // namespace
