@@ -158,6 +158,9 @@ int TRunTable::ShowDevice(const TPlanEntry &entry, const QIcon &icon,
         stateCell->setIcon(!device.Verdict.Success ? FailureIcon
                            : pending               ? PendingIcon
                                                    : SuccessIcon);
+        // The firmware the device runs now, as the list read it after the restart.
+        if (!device.Verdict.Firmware.isEmpty())
+            SetCell(row, FirmwareColumn, device.Verdict.Firmware);
         for (int column = 0; column < columnCount(); ++column)
             if (QTableWidgetItem *cell = item(row, column))
                 cell->setToolTip(device.Verdict.Summary);

@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "PackageLayout.h"
+
+#include <filesystem>
+#include <system_error>
+
 TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered) {
     if (offered.Text.empty() || !offered.Number)
         return TPlanRemark::NoFirmwareListed;
@@ -25,6 +30,8 @@ QString PlanRemarkWords(TPlanRemark remark) {
         return QCoreApplication::translate("RunPlan", "same version");
     case TPlanRemark::NoFirmwareListed:
         return QCoreApplication::translate("RunPlan", "no firmware listed");
+    case TPlanRemark::MayUsePcieSet:
+        return QCoreApplication::translate("RunPlan", "may be programmed from the pcie set");
     }
     return {};
 }
@@ -51,6 +58,15 @@ TPlanEntry PlanEntryOfRow(const TProgrammingView &view, int row) {
     entry.Before = view.RowFirmwareVersion(row);
     entry.Offered = view.RowNewFirmwareVersion(row);
     entry.Remark = PlanRemark(entry.Before, entry.Offered);
+    // The run's set selection for "qcany" and "qcanyr" goes on to "pcie" where the list stops.
+    const QString driver = view.RowDriver(row);
+    if (entry.Remark == TPlanRemark::NoFirmwareListed &&
+        (driver == QLatin1String("qcany") || driver == QLatin1String("qcanyr"))) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(
+                std::filesystem::path(PackageLayout::Pcie) / PackageLayout::OrbelIni, error))
+            entry.Remark = TPlanRemark::MayUsePcieSet;
+    }
     return entry;
 }
 

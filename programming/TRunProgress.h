@@ -48,6 +48,9 @@ struct TDeviceVerdict {
     bool Success = false;
     // Its summary line in the log.
     QString Summary;
+    // Its firmware before the run and as the list read it after the restart ("?" when it was
+    // not found): "3.4.12 → 3.5.31".
+    QString Firmware;
 };
 
 struct TDeviceProgress {

@@ -129,7 +129,9 @@ private slots:
         QCOMPARE(remarks["Velmora Leaf Dune 2xHS"], QStringLiteral("same version"));
         QCOMPARE(remarks["Velmora Orbel Pro Logger"], QString());
         QCOMPARE(remarks["Velmora Leaf SemiPro HS"], QStringLiteral("no firmware listed"));
-        QCOMPARE(remarks["Velmora Orbel Mini PCIe HS"], QStringLiteral("no firmware listed"));
+        // The list offers it nothing, but the run looks in the pcie set for it.
+        QCOMPARE(remarks["Velmora Orbel Mini PCIe HS"],
+                 QStringLiteral("may be programmed from the pcie set"));
         QCOMPARE(remarks["Velmora Leaf Dune 2xHS v2"], QString());
         QCOMPARE(form.UpdateSheet->RunProgressText->text(),
                  QStringLiteral("%1 devices").arg(std::size(DemoDevices)));
@@ -238,6 +240,8 @@ private slots:
         QCOMPARE(
             table.item(0, TRunTable::DeviceColumn)->toolTip(),
             QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
+        // Each row shows the firmware read after the restart, not the plan's offer.
+        QCOMPARE(RowText(table, 0).Firmware, QStringLiteral("3.4.12 \u2192 3.5.31"));
     }
 
     // While nobody looks at the window, its run ends in a desktop notification with the outcome

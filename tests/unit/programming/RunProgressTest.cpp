@@ -95,7 +95,8 @@ TEST_F(RunProgress, FollowsEachDeviceAndLeavesTheLogAsItIs) {
     progress.ListVerified = [&] {
         ++verified;
         progress.SetVerdict(0, {QStringLiteral("updated"), QStringLiteral("updated"), true,
-                                QStringLiteral("Leaf, serial 1007: 1.0.0 \u2192 1.0.1, updated")});
+                                QStringLiteral("Leaf, serial 1007: 1.0.0 \u2192 1.0.1, updated"),
+                                QStringLiteral("1.0.0 \u2192 1.0.1")});
     };
     TRunObserverList observers{&progress};
     TProgrammingRun run(View, progress, Tamo, Orbel, Tone, nullptr, &observers);
