@@ -13,11 +13,11 @@ QString TConsoleProgressLines::Line(int position, int count, const QString &name
                                     const QString &serial, const TDeviceProgress &device) {
     QString state = device.StateText();
     const bool counted =
-        device.Stage == TDeviceStage::Programming && !device.Reading.Busy() && !device.Silent();
+        device.Stage == TDeviceStage::Programming && device.Reading.Own >= 0 && !device.Silent();
     if (counted)
         state = QStringLiteral("%1 %2%")
                     .arg(TProgressParser::PhaseWords(device.Reading.Phase))
-                    .arg(device.Reading.Percent, 3);
+                    .arg(device.Reading.Own, 3);
     else if (device.Stage == TDeviceStage::Written)
         state += QStringLiteral(" 100%");
     else if (device.Stage == TDeviceStage::Failed && !device.Reason.isEmpty())

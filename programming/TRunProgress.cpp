@@ -103,6 +103,11 @@ int TRunProgress::IndexOfRow(int row) const {
     return found == Progress.end() ? -1 : static_cast<int>(found - Progress.begin());
 }
 
+int TRunProgress::CalledCount() const {
+    return int(std::count_if(Progress.begin(), Progress.end(),
+                             [](const TDeviceProgress &d) { return d.Called; }));
+}
+
 int TRunProgress::Position() const {
     return Taken;
 }
@@ -188,6 +193,7 @@ void TRunProgress::ProgrammingStarts() {
     Parser.Reset();
     Progress[size_t(iCurrent)].Reading = Parser.Reading();
     Progress[size_t(iCurrent)].SilentMs = 0;
+    Progress[size_t(iCurrent)].Called = true;
     iWriting = iCurrent;
     SilenceTicks.start();
     SetStage(iCurrent, TDeviceStage::Programming);

@@ -59,6 +59,8 @@ struct TDeviceProgress {
     TDeviceStage Stage = TDeviceStage::Waiting;
     // While Programming: the phase and percentage its output shows; after Written, 100 %.
     TProgressReading Reading;
+    // Its programming call was made.
+    bool Called = false;
     // Its programming call was given up as hung.
     bool TimedOut = false;
     // While Programming: how long its output has been silent, and after how much silence its
@@ -118,6 +120,8 @@ public:
     // The run is restarting the devices (Position() counts the restarts then).
     bool RestartPass() const { return InRestartPass; }
     int Count() const { return static_cast<int>(Progress.size()); }
+    // How far the run got: the devices whose programming call it made.
+    int CalledCount() const;
     bool Running() const { return IsRunning; }
     // The run's programming as a whole, 0 to 1: each device its share, by its bar while it is
     // programmed, whole once it is done with.

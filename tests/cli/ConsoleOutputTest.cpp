@@ -150,7 +150,7 @@ TEST(ConsoleProgressLine, SaysWhatTheDeviceDoes) {
                            const char *reason) {
         TDeviceProgress d;
         d.Stage = stage;
-        d.Reading = {TProgressPhase::Erase, percent};
+        d.Reading = {TProgressPhase::Erase, percent / 2, percent};
         d.SilentMs = silentMs;
         d.SilenceLimitMs = 600000;
         d.TimedOut = timedOut;

@@ -366,6 +366,8 @@ private slots:
                  qPrintable(reason));
         QVERIFY2(result.Stderr.contains(QStringLiteral("failed (status -9): ") + reason),
                  qPrintable(result.Stderr));
+
+        Demo.ClearTrace();
         const TCliResult again = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
                                          QStringLiteral("--yes"), QStringLiteral("--json")});
         QCOMPARE(again.ExitCode, 1);
@@ -808,15 +810,16 @@ private slots:
                     QStringLiteral("/dev/null")},
                    {}, {}, script);
         QCOMPARE(terminal.ExitCode, 0);
-        // Drawn on the row under the text, as the counter goes up; then left as a line.
+        // Drawn on the row under the text, as the device's own counter goes up (block 1 of 4
+        // is 25 %); then left as a line.
         const QString shown = QString::fromUtf8(terminal.Stdout);
         QVERIFY2(shown.contains(QStringLiteral(
                      "\x1b"
-                     "7\x1b[B\r\x1b[K[1/1] Velmora Orbel USB HS (10231)  writing  30%\x1b"
+                     "7\x1b[B\r\x1b[K[1/1] Velmora Orbel USB HS (10231)  writing  25%\x1b"
                      "8")),
                  terminal.Stdout.constData());
-        QVERIFY(shown.indexOf(QStringLiteral("writing  30%")) <
-                shown.indexOf(QStringLiteral("writing  70%")));
+        QVERIFY(shown.indexOf(QStringLiteral("writing  25%")) <
+                shown.indexOf(QStringLiteral("writing  75%")));
         QVERIFY(
             shown.contains(QStringLiteral("[1/1] Velmora Orbel USB HS (10231)  written 100%\r\n")));
     }

@@ -107,14 +107,15 @@ TEST_F(RunProgress, FollowsEachDeviceAndLeavesTheLogAsItIs) {
     EXPECT_EQ(verified, 1);
     EXPECT_FALSE(progress.Running());
     EXPECT_TRUE(progress.RestartPass());
+    // The words name the device's own count; the bar weighs the phases (30, 50, 70, 90 %).
     EXPECT_EQ(states[0], (std::vector<QString>{"preparing", "programming", "erasing", "writing",
-                                               "writing 30 %", "writing 50 %", "writing 70 %",
-                                               "writing 90 %", "verifying 100 %", "written",
+                                               "writing 25 %", "writing 50 %", "writing 75 %",
+                                               "writing 100 %", "verifying 100 %", "written",
                                                "restarting", "restarted", "updated"}));
     // The second device fails: its bar stays where its output left it; the run failed, so no
     // verdict was given here but the stage it reached.
     EXPECT_EQ(states[2],
-              (std::vector<QString>{"preparing", "programming", "erasing", "writing 34 %",
+              (std::vector<QString>{"preparing", "programming", "erasing", "writing 30 %",
                                     "programming failed", "restarting", "restarted"}));
     EXPECT_EQ(states.count(1), 0u);
     for (const auto &[row, values] : bars) {
