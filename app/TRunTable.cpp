@@ -91,11 +91,11 @@ TRunTable::TRunTable(QWidget *parent)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(StateColumn, QHeaderView::Stretch);
-    setColumnWidth(DeviceColumn, 170);
-    setColumnWidth(SerialColumn, 50);
-    setColumnWidth(FirmwareColumn, 150);
-    setColumnWidth(RemarkColumn, 120);
-    setColumnWidth(ProgressColumn, 90);
+    setColumnWidth(DeviceColumn, 160);
+    setColumnWidth(SerialColumn, 60);
+    setColumnWidth(FirmwareColumn, 140);
+    setColumnWidth(RemarkColumn, 115);
+    setColumnWidth(ProgressColumn, 80);
     setItemDelegateForColumn(ProgressColumn, new TBarDelegate(this));
 }
 

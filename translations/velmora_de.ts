@@ -253,6 +253,14 @@ bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
 </context>
 <context>
+    <name>ConsoleProgressLines</name>
+    <message>
+        <source>%1: %2</source>
+        <comment>state and reason</comment>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>DeviceChangeMonitor</name>
     <message>
         <source>Device changes are not followed: udev is not available.</source>
@@ -647,10 +655,6 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>die Flash-Bibliothek ist abgestürzt (%1)</translation>
     </message>
     <message>
-        <source>Programming %1 sent nothing for %2 s and was given up: the device&apos;s state is unknown.</source>
-        <translation>Das Programmieren von %1 hat %2 s lang nichts gesendet und wurde aufgegeben: Der Zustand des Geräts ist unbekannt.</translation>
-    </message>
-    <message>
         <source>timed out: the device&apos;s state is unknown</source>
         <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
     </message>
@@ -673,6 +677,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>the package folder cannot be entered again (%1)</source>
         <translation>der Paketordner kann nicht wieder betreten werden (%1)</translation>
+    </message>
+    <message>
+        <source>Programming %1 timed out: it sent nothing for %2 s and was given up, so the device&apos;s state is unknown.</source>
+        <translation>Die Programmierung von %1 hat das Zeitlimit überschritten: %2 s lang kam keine Ausgabe, daher wurde sie abgebrochen. Der Zustand des Geräts ist unbekannt.</translation>
     </message>
 </context>
 <context>
@@ -894,6 +902,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>none</source>
         <translation>keine</translation>
     </message>
+    <message>
+        <source>may be programmed from the pcie set</source>
+        <translation>wird ggf. aus dem pcie-Set programmiert</translation>
+    </message>
 </context>
 <context>
     <name>RunProgress</name>
@@ -928,6 +940,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>restarted</source>
         <translation>neu gestartet</translation>
+    </message>
+    <message>
+        <source>no output for %1 (gives up at %2)</source>
+        <translation>%1 ohne Ausgabe (Abbruch bei %2)</translation>
+    </message>
+    <message>
+        <source>no output for %1</source>
+        <translation>%1 ohne Ausgabe</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeit überschritten</translation>
     </message>
 </context>
 <context>
@@ -991,6 +1015,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>the folder %1 cannot be made</source>
         <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 (planned: %2)</source>
+        <translation>%1 (geplant: %2)</translation>
+    </message>
+    <message>
+        <source>none (the call did not return)</source>
+        <translation>keiner (der Aufruf kam nicht zurück)</translation>
     </message>
 </context>
 <context>
@@ -1364,6 +1396,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>Progress of the run</source>
         <translation>Fortschritt des Laufs</translation>
     </message>
+    <message>
+        <source>Programmed %1 of %2, %3:%4 elapsed</source>
+        <translation>%1 von %2 programmiert, %3:%4 vergangen</translation>
+    </message>
 </context>
 <context>
     <name>UpdatePlan</name>
@@ -1477,6 +1513,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>timed out: the device&apos;s state is unknown</source>
         <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
+    </message>
+    <message>
+        <source>failed (status %1): %2</source>
+        <translation>fehlgeschlagen (Status %1): %2</translation>
     </message>
 </context>
 </TS>
