@@ -3,6 +3,7 @@
 // summary (RunSummary.h) puts it into the log.
 #pragma once
 
+#include "RunPlan.h"
 #include "VersionNumber.h"
 
 #include <QDateTime>
@@ -49,6 +50,8 @@ struct TDeviceRecord {
     QString Driver;
     QString Before;
     TOfferedVersion Offered;
+    // What the plan said of the change where it was no plain update.
+    TPlanRemark Remark = TPlanRemark::None;
 
     // What the run did.
     QString SetFolder; // the FirmwareDirectory token of the selected set; empty: none selected

@@ -114,8 +114,7 @@ QByteArray ReportText(const TRunRecord &record) {
         lines << QCoreApplication::translate("RunReport", "  none checked");
     for (const TDeviceRecord &device : record.Devices) {
         // The plan's remark where the change was no plain update: a reinstall says so.
-        const QString remark =
-            device.Skip ? QString() : PlanRemarkWords(PlanRemark(device.Before, device.Offered));
+        const QString remark = device.Skip ? QString() : PlanRemarkWords(device.Remark);
         lines << QStringLiteral("  ") +
                      Escaped(remark.isEmpty()
                                  ? SummaryLine(device)

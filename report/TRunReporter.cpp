@@ -82,6 +82,7 @@ TDeviceRecord TRunReporter::ReadRow(int row) const {
     device.Driver = View.RowDriver(row);
     device.Before = View.RowFirmwareVersion(row);
     device.Offered = View.RowNewFirmwareVersion(row);
+    device.Remark = PlanEntryOfRow(View, row).Remark;
     return device;
 }
 

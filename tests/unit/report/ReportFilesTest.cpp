@@ -50,6 +50,7 @@ TRunRecord SampleRun() {
     none.Before = QStringLiteral("1.9.3");
     none.NoFirmware = true;
     none.Result = TDeviceResult::NoFirmware;
+    none.Remark = TPlanRemark::NoFirmwareListed;
 
     TDeviceRecord current;
     current.Row = 5;
@@ -319,6 +320,7 @@ TEST(ReportText, KeepsThePlansRemark) {
     TRunRecord record = SampleRun();
     TDeviceRecord &same = record.Devices[0];
     same.Offered = {"2.6.FA", TVersionNumber{2, 6, 250}};
+    same.Remark = TPlanRemark::SameVersion;
     same.After = same.Before;
     same.Result = TDeviceResult::Updated;
     const QString text = QString::fromUtf8(ReportText(record));
