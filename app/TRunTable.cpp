@@ -136,6 +136,7 @@ int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
     SetCell(row, DeviceColumn, entry.Name);
     QTableWidgetItem *device = item(row, DeviceColumn);
     device->setIcon(icon);
+    device->setToolTip(entry.Name); // a long name is elided in the middle
     device->setData(ListRowRole, entry.Row);
     SetCell(row, SerialColumn, entry.Serial);
     SetCell(row, FirmwareColumn, FirmwareChangeText(entry.Before, entry.Offered));
