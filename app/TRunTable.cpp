@@ -91,11 +91,11 @@ TRunTable::TRunTable(QWidget *parent)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(StateColumn, QHeaderView::Stretch);
-    setColumnWidth(DeviceColumn, 160);
+    setColumnWidth(DeviceColumn, 165);
     setColumnWidth(SerialColumn, 60);
-    setColumnWidth(FirmwareColumn, 140);
-    setColumnWidth(RemarkColumn, 115);
-    setColumnWidth(ProgressColumn, 80);
+    setColumnWidth(FirmwareColumn, 150);
+    setColumnWidth(RemarkColumn, 110);
+    setColumnWidth(ProgressColumn, 70);
     setItemDelegateForColumn(ProgressColumn, new TBarDelegate(this));
 }
 
