@@ -20,6 +20,20 @@ TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered) {
     return TPlanRemark::None;
 }
 
+TPlanRemark DeviceRemark(const QString &before, const TOfferedVersion &offered,
+                         const QString &driver) {
+    const TPlanRemark remark = PlanRemark(before, offered);
+    // The run's set selection for "qcany" and "qcanyr" goes on to "pcie" where the list stops.
+    if (remark != TPlanRemark::NoFirmwareListed ||
+        (driver != QLatin1String("qcany") && driver != QLatin1String("qcanyr")))
+        return remark;
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+               std::filesystem::path(PackageLayout::Pcie) / PackageLayout::OrbelIni, error)
+               ? TPlanRemark::MayUsePcieSet
+               : remark;
+}
+
 QString PlanRemarkWords(TPlanRemark remark) {
     switch (remark) {
     case TPlanRemark::None:
@@ -57,16 +71,7 @@ TPlanEntry PlanEntryOfRow(const TProgrammingView &view, int row) {
     entry.Serial = view.RowSerialText(row);
     entry.Before = view.RowFirmwareVersion(row);
     entry.Offered = view.RowNewFirmwareVersion(row);
-    entry.Remark = PlanRemark(entry.Before, entry.Offered);
-    // The run's set selection for "qcany" and "qcanyr" goes on to "pcie" where the list stops.
-    const QString driver = view.RowDriver(row);
-    if (entry.Remark == TPlanRemark::NoFirmwareListed &&
-        (driver == QLatin1String("qcany") || driver == QLatin1String("qcanyr"))) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(
-                std::filesystem::path(PackageLayout::Pcie) / PackageLayout::OrbelIni, error))
-            entry.Remark = TPlanRemark::MayUsePcieSet;
-    }
+    entry.Remark = DeviceRemark(entry.Before, entry.Offered, view.RowDriver(row));
     return entry;
 }
 

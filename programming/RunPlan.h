@@ -35,6 +35,11 @@ struct TPlanEntry {
 // The remark for a device running before that is offered offered. A version the list cannot
 // read (0.0.0) is older than any offered.
 TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered);
+// The remark for a device of that driver: as PlanRemark, and for a "qcany" or "qcanyr" device
+// the list offers nothing, MayUsePcieSet when the package (the current directory) has a "pcie"
+// set. Only the folder is looked at; no library is called.
+TPlanRemark DeviceRemark(const QString &before, const TOfferedVersion &offered,
+                         const QString &driver);
 // "downgrade", "same version", "no firmware listed", "may be programmed from the pcie set"; empty
 // for none.
 QString PlanRemarkWords(TPlanRemark remark);
@@ -47,7 +52,5 @@ QString FirmwareChangeText(const QString &before, const TOfferedVersion &offered
 
 // The checked rows of the view, in list order.
 std::vector<TPlanEntry> PlanFromRows(const TProgrammingView &view);
-// One row of the view, checked or not. A row whose list offers no version, of a device the run
-// may program from the "pcie" set, says so when the package (the current directory) has that
-// set; only the folder is looked at, no library is called.
+// One row of the view, checked or not, with its DeviceRemark.
 TPlanEntry PlanEntryOfRow(const TProgrammingView &view, int row);

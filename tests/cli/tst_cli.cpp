@@ -775,8 +775,12 @@ private slots:
         QVERIFY(lines.value(0).endsWith(QStringLiteral("  Remark")));
         QVERIFY2(lines.value(2).endsWith(QStringLiteral("morbel      same version")),
                  qPrintable(lines.value(2)));
-        QVERIFY2(lines.value(4).endsWith(QStringLiteral("unknown     no firmware listed")),
+        // The list offers the Mini PCIe card nothing; the run looks in the pcie set for it.
+        QVERIFY2(lines.value(4).endsWith(
+                     QStringLiteral("unknown     may be programmed from the pcie set")),
                  qPrintable(lines.value(4)));
+        QVERIFY2(lines.value(9).endsWith(QStringLiteral("unknown     no firmware listed")),
+                 qPrintable(lines.value(9)));
 
         const TCliResult piped = RunCli({QStringLiteral("update"), QStringLiteral("10231"),
                                          QStringLiteral("30112"), QStringLiteral("--yes")});
