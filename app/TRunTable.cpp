@@ -74,22 +74,28 @@ TRunTable::TRunTable(QWidget *parent)
     setShowGrid(false);
     setAlternatingRowColors(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Whole rows, three at a time.
+    // Whole rows, five at a time at the window's size.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setMinimumSectionSize(16);
+    verticalHeader()->setDefaultSectionSize(16);
+    // A text too long for its column keeps its start and its end; the tooltip holds all of it.
+    setTextElideMode(Qt::ElideMiddle);
     QHeaderView *header = horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
-    header->setFixedHeight(19);
+    header->setFixedHeight(17);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
-    setColumnWidth(DeviceColumn, 185);
+    // The state, later the verdict, takes what the other columns leave.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(StateColumn, QHeaderView::Stretch);
+    setColumnWidth(DeviceColumn, 165);
     setColumnWidth(SerialColumn, 60);
-    setColumnWidth(FirmwareColumn, 185);
-    setColumnWidth(RemarkColumn, 105);
-    setColumnWidth(StateColumn, 130);
+    setColumnWidth(FirmwareColumn, 150);
+    setColumnWidth(RemarkColumn, 110);
+    setColumnWidth(ProgressColumn, 70);
     setItemDelegateForColumn(ProgressColumn, new TBarDelegate(this));
 }
 
@@ -130,10 +136,12 @@ int TRunTable::AddRow(const TPlanEntry &entry, const QIcon &icon) {
     SetCell(row, DeviceColumn, entry.Name);
     QTableWidgetItem *device = item(row, DeviceColumn);
     device->setIcon(icon);
+    device->setToolTip(entry.Name); // a long name is elided in the middle
     device->setData(ListRowRole, entry.Row);
     SetCell(row, SerialColumn, entry.Serial);
     SetCell(row, FirmwareColumn, FirmwareChangeText(entry.Before, entry.Offered));
     SetCell(row, RemarkColumn, PlanRemarkWords(entry.Remark));
+    item(row, RemarkColumn)->setToolTip(PlanRemarkWords(entry.Remark));
     SetCell(row, StateColumn, TDeviceProgress().StateText());
     device->setData(StageRole, int(TDeviceStage::Waiting));
     device->setData(Qt::AccessibleTextRole, RowReading(row));
@@ -158,11 +166,17 @@ int TRunTable::ShowDevice(const TPlanEntry &entry, const QIcon &icon,
         stateCell->setIcon(!device.Verdict.Success ? FailureIcon
                            : pending               ? PendingIcon
                                                    : SuccessIcon);
+        // The firmware the device runs now, as the list read it after the restart.
+        if (!device.Verdict.Firmware.isEmpty())
+            SetCell(row, FirmwareColumn, device.Verdict.Firmware);
         for (int column = 0; column < columnCount(); ++column)
             if (QTableWidgetItem *cell = item(row, column))
                 cell->setToolTip(device.Verdict.Summary);
-    } else if (!stateCell->icon().isNull()) {
-        stateCell->setIcon(QIcon());
+    } else {
+        if (!stateCell->icon().isNull())
+            stateCell->setIcon(QIcon());
+        if (stateCell->toolTip() != state)
+            stateCell->setToolTip(state);
     }
     ReadRow(row, device.Stage);
 

@@ -1,7 +1,8 @@
 // The run table of the update page (RunTable): one read-only row per device of the run. Before
 // Start it shows the plan (each checked device with its firmware now and the firmware offered,
 // and a remark where the change is not a plain update); during the run each row's state and
-// progress bar; after it each device's verdict, whose tooltip is the device's summary line.
+// progress bar; after it each device's verdict and the firmware it runs now, with the device's
+// summary line as the tooltip.
 // The bars are painted by the table, not made of widgets, so that a run of many devices costs
 // the same per device as a run of one: a widget per row is moved, filtered and repainted with
 // every scroll and every piece of output.

@@ -52,28 +52,31 @@ TUpdatePage::TUpdatePage(const TMainFormServices &services, TExceptionHandler &e
     palette.setColor(QPalette::Text, QColor(0, 0, 128)); // navy
     Memo1->setPalette(palette);
 
+    RunProgressText = MakeLabel(this, "RunProgressText", {});
+    RunProgressText->setTextInteractionFlags(Qt::NoTextInteraction);
+    RunProgressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Its name is its text, as the status text's: each new device or step is heard.
+    RunProgressText->setAccessibleDescription(tr("Progress of the run"));
+
+    // "Device 2 of 5" beside the status, so that the table between them and the log has the
+    // height of five rows.
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(8, 12, 8, 0);
+    top->setContentsMargins(8, 8, 8, 0);
     top->setSpacing(8);
     top->addWidget(ProgramBtn);
     top->addSpacing(16);
     top->addWidget(Label3);
     // The status text changes while the page is laid out already: nothing else moves for it.
-    top->addWidget(new TSteadyBox(StatusText, this), 1);
+    top->addWidget(new TSteadyBox(StatusText, this), 3);
+    // It changes every second during a run: nothing else moves for it either.
+    top->addWidget(new TSteadyBox(RunProgressText, this), 2);
 
     RunTable = new TRunTable(this);
     RunTable->setFont(UiFont(8));
-    RunProgressText = MakeLabel(this, "RunProgressText", {});
-    RunProgressText->setFixedHeight(14);
-    RunProgressText->setTextInteractionFlags(Qt::NoTextInteraction);
-    // Its name is its text, as the status text's: each new device or step is heard.
-    RunProgressText->setAccessibleDescription(tr("Progress of the run"));
     auto *run = new QVBoxLayout;
-    run->setContentsMargins(8, 2, 8, 0);
+    run->setContentsMargins(8, 0, 8, 0);
     run->setSpacing(0);
     run->addWidget(RunTable, 1);
-    // It changes every second during a run: nothing else moves for it.
-    run->addWidget(new TSteadyBox(RunProgressText, this));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +132,7 @@ void TUpdatePage::WireProgress() {
             if (Service.Taskbar != nullptr)
                 Service.Taskbar->SetProgress(false, 1);
             TaskbarPercent = -1;
+            UpdateRunProgressText();
             // Someone who looks at the window sees the outcome there.
             if (Service.Notifier != nullptr && !window()->isActiveWindow())
                 Service.Notifier->Notify(
@@ -199,9 +203,14 @@ void TUpdatePage::UpdateRunProgressText() {
     QString text;
     if (TableShowsRun) {
         const qint64 seconds = Wired.Progress.ElapsedMs() / 1000;
-        text = tr("Device %1 of %2, %3:%4 elapsed")
-                   .arg(std::max(Wired.Progress.Position(), 1))
-                   .arg(Wired.Progress.Count())
+        // Once the run has ended, how far it got: a run stopped at its second device of four
+        // says so, not "Device 4 of 4" from its restart pass.
+        text = (Wired.Progress.Running() ? tr("Device %1 of %2, %3:%4 elapsed")
+                                               .arg(std::max(Wired.Progress.Position(), 1))
+                                               .arg(Wired.Progress.Count())
+                                         : tr("Programmed %1 of %2, %3:%4 elapsed")
+                                               .arg(Wired.Progress.CalledCount())
+                                               .arg(Wired.Progress.Count()))
                    .arg(seconds / 60)
                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     } else if (RunTable->rowCount() == 0) {

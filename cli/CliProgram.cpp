@@ -167,12 +167,13 @@ struct TLibraries {
 };
 
 // What an update of each device would be, as the window's run table remarks it: "downgrade",
-// "same version", "no firmware listed", or nothing for a plain update.
+// "same version", "no firmware listed", "may be programmed from the pcie set", or nothing for a
+// plain update.
 TTableColumn RemarkColumn(const std::vector<TDeviceListEntry> &devices) {
     TTableColumn column{QCoreApplication::translate("CliProgram", "Remark"), {}};
     for (const TDeviceListEntry &device : devices)
-        column.Cells.append(
-            PlanRemarkWords(PlanRemark(device.Reading.FirmwareVersion, device.Offer.Version)));
+        column.Cells.append(PlanRemarkWords(DeviceRemark(
+            device.Reading.FirmwareVersion, device.Offer.Version, device.Reading.Driver)));
     return column;
 }
 

@@ -1,5 +1,7 @@
 #include "TConsoleProgressLines.h"
 
+#include <QCoreApplication>
+
 TConsoleProgressLines::TConsoleProgressLines(TRunProgress &progress, TConsoleOutput &output,
                                              const TProgrammingView &view)
     : Progress(progress), Output(output), View(view) {
@@ -10,13 +12,20 @@ TConsoleProgressLines::TConsoleProgressLines(TRunProgress &progress, TConsoleOut
 QString TConsoleProgressLines::Line(int position, int count, const QString &name,
                                     const QString &serial, const TDeviceProgress &device) {
     QString state = device.StateText();
-    const bool counted = device.Stage == TDeviceStage::Programming && !device.Reading.Busy();
+    const bool counted =
+        device.Stage == TDeviceStage::Programming && device.Reading.Own >= 0 && !device.Silent();
     if (counted)
         state = QStringLiteral("%1 %2%")
                     .arg(TProgressParser::PhaseWords(device.Reading.Phase))
-                    .arg(device.Reading.Percent, 3);
+                    .arg(device.Reading.Own, 3);
     else if (device.Stage == TDeviceStage::Written)
         state += QStringLiteral(" 100%");
+    else if (device.Stage == TDeviceStage::Failed && !device.Reason.isEmpty())
+        // A timeout's reason names it already: "timed out: the device's state is unknown".
+        state = device.TimedOut ? device.Reason
+                                : QCoreApplication::translate("ConsoleProgressLines", "%1: %2",
+                                                              "state and reason")
+                                      .arg(state, device.Reason);
     return QStringLiteral("[%1/%2] %3 (%4)  %5").arg(position).arg(count).arg(name, serial, state);
 }
 

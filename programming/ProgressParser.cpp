@@ -99,11 +99,11 @@ QString TProgressParser::PhaseWords(TProgressPhase phase) {
 }
 
 QString TProgressParser::StateText(const TProgressReading &reading) {
-    if (reading.Busy())
+    if (reading.Busy() || reading.Own < 0)
         return PhaseWords(reading.Phase);
     return QCoreApplication::translate("ProgressParser", "%1 %2 %", "phase and percentage")
         .arg(PhaseWords(reading.Phase))
-        .arg(reading.Percent);
+        .arg(reading.Own);
 }
 
 void TProgressParser::Reset() {
@@ -113,6 +113,7 @@ void TProgressParser::Reset() {
     Phase = TProgressPhase::None;
     NumberPhase = TProgressPhase::None;
     Position = -1;
+    OwnPercent = -1;
 }
 
 TProgressReading TProgressParser::Reading() const {
@@ -121,6 +122,7 @@ TProgressReading TProgressParser::Reading() const {
     if (Position >= 0)
         // The epsilon keeps 35 % of 80 from reading as 27.999...
         reading.Percent = std::clamp(static_cast<int>(std::floor(Position + 1e-9)), 0, 100);
+    reading.Own = OwnPercent;
     return reading;
 }
 
@@ -250,6 +252,7 @@ void TProgressParser::EnterPhase(TProgressPhase phase) {
     if (phase <= Phase)
         return;
     Phase = phase;
+    OwnPercent = -1;
     if (Position >= 0)
         Position = std::max(Position, double(PhaseStart(phase)));
 }
@@ -258,4 +261,8 @@ void TProgressParser::SetFraction(double fraction) {
     const double position =
         PhaseStart(NumberPhase) + PhaseWeight(NumberPhase) * std::clamp(fraction, 0.0, 1.0);
     Position = std::max(Position, position);
+    // The words say the device's own figure, of the phase they name.
+    if (NumberPhase == Phase)
+        OwnPercent = std::max(
+            OwnPercent, std::clamp(static_cast<int>(std::floor(fraction * 100 + 1e-9)), 0, 100));
 }

@@ -31,8 +31,11 @@ enum class TProgressPhase {
 
 struct TProgressReading {
     TProgressPhase Phase = TProgressPhase::None;
-    // 0 to 100, or -1 while no number has been read (busy).
+    // The bar: 0 to 100 with each phase weighted, or -1 while no number has been read (busy).
     int Percent = -1;
+    // The device's own figure in the phase shown (its percentage, or its counter as one), 0 to
+    // 100, as the words say it; -1 while it has given none in that phase.
+    int Own = -1;
 
     bool Busy() const { return Percent < 0; }
     friend bool operator==(const TProgressReading &, const TProgressReading &) = default;
@@ -53,7 +56,8 @@ public:
     // The phase as the state column says it: "erasing", "writing", "verifying"; "programming"
     // when no phase is named.
     static QString PhaseWords(TProgressPhase phase);
-    // What a device being programmed shows: "writing 70 %", or "writing" while busy.
+    // What a device being programmed shows, with its own figure: "writing 80 %" (while the bar,
+    // which weighs the phases, is at 74 %), or "writing" before it has given one.
     static QString StateText(const TProgressReading &reading);
 
 private:
@@ -77,4 +81,6 @@ private:
     TProgressPhase NumberPhase = TProgressPhase::None;
     // Position on the whole bar, 0 to 100; below zero while unknown.
     double Position = -1;
+    // The device's own figure in Phase; -1 while none.
+    int OwnPercent = -1;
 };

@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "PackageLayout.h"
+
+#include <filesystem>
+#include <system_error>
+
 TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered) {
     if (offered.Text.empty() || !offered.Number)
         return TPlanRemark::NoFirmwareListed;
@@ -15,6 +20,20 @@ TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered) {
     return TPlanRemark::None;
 }
 
+TPlanRemark DeviceRemark(const QString &before, const TOfferedVersion &offered,
+                         const QString &driver) {
+    const TPlanRemark remark = PlanRemark(before, offered);
+    // The run's set selection for "qcany" and "qcanyr" goes on to "pcie" where the list stops.
+    if (remark != TPlanRemark::NoFirmwareListed ||
+        (driver != QLatin1String("qcany") && driver != QLatin1String("qcanyr")))
+        return remark;
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+               std::filesystem::path(PackageLayout::Pcie) / PackageLayout::OrbelIni, error)
+               ? TPlanRemark::MayUsePcieSet
+               : remark;
+}
+
 QString PlanRemarkWords(TPlanRemark remark) {
     switch (remark) {
     case TPlanRemark::None:
@@ -25,6 +44,8 @@ QString PlanRemarkWords(TPlanRemark remark) {
         return QCoreApplication::translate("RunPlan", "same version");
     case TPlanRemark::NoFirmwareListed:
         return QCoreApplication::translate("RunPlan", "no firmware listed");
+    case TPlanRemark::MayUsePcieSet:
+        return QCoreApplication::translate("RunPlan", "may be programmed from the pcie set");
     }
     return {};
 }
@@ -50,7 +71,7 @@ TPlanEntry PlanEntryOfRow(const TProgrammingView &view, int row) {
     entry.Serial = view.RowSerialText(row);
     entry.Before = view.RowFirmwareVersion(row);
     entry.Offered = view.RowNewFirmwareVersion(row);
-    entry.Remark = PlanRemark(entry.Before, entry.Offered);
+    entry.Remark = DeviceRemark(entry.Before, entry.Offered, view.RowDriver(row));
     return entry;
 }
 

@@ -16,6 +16,9 @@ enum class TPlanRemark {
     Downgrade,        // the offered version is older than the device's
     SameVersion,      // the offered version is the device's
     NoFirmwareListed, // the list offers the device no version
+    // The list offers the device no version, but the run also looks for its set in the
+    // package's "pcie" folder, where the list does not look for a "qcany" or "qcanyr" device.
+    MayUsePcieSet,
 };
 
 struct TPlanEntry {
@@ -32,7 +35,13 @@ struct TPlanEntry {
 // The remark for a device running before that is offered offered. A version the list cannot
 // read (0.0.0) is older than any offered.
 TPlanRemark PlanRemark(const QString &before, const TOfferedVersion &offered);
-// "downgrade", "same version", "no firmware listed"; empty for none.
+// The remark for a device of that driver: as PlanRemark, and for a "qcany" or "qcanyr" device
+// the list offers nothing, MayUsePcieSet when the package (the current directory) has a "pcie"
+// set. Only the folder is looked at; no library is called.
+TPlanRemark DeviceRemark(const QString &before, const TOfferedVersion &offered,
+                         const QString &driver);
+// "downgrade", "same version", "no firmware listed", "may be programmed from the pcie set"; empty
+// for none.
 QString PlanRemarkWords(TPlanRemark remark);
 
 // The offered version as the plan shows it: a version the list shows in hexadecimal is also
@@ -43,5 +52,5 @@ QString FirmwareChangeText(const QString &before, const TOfferedVersion &offered
 
 // The checked rows of the view, in list order.
 std::vector<TPlanEntry> PlanFromRows(const TProgrammingView &view);
-// One row of the view, checked or not.
+// One row of the view, checked or not, with its DeviceRemark.
 TPlanEntry PlanEntryOfRow(const TProgrammingView &view, int row);

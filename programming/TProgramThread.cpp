@@ -60,7 +60,27 @@ QString TProgramThread::DecodePrinted(const char *text) {
     // A fresh stream for each piece unless a character waits for its rest.
     if (!Printed.Holding())
         Printed = TAnsiTextDecoder();
-    return Printed.Decode(text);
+    const QString piece = Printed.Decode(text);
+    const std::lock_guard lock(Mutex);
+    for (const QChar c : piece) {
+        if (c != u'\n') {
+            OutputLine += c;
+            continue;
+        }
+        if (const QStringView shown = ShownLine(OutputLine); !shown.trimmed().isEmpty())
+            LastShownLine = shown.toString();
+        OutputLine.clear();
+    }
+    // A line redrawn for ever stays short: only its last state is ever shown.
+    if (OutputLine.size() > 4096)
+        OutputLine = ShownLine(OutputLine).right(1024).toString();
+    return piece;
+}
+
+QString TProgramThread::LastOutputLine() const {
+    const std::lock_guard lock(Mutex);
+    const QStringView open = ShownLine(OutputLine);
+    return (open.trimmed().isEmpty() ? QStringView(LastShownLine) : open).trimmed().toString();
 }
 
 std::exception_ptr TProgramThread::Error() const {

@@ -60,6 +60,10 @@ public:
     // Worker: the piece as its text stream decodes it (a character split across two pieces
     // joins).
     QString DecodePrinted(const char *text);
+    // UI thread, once the job has ended: the library's last line of output during the job, as a
+    // terminal shows it (the last state of a line redrawn with carriage returns); empty when it
+    // printed nothing. It tells why a nonzero status failed.
+    QString LastOutputLine() const;
     // Worker: keeps the first failed hand-off; the job then counts as failed.
     void KeepHandOffError(std::exception_ptr error);
 
@@ -83,5 +87,8 @@ private:
     mutable std::mutex Mutex;
     std::exception_ptr HandOffError; // worker only, until it ends
     std::exception_ptr WorkerError;  // worker writes before it ends, UI reads after
-    bool Gone = false;               // worker writes as its last word, UI reads
+    // The line being printed and the last line that showed text, for LastOutputLine.
+    QString OutputLine;
+    QString LastShownLine;
+    bool Gone = false; // worker writes as its last word, UI reads
 };

@@ -123,12 +123,13 @@ bool TProgrammingRun::RequestStop(int signal) {
                                         "The run was asked to stop (%1) after the devices were "
                                         "restarted: the run is reported, and then the program "
                                         "ends.");
-            WriteLine(QCoreApplication::translate("ProgrammingRun", line).arg(SignalText(signal)));
+            WriteNotice(
+                QCoreApplication::translate("ProgrammingRun", line).arg(SignalText(signal)));
         } else if (Stage == TStage::Ending) {
-            WriteLine(QCoreApplication::translate(
-                          "ProgrammingRun",
-                          "The run is being reported (%1 again); the program ends once it is.")
-                          .arg(SignalText(signal)));
+            WriteNotice(QCoreApplication::translate(
+                            "ProgrammingRun",
+                            "The run is being reported (%1 again); the program ends once it is.")
+                            .arg(SignalText(signal)));
         } else if (!Writing.isEmpty()) {
             QString line =
                 QCoreApplication::translate(
@@ -147,13 +148,13 @@ bool TProgrammingRun::RequestStop(int signal) {
                             .arg(std::chrono::duration_cast<std::chrono::seconds>(silence->Silent)
                                      .count())
                             .arg(std::chrono::ceil<std::chrono::seconds>(silence->Left).count());
-            WriteLine(line);
+            WriteNotice(line);
         } else {
-            WriteLine(QCoreApplication::translate(
-                          "ProgrammingRun",
-                          "The devices are being restarted (%1 again); the program "
-                          "ends once they are.")
-                          .arg(SignalText(signal)));
+            WriteNotice(QCoreApplication::translate(
+                            "ProgrammingRun",
+                            "The devices are being restarted (%1 again); the program "
+                            "ends once they are.")
+                            .arg(SignalText(signal)));
         }
     } catch (...) {
     }
@@ -461,13 +462,13 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
     const auto notWriting = qScopeGuard([this] { Writing.clear(); });
     Observer.ProgrammingStarts();
     const int32_t status = ProgramNonblocking(thread, View);
-    // A worker that ended without a result says why; a library's nonzero status comes with
-    // the library's own output.
+    // A worker that ended without a result says why; a library's nonzero status is told by the
+    // library's own last line before it.
     const bool workerError = status == WorkerFailedStatus && thread.Ended() && thread.Error();
     if (workerError)
         WorkerFailed(device, thread.Error());
     else
-        Observer.Programmed(status, QString());
+        Observer.Programmed(status, status != 0 ? thread.LastOutputLine() : QString());
     if (status == 0) {
         ++state.programmed;
         return true;
@@ -486,8 +487,7 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
             WriteLine(QCoreApplication::translate(
                           "ProgrammingRun", "The flash library crashed (%1) while programming %2.")
                           .arg(signal, device));
-            Observer.Programmed(
-                WorkerFailedStatus,
+            Observer.ProgrammingFailed(
                 QCoreApplication::translate("ProgrammingRun", "the flash library crashed (%1)")
                     .arg(signal));
             return;
@@ -495,14 +495,13 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
         case TFlashHostFault::TKind::TimedOut:
             WriteLine(
                 QCoreApplication::translate(
-                    "ProgrammingRun", "Programming %1 sent nothing for %2 s and was given up: the "
-                                      "device's state is unknown.")
+                    "ProgrammingRun", "Programming %1 timed out: it sent nothing for %2 s and was "
+                                      "given up, so the device's state is unknown.")
                     .arg(device)
                     .arg(std::chrono::duration_cast<std::chrono::seconds>(fault.Silence).count()));
             Observer.ProgrammingTimedOut();
-            Observer.Programmed(WorkerFailedStatus,
-                                QCoreApplication::translate(
-                                    "ProgrammingRun", "timed out: the device's state is unknown"));
+            Observer.ProgrammingFailed(QCoreApplication::translate(
+                "ProgrammingRun", "timed out: the device's state is unknown"));
             return;
         default:
             break;
@@ -512,7 +511,7 @@ void TProgrammingRun::WorkerFailed(const QString &device, const std::exception_p
     const QString why = Describe(error);
     WriteLine(QCoreApplication::translate("ProgrammingRun", "Programming %1 stopped: %2.")
                   .arg(device, why));
-    Observer.Programmed(WorkerFailedStatus, why);
+    Observer.ProgrammingFailed(why);
 }
 
 void TProgrammingRun::NoFirmwareFits(TRunState &state, const QString &device) {
@@ -550,6 +549,14 @@ void TProgrammingRun::HoldSignals(bool holding) {
 void TProgrammingRun::WriteLine(const QString &line) {
     // A line of the program's own; an open line of library output is closed first.
     JoinPieceIntoLog(Log, (LineOpen ? QStringLiteral("\n") : QString()) + line + u'\n', LineOpen);
+}
+
+void TProgrammingRun::WriteNotice(const QString &line) {
+    if (!LineOpen || Log.IsEmpty()) {
+        WriteLine(line);
+        return;
+    }
+    Log.InsertAboveLastLine(line);
 }
 
 QString TProgrammingRun::DeviceName(int row) const {

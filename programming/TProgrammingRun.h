@@ -143,6 +143,9 @@ private:
     void HoldSignals(bool holding);
     // Writes a whole line of the program's own into the log.
     void WriteLine(const QString &line);
+    // A notice that may come in the middle of a line of library output: it stands on a line of
+    // its own, and the line it came into goes on after it.
+    void WriteNotice(const QString &line);
     // The device of a row as the user sees it in the list: "name, serial N".
     QString DeviceName(int row) const;
 

@@ -17,6 +17,14 @@ public:
     // Adds text to the end of the last line; only called while the log is not empty. A log
     // whose last line grows long (carriage-return progress) adds to it in place.
     virtual void AppendToLastLine(const QString &text) { ReplaceLastLine(LastLine() + text); }
+    // Puts a whole line of its own above the last line, which stays last and may go on; only
+    // called while the log is not empty. A notice that comes in the middle of a line of output
+    // is written so.
+    virtual void InsertAboveLastLine(const QString &line) {
+        const QString last = LastLine();
+        ReplaceLastLine(line);
+        AppendLine(last);
+    }
     // Shows now whatever the log holds that it has not shown yet; called at the end of each
     // device's programming and of the run. A log that shows every change at once has nothing
     // to do.

@@ -30,11 +30,15 @@ public:
     virtual void Stopped() {}
     // Its programming call is about to be made.
     virtual void ProgrammingStarts() {}
-    // Its programming call returned (status 0 = success); error says why a worker failed
-    // without a status of the library's own, if it did.
-    virtual void Programmed(int32_t /*status*/, const QString & /*error*/) {}
-    // Its programming call sent nothing for the device timeout and was given up; Programmed
-    // follows. Its state is unknown.
+    // Its programming call returned (status 0 = success); for a nonzero status, reason is the
+    // library's last line of output before it returned, which tells why (empty when it printed
+    // nothing).
+    virtual void Programmed(int32_t /*status*/, const QString & /*reason*/) {}
+    // Its programming call never returned: the flash library crashed, the call was given up as
+    // hung, or its worker failed. error says why; there is no status of the library's own.
+    virtual void ProgrammingFailed(const QString & /*error*/) {}
+    // Its programming call sent nothing for the device timeout and was given up;
+    // ProgrammingFailed follows. Its state is unknown.
     virtual void ProgrammingTimedOut() {}
     // An error ended its step.
     virtual void DeviceError(const QString & /*error*/) {}

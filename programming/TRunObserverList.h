@@ -40,9 +40,13 @@ public:
         for (TRunObserver *o : Observers)
             o->ProgrammingStarts();
     }
-    void Programmed(int32_t status, const QString &error) override {
+    void Programmed(int32_t status, const QString &reason) override {
         for (TRunObserver *o : Observers)
-            o->Programmed(status, error);
+            o->Programmed(status, reason);
+    }
+    void ProgrammingFailed(const QString &error) override {
+        for (TRunObserver *o : Observers)
+            o->ProgrammingFailed(error);
     }
     void ProgrammingTimedOut() override {
         for (TRunObserver *o : Observers)

@@ -4,6 +4,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// "0:30", "10:00", "1:02:03".
+QString Duration(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool TDeviceProgress::Silent() const {
+    return Stage == TDeviceStage::Programming && SilentMs >= SilenceShownAfterMs;
+}
+
 int TDeviceProgress::BarValue() const {
     switch (Stage) {
     case TDeviceStage::Waiting:
@@ -32,11 +51,19 @@ QString TDeviceProgress::StateText() const {
     case TDeviceStage::Preparing:
         return QCoreApplication::translate("RunProgress", "preparing");
     case TDeviceStage::Programming:
+        if (Silent())
+            return SilenceLimitMs > 0
+                       ? QCoreApplication::translate("RunProgress",
+                                                     "no output for %1 (gives up at %2)")
+                             .arg(Duration(SilentMs), Duration(SilenceLimitMs))
+                       : QCoreApplication::translate("RunProgress", "no output for %1")
+                             .arg(Duration(SilentMs));
         return TProgressParser::StateText(Reading);
     case TDeviceStage::Written:
         return QCoreApplication::translate("RunProgress", "written");
     case TDeviceStage::Failed:
-        return QCoreApplication::translate("RunProgress", "programming failed");
+        return TimedOut ? QCoreApplication::translate("RunProgress", "timed out")
+                        : QCoreApplication::translate("RunProgress", "programming failed");
     case TDeviceStage::NoFirmware:
         return QCoreApplication::translate("RunProgress", "no firmware");
     case TDeviceStage::NotProgrammed:
@@ -51,12 +78,34 @@ QString TDeviceProgress::StateText() const {
     return {};
 }
 
-TRunProgress::TRunProgress(TProgrammingView &view, TProgressLog &log) : View(view), Log(log) {}
+TRunProgress::TRunProgress(TProgrammingView &view, TProgressLog &log) : View(view), Log(log) {
+    SilenceTicks.setInterval(1000);
+    QObject::connect(&SilenceTicks, &QTimer::timeout, [this] { Tick(); });
+}
+
+void TRunProgress::Tick() {
+    if (iWriting < 0 || iWriting >= Count() || !Silence)
+        return;
+    const std::optional<TSilence> silence = Silence();
+    TDeviceProgress &device = Progress[size_t(iWriting)];
+    const bool wasSilent = device.Silent();
+    const qint64 shownBefore = device.SilentMs / 1000;
+    device.SilentMs = silence ? silence->SilentMs : 0;
+    device.SilenceLimitMs = silence ? silence->LimitMs : 0;
+    // A change of the words, once a second at most.
+    if (device.Silent() != wasSilent || (device.Silent() && device.SilentMs / 1000 != shownBefore))
+        Changed(iWriting);
+}
 
 int TRunProgress::IndexOfRow(int row) const {
     const auto found = std::find_if(Progress.begin(), Progress.end(),
                                     [row](const TDeviceProgress &d) { return d.Row == row; });
     return found == Progress.end() ? -1 : static_cast<int>(found - Progress.begin());
+}
+
+int TRunProgress::CalledCount() const {
+    return int(std::count_if(Progress.begin(), Progress.end(),
+                             [](const TDeviceProgress &d) { return d.Called; }));
 }
 
 int TRunProgress::Position() const {
@@ -143,21 +192,43 @@ void TRunProgress::ProgrammingStarts() {
         return;
     Parser.Reset();
     Progress[size_t(iCurrent)].Reading = Parser.Reading();
+    Progress[size_t(iCurrent)].SilentMs = 0;
+    Progress[size_t(iCurrent)].Called = true;
     iWriting = iCurrent;
+    SilenceTicks.start();
     SetStage(iCurrent, TDeviceStage::Programming);
 }
 
-void TRunProgress::Programmed(int32_t status, const QString & /*error*/) {
+void TRunProgress::Programmed(int32_t status, const QString &reason) {
     iWriting = -1;
+    SilenceTicks.stop();
     if (iCurrent < 0)
         return;
     if (status == 0)
         Progress[size_t(iCurrent)].Reading.Percent = 100;
+    else
+        Progress[size_t(iCurrent)].Reason = reason;
     SetStage(iCurrent, status == 0 ? TDeviceStage::Written : TDeviceStage::Failed);
 }
 
-void TRunProgress::DeviceError(const QString & /*error*/) {
+void TRunProgress::ProgrammingFailed(const QString &error) {
     iWriting = -1;
+    SilenceTicks.stop();
+    if (iCurrent >= 0)
+        Progress[size_t(iCurrent)].Reason = error;
+    SetStage(iCurrent, TDeviceStage::Failed);
+}
+
+void TRunProgress::ProgrammingTimedOut() {
+    if (iCurrent >= 0)
+        Progress[size_t(iCurrent)].TimedOut = true;
+}
+
+void TRunProgress::DeviceError(const QString &error) {
+    iWriting = -1;
+    SilenceTicks.stop();
+    if (iCurrent >= 0)
+        Progress[size_t(iCurrent)].Reason = error;
     SetStage(iCurrent, TDeviceStage::Failed);
 }
 
@@ -211,10 +282,17 @@ double TRunProgress::Overall() const {
 }
 
 void TRunProgress::Read(QStringView text) {
-    if (iWriting < 0 || iWriting >= Count() || !Parser.Feed(text))
+    if (iWriting < 0 || iWriting >= Count())
         return;
     TDeviceProgress &device = Progress[size_t(iWriting)];
-    device.Reading = Parser.Reading();
+    // Output ends a silence at once.
+    const bool wasSilent = device.Silent();
+    if (!text.isEmpty())
+        device.SilentMs = 0;
+    if (Parser.Feed(text))
+        device.Reading = Parser.Reading();
+    else if (!wasSilent || device.Silent())
+        return;
     Changed(iWriting);
 }
 

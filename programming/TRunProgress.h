@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -47,6 +48,9 @@ struct TDeviceVerdict {
     bool Success = false;
     // Its summary line in the log.
     QString Summary;
+    // Its firmware before the run and as the list read it after the restart ("?" when it was
+    // not found): "3.4.12 → 3.5.31".
+    QString Firmware;
 };
 
 struct TDeviceProgress {
@@ -55,12 +59,28 @@ struct TDeviceProgress {
     TDeviceStage Stage = TDeviceStage::Waiting;
     // While Programming: the phase and percentage its output shows; after Written, 100 %.
     TProgressReading Reading;
+    // Its programming call was made.
+    bool Called = false;
+    // Its programming call was given up as hung.
+    bool TimedOut = false;
+    // While Programming: how long its output has been silent, and after how much silence its
+    // call is given up (0: not known).
+    qint64 SilentMs = 0;
+    qint64 SilenceLimitMs = 0;
+    // Why it failed, once Failed: the library's last line before a nonzero status, or why its
+    // programming call never returned.
+    QString Reason;
     TDeviceVerdict Verdict;
+
+    // While Programming: its output has been silent long enough to say so (SilenceShownAfterMs).
+    bool Silent() const;
+    static constexpr qint64 SilenceShownAfterMs = 30000;
 
     // The percentage a bar shows: 0 to 100, or -1 for a busy bar (Programming before the first
     // number); 0 before programming, 100 once written.
     int BarValue() const;
-    // What the state column says: "waiting", "writing 70 %", "restarting", "updated", ...
+    // What the state column says: "waiting", "writing 70 %", "no output for 0:30 (gives up at
+    // 10:00)", "restarting", "updated", ...
     QString StateText() const;
 };
 
@@ -78,6 +98,18 @@ public:
     // Called once the run has decided its outcome, before it shows it.
     std::function<void(bool success)> OutcomeDecided;
 
+    // During a programming call: how long the device has sent nothing and after how much
+    // silence the call is given up; none when that is not known. Asked each second while a
+    // device is programmed (a hung device then says so in its state, not only by a moving bar).
+    struct TSilence {
+        qint64 SilentMs = 0;
+        qint64 LimitMs = 0;
+    };
+    std::function<std::optional<TSilence>()> Silence;
+    // Asks Silence and shows what it says; the timer calls it each second during a programming
+    // call.
+    void Tick();
+
     const std::vector<TDeviceProgress> &Devices() const { return Progress; }
     // The index of the device of a row, or -1.
     int IndexOfRow(int row) const;
@@ -88,6 +120,8 @@ public:
     // The run is restarting the devices (Position() counts the restarts then).
     bool RestartPass() const { return InRestartPass; }
     int Count() const { return static_cast<int>(Progress.size()); }
+    // How far the run got: the devices whose programming call it made.
+    int CalledCount() const;
     bool Running() const { return IsRunning; }
     // The run's programming as a whole, 0 to 1: each device its share, by its bar while it is
     // programmed, whole once it is done with.
@@ -105,7 +139,9 @@ public:
     void NotProgrammed() override;
     void Stopped() override;
     void ProgrammingStarts() override;
-    void Programmed(int32_t status, const QString &error) override;
+    void Programmed(int32_t status, const QString &reason) override;
+    void ProgrammingFailed(const QString &error) override;
+    void ProgrammingTimedOut() override;
     void DeviceError(const QString &error) override;
     void Restarting(int row) override;
     void Restarted(int row) override;
@@ -118,6 +154,8 @@ public:
     void ReplaceLastLine(const QString &line) override;
     void AppendLine(const QString &line) override;
     void AppendToLastLine(const QString &text) override;
+    // A line of the program's own: it is no output of the device.
+    void InsertAboveLastLine(const QString &line) override { Log.InsertAboveLastLine(line); }
     void Flush() override { Log.Flush(); }
 
 private:
@@ -141,4 +179,6 @@ private:
     bool IsRunning = false;
     QElapsedTimer Clock;
     qint64 EndedMs = 0;
+    // Ticks each second while a device is programmed.
+    QTimer SilenceTicks;
 };

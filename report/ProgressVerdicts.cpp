@@ -15,6 +15,8 @@ TDeviceVerdict VerdictOf(const TDeviceRecord &device) {
     verdict.Key = ResultKey(device.Result);
     verdict.Success = CountsAsSuccess(device.Result);
     verdict.Summary = SummaryLine(device);
+    verdict.Firmware = QStringLiteral("%1 \u2192 %2")
+                           .arg(device.Before, device.Found ? device.After : QStringLiteral("?"));
     return verdict;
 }
 

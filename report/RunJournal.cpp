@@ -70,6 +70,7 @@ QJsonObject DeviceJson(const TDeviceRecord &device) {
         {QStringLiteral("status"), device.Status},
         {QStringLiteral("error"), device.Error},
         {QStringLiteral("timed_out"), device.TimedOut},
+        {QStringLiteral("no_return"), device.NoReturn},
         {QStringLiteral("restarted"), device.Restarted},
     };
     if (device.Skip)
@@ -96,6 +97,7 @@ TDeviceRecord ReadDevice(const QJsonObject &object) {
     device.Status = object[QStringLiteral("status")].toInt();
     device.Error = object[QStringLiteral("error")].toString();
     device.TimedOut = object[QStringLiteral("timed_out")].toBool();
+    device.NoReturn = object[QStringLiteral("no_return")].toBool();
     device.Restarted = object[QStringLiteral("restarted")].toBool();
     const QJsonValue skip = object[QStringLiteral("skip")];
     if (skip.isDouble() && skip.toInt() >= 0 && skip.toInt() <= int(TSkipReason::Excluded))

@@ -3,6 +3,7 @@
 // summary (RunSummary.h) puts it into the log.
 #pragma once
 
+#include "RunPlan.h"
 #include "VersionNumber.h"
 
 #include <QDateTime>
@@ -49,6 +50,8 @@ struct TDeviceRecord {
     QString Driver;
     QString Before;
     TOfferedVersion Offered;
+    // What the plan said of the change where it was no plain update.
+    TPlanRemark Remark = TPlanRemark::None;
 
     // What the run did.
     QString SetFolder; // the FirmwareDirectory token of the selected set; empty: none selected
@@ -57,8 +60,13 @@ struct TDeviceRecord {
     bool Stopped = false;    // a signal asked the run to stop before it
     bool Programmed = false; // a programming call was made and returned
     int32_t Status = 0;      // its status, once Programmed
-    QString Error;           // why its step ended in an error, or why its worker failed
-    bool TimedOut = false;   // its programming call was given up as hung
+    // A programming call was made and never returned (a crash, a hang, a failed worker): there
+    // is no status, and Error says why.
+    bool NoReturn = false;
+    // Why it failed: the error that ended its step, why its programming call never returned, or,
+    // for a nonzero status, the library's last line of output before it.
+    QString Error;
+    bool TimedOut = false; // its programming call was given up as hung
     bool Restarted = false;
     // Left out of the run, and why; the run never took it.
     std::optional<TSkipReason> Skip;

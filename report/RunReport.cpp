@@ -4,6 +4,8 @@
 
 #include "AtomicFile.h"
 #include "JsonVocabulary.h"
+#include "LineJoining.h"
+#include "RunPlan.h"
 #include "RunSummary.h"
 #include "SafeText.h"
 #include "Verification.h"
@@ -107,7 +109,7 @@ QByteArray ReportJson(const TRunRecord &record) {
 
 QByteArray ReportText(const TRunRecord &record) {
     // What came from the devices, the libraries and the file system is shown with its control
-    // characters escaped; the log keeps its carriage returns, as a terminal showed them.
+    // characters escaped.
     using SafeText::Escaped;
     QStringList lines;
     lines << QCoreApplication::translate("RunReport", "Velmora firmware update: run report");
@@ -131,25 +133,34 @@ QByteArray ReportText(const TRunRecord &record) {
     if (record.Devices.empty())
         lines << QCoreApplication::translate("RunReport", "  none checked");
     for (const TDeviceRecord &device : record.Devices) {
-        lines << QStringLiteral("  ") + Escaped(SummaryLine(device));
+        // The plan's remark where the change was no plain update: a reinstall says so.
+        const QString remark = device.Skip ? QString() : PlanRemarkWords(device.Remark);
+        lines << QStringLiteral("  ") +
+                     Escaped(remark.isEmpty()
+                                 ? SummaryLine(device)
+                                 : QCoreApplication::translate("RunReport", "%1 (planned: %2)")
+                                       .arg(SummaryLine(device), remark));
         lines << Escaped(
             QCoreApplication::translate(
                 "RunReport", "    card %1, channel %2, driver %3, set folder %4, offered %5, "
                              "library status %6")
                 .arg(device.Card)
                 .arg(device.Channel)
-                .arg(device.Driver,
-                     device.SetFolder.isEmpty() ? QCoreApplication::translate("RunReport", "none")
-                                                : device.SetFolder,
-                     device.Offered.Text.empty() ? QCoreApplication::translate("RunReport", "none")
-                                                 : QString::fromStdString(device.Offered.Text),
-                     device.Programmed
-                         ? QString::number(device.Status)
-                         : QCoreApplication::translate("RunReport", "none (not programmed)")));
+                .arg(
+                    device.Driver,
+                    device.SetFolder.isEmpty() ? QCoreApplication::translate("RunReport", "none")
+                                               : device.SetFolder,
+                    device.Offered.Text.empty() ? QCoreApplication::translate("RunReport", "none")
+                                                : QString::fromStdString(device.Offered.Text),
+                    device.Programmed ? QString::number(device.Status)
+                    : device.NoReturn
+                        ? QCoreApplication::translate("RunReport", "none (the call did not return)")
+                        : QCoreApplication::translate("RunReport", "none (not programmed)")));
     }
     lines << QString() << QCoreApplication::translate("RunReport", "Log:");
+    // Each line as the log box shows it: of a line redrawn with carriage returns, its last state.
     for (const QString &line : record.Log)
-        lines << SafeText::EscapedKeepingLines(KeptLogLine(line));
+        lines << SafeText::EscapedKeepingLines(KeptLogLine(ShownLine(line).toString()));
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 

@@ -9,6 +9,10 @@
 #include "TRunProgress.h"
 #include "TRunReporter.h"
 
+#include "TFlashHost.h"
+
+#include <optional>
+
 struct TReportedRun {
     TReportedRun(TProgrammingView &view, TProgressLog &log, TTamoFlashLibrary &tamo,
                  TOrbelFlashLibrary &orbel, TTone &tone, TRunLock *runLock,
@@ -17,6 +21,14 @@ struct TReportedRun {
         : Progress(view, log), Reporter(view, Progress), Observers{&Reporter, &Progress},
           Run(view, Reporter, tamo, orbel, tone, runLock, &Observers, stopSignals, inhibitor) {
         Run.WatchFlashHost(flashHost);
+        if (flashHost != nullptr)
+            Progress.Silence = [flashHost]() -> std::optional<TRunProgress::TSilence> {
+                const auto silence = flashHost->Silence();
+                if (!silence)
+                    return std::nullopt;
+                return TRunProgress::TSilence{silence->Silent.count(),
+                                              (silence->Silent + silence->Left).count()};
+            };
     }
 
     TRunProgress Progress;

@@ -92,6 +92,7 @@ TDeviceRecord TRunReporter::ReadRow(int row) const {
     device.Driver = View.RowDriver(row);
     device.Before = View.RowFirmwareVersion(row);
     device.Offered = View.RowNewFirmwareVersion(row);
+    device.Remark = PlanEntryOfRow(View, row).Remark;
     return device;
 }
 
@@ -123,12 +124,24 @@ void TRunReporter::Stopped() {
         device->Stopped = true;
 }
 
-void TRunReporter::Programmed(int32_t status, const QString &error) {
+void TRunReporter::Programmed(int32_t status, const QString &reason) {
     if (TDeviceRecord *device = Current()) {
         device->Programmed = true;
         device->Status = status;
-        if (!error.isEmpty())
-            device->Error = error;
+        if (status != 0 && !reason.isEmpty())
+            device->Error = reason;
+    }
+    Writing.reset();
+    if (Recording)
+        WriteJournal();
+}
+
+void TRunReporter::ProgrammingFailed(const QString &error) {
+    if (TDeviceRecord *device = Current()) {
+        device->NoReturn = true;
+        device->Error = error.isEmpty()
+                            ? QCoreApplication::translate("RunReporter", "an unknown error")
+                            : error;
     }
     Writing.reset();
     if (Recording)
@@ -291,6 +304,16 @@ void TRunReporter::AppendToLastLine(const QString &text) {
         Record.Log.append(Log.LastLine());
     else
         Record.Log.last() += text;
+}
+
+void TRunReporter::InsertAboveLastLine(const QString &line) {
+    Log.InsertAboveLastLine(line);
+    if (!Recording)
+        return;
+    if (Record.Log.isEmpty())
+        Record.Log.append(line);
+    else
+        Record.Log.insert(Record.Log.size() - 1, line);
 }
 
 void TRunReporter::Flush() {

@@ -55,7 +55,8 @@ public:
     void NotProgrammed() override;
     void Stopped() override;
     void ProgrammingStarts() override;
-    void Programmed(int32_t status, const QString &error) override;
+    void Programmed(int32_t status, const QString &reason) override;
+    void ProgrammingFailed(const QString &error) override;
     void ProgrammingTimedOut() override;
     void DeviceError(const QString &error) override;
     void Restarted(int row) override;
@@ -68,6 +69,7 @@ public:
     void ReplaceLastLine(const QString &line) override;
     void AppendLine(const QString &line) override;
     void AppendToLastLine(const QString &text) override;
+    void InsertAboveLastLine(const QString &line) override;
     void Flush() override;
 
 private:

@@ -146,6 +146,9 @@ QString ResultWords(const TDeviceRecord &device) {
     case TDeviceResult::NoFirmware:
         return QCoreApplication::translate("Verification", "no firmware in this package");
     case TDeviceResult::Failed:
+        if (device.Programmed && device.Status != 0 && !device.Error.isEmpty())
+            return QCoreApplication::translate("Verification", "failed (status %1): %2")
+                .arg(QString::number(device.Status), device.Error);
         if (!device.Error.isEmpty())
             return QCoreApplication::translate("Verification", "failed: %1").arg(device.Error);
         return QCoreApplication::translate("Verification", "failed (status %1)").arg(device.Status);

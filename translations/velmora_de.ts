@@ -298,6 +298,14 @@ Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
     </message>
 </context>
 <context>
+    <name>ConsoleProgressLines</name>
+    <message>
+        <source>%1: %2</source>
+        <comment>state and reason</comment>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>DeviceChangeMonitor</name>
     <message>
         <source>Device changes are not followed: udev is not available.</source>
@@ -715,10 +723,6 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>die Flash-Bibliothek ist abgestürzt (%1)</translation>
     </message>
     <message>
-        <source>Programming %1 sent nothing for %2 s and was given up: the device&apos;s state is unknown.</source>
-        <translation>Das Programmieren von %1 hat %2 s lang nichts gesendet und wurde aufgegeben: Der Zustand des Geräts ist unbekannt.</translation>
-    </message>
-    <message>
         <source>timed out: the device&apos;s state is unknown</source>
         <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
     </message>
@@ -741,6 +745,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>the package folder cannot be entered again (%1)</source>
         <translation>der Paketordner kann nicht wieder betreten werden (%1)</translation>
+    </message>
+    <message>
+        <source>Programming %1 timed out: it sent nothing for %2 s and was given up, so the device&apos;s state is unknown.</source>
+        <translation>Die Programmierung von %1 hat das Zeitlimit überschritten: %2 s lang kam keine Ausgabe, daher wurde sie abgebrochen. Der Zustand des Geräts ist unbekannt.</translation>
     </message>
     <message>
         <source>The run was asked to stop (%1) while the devices are restarted: every device is restarted, the run is reported, and then the program ends.</source>
@@ -989,6 +997,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>none</source>
         <translation>keine</translation>
     </message>
+    <message>
+        <source>may be programmed from the pcie set</source>
+        <translation>wird ggf. aus dem pcie-Set programmiert</translation>
+    </message>
 </context>
 <context>
     <name>RunProgress</name>
@@ -1023,6 +1035,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>restarted</source>
         <translation>neu gestartet</translation>
+    </message>
+    <message>
+        <source>no output for %1 (gives up at %2)</source>
+        <translation>%1 ohne Ausgabe (Abbruch bei %2)</translation>
+    </message>
+    <message>
+        <source>no output for %1</source>
+        <translation>%1 ohne Ausgabe</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeit überschritten</translation>
     </message>
 </context>
 <context>
@@ -1090,6 +1114,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source> … %1 more characters of this line were not kept</source>
         <translation> … %1 weitere Zeichen dieser Zeile wurden nicht aufbewahrt</translation>
+    </message>
+    <message>
+        <source>%1 (planned: %2)</source>
+        <translation>%1 (geplant: %2)</translation>
+    </message>
+    <message>
+        <source>none (the call did not return)</source>
+        <translation>keiner (der Aufruf kam nicht zurück)</translation>
     </message>
 </context>
 <context>
@@ -1497,6 +1529,10 @@ Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben 
         <source>Progress of the run</source>
         <translation>Fortschritt des Laufs</translation>
     </message>
+    <message>
+        <source>Programmed %1 of %2, %3:%4 elapsed</source>
+        <translation>%1 von %2 programmiert, %3:%4 vergangen</translation>
+    </message>
 </context>
 <context>
     <name>UpdatePlan</name>
@@ -1610,6 +1646,10 @@ Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben 
     <message>
         <source>timed out: the device&apos;s state is unknown</source>
         <translation>Zeit überschritten: Der Zustand des Geräts ist unbekannt</translation>
+    </message>
+    <message>
+        <source>failed (status %1): %2</source>
+        <translation>fehlgeschlagen (Status %1): %2</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "LineJoining.h"
 #include "TConsoleLog.h"
 #include "TConsoleOutput.h"
+#include "TConsoleProgressLines.h"
 
 #include <gtest/gtest.h>
 
@@ -136,3 +137,42 @@ TEST(ConsoleLog, KeepsTheLastLineForTheJoining) {
 }
 
 } // namespace
+
+// The live line of a device: its own words where it is silent or timed out, never a percentage
+// that looks like work or "programming failed" for a timeout.
+TEST(ConsoleProgressLine, SaysWhatTheDeviceDoes) {
+    struct TCase {
+        const char *Name;
+        TDeviceProgress Device;
+        const char *Line;
+    };
+    const auto device = [](TDeviceStage stage, int percent, qint64 silentMs, bool timedOut,
+                           const char *reason) {
+        TDeviceProgress d;
+        d.Stage = stage;
+        d.Reading = {TProgressPhase::Erase, percent / 2, percent};
+        d.SilentMs = silentMs;
+        d.SilenceLimitMs = 600000;
+        d.TimedOut = timedOut;
+        d.Reason = QString::fromUtf8(reason);
+        return d;
+    };
+    const std::vector<TCase> cases = {
+        {"at work", device(TDeviceStage::Programming, 40, 29000, false, ""),
+         "[1/2] Leaf (1007)  erasing  40%"},
+        {"silent", device(TDeviceStage::Programming, 40, 30000, false, ""),
+         "[1/2] Leaf (1007)  no output for 0:30 (gives up at 10:00)"},
+        {"timed out",
+         device(TDeviceStage::Failed, 40, 0, true, "timed out: the device's state is unknown"),
+         "[1/2] Leaf (1007)  timed out: the device's state is unknown"},
+        {"a status with the library's reason",
+         device(TDeviceStage::Failed, 40, 0, false, "No firmware image fits card 7"),
+         "[1/2] Leaf (1007)  programming failed: No firmware image fits card 7"},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(TConsoleProgressLines::Line(1, 2, QStringLiteral("Leaf"), QStringLiteral("1007"),
+                                              c.Device)
+                      .toStdString(),
+                  c.Line)
+            << c.Name;
+}

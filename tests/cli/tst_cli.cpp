@@ -362,6 +362,14 @@ private slots:
                                        "skipped/version_unreadable", "updated/", "updated/",
                                        "failed/", "skipped/no_firmware", "not_programmed/"}));
         QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgram")), 6);
+        // The Logger's reason is the library's last line before its status, in the report and
+        // in the summary on standard error.
+        const QString reason = devices[7][QStringLiteral("error")].toString();
+        QVERIFY2(reason.startsWith(QStringLiteral("No firmware image in ")) &&
+                     reason.contains(QStringLiteral("/morbel fits card 7")),
+                 qPrintable(reason));
+        QVERIFY2(result.Stderr.contains(QStringLiteral("failed (status -9): ") + reason),
+                 qPrintable(result.Stderr));
 
         Demo.ClearTrace();
         const TCliResult again = RunCli({QStringLiteral("update"), QStringLiteral("--all"),
@@ -375,6 +383,15 @@ private slots:
                      "Velmora Orbel USB HS, serial 10231: 3.5.31 \u2192 3.5.31, already up to "
                      "date")),
                  qPrintable(again.Stderr));
+
+        // As the README says: without the two devices that fail every run it converges.
+        Demo.ClearTrace();
+        const TCliResult without =
+            RunCli({QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--exclude"),
+                    QStringLiteral("20933"), QStringLiteral("--exclude"), QStringLiteral("10877"),
+                    QStringLiteral("--yes"), QStringLiteral("--json")});
+        QCOMPARE(without.ExitCode, 0);
+        QCOMPARE(CountCalls(Demo.TraceLines(), QStringLiteral("^DoProgram")), 0);
     }
 
     // The command an operator repeats: the first run updates the devices offered newer firmware
@@ -772,8 +789,12 @@ private slots:
         QVERIFY(lines.value(0).endsWith(QStringLiteral("  Remark")));
         QVERIFY2(lines.value(2).endsWith(QStringLiteral("morbel      same version")),
                  qPrintable(lines.value(2)));
-        QVERIFY2(lines.value(4).endsWith(QStringLiteral("unknown     no firmware listed")),
+        // The list offers the Mini PCIe card nothing; the run looks in the pcie set for it.
+        QVERIFY2(lines.value(4).endsWith(
+                     QStringLiteral("unknown     may be programmed from the pcie set")),
                  qPrintable(lines.value(4)));
+        QVERIFY2(lines.value(9).endsWith(QStringLiteral("unknown     no firmware listed")),
+                 qPrintable(lines.value(9)));
 
         const TCliResult piped = RunCli({QStringLiteral("update"), QStringLiteral("10231"),
                                          QStringLiteral("30112"), QStringLiteral("--yes")});
@@ -807,15 +828,16 @@ private slots:
                     QStringLiteral("/dev/null")},
                    {}, {}, script);
         QCOMPARE(terminal.ExitCode, 0);
-        // Drawn on the row under the text, as the counter goes up; then left as a line.
+        // Drawn on the row under the text, as the device's own counter goes up (block 1 of 4
+        // is 25 %); then left as a line.
         const QString shown = QString::fromUtf8(terminal.Stdout);
         QVERIFY2(shown.contains(QStringLiteral(
                      "\x1b"
-                     "7\x1b[B\r\x1b[K[1/1] Velmora Orbel USB HS (10231)  writing  30%\x1b"
+                     "7\x1b[B\r\x1b[K[1/1] Velmora Orbel USB HS (10231)  writing  25%\x1b"
                      "8")),
                  terminal.Stdout.constData());
-        QVERIFY(shown.indexOf(QStringLiteral("writing  30%")) <
-                shown.indexOf(QStringLiteral("writing  70%")));
+        QVERIFY(shown.indexOf(QStringLiteral("writing  25%")) <
+                shown.indexOf(QStringLiteral("writing  75%")));
         QVERIFY(
             shown.contains(QStringLiteral("[1/1] Velmora Orbel USB HS (10231)  written 100%\r\n")));
     }
@@ -1140,11 +1162,13 @@ private slots:
                                   "Orbel USB HS, serial 10231."
                                << "failed"
                                << "failed: the flash library crashed (SIGABRT)";
-        QTest::newRow("hang") << "hang"
-                              << "Programming Velmora Orbel USB HS, serial 10231 sent nothing for "
-                                 "2 s and was given up: the device's state is unknown."
-                              << "timed_out"
-                              << "timed out: the device's state is unknown";
+        QTest::newRow("hang")
+            << "hang"
+            << "Programming Velmora Orbel USB HS, serial 10231 timed out: it sent "
+               "nothing for 2 s and was given up, so the device's state is "
+               "unknown."
+            << "timed_out"
+            << "timed out: the device's state is unknown";
     }
     void aLibraryFaultCostsOneDevice() {
         QFETCH(QString, fault);
@@ -1252,7 +1276,8 @@ private slots:
                            "stays silent, it is given up as hung in [1-4] s\\. kill -9 ends the "
                            "program at once, but leaves the device's state unknown\\."));
         QVERIFY2(told.match(text).hasMatch(), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("sent nothing for 4 s and was given up")));
+        QVERIFY(
+            text.contains(QStringLiteral("timed out: it sent nothing for 4 s and was given up")));
         QVERIFY(text.trimmed().endsWith(QStringLiteral("Failure!")));
         QVERIFY(Demo.TraceLines().contains(
             QStringLiteral("cleanup_and_reset_orbel(\"qcanyr\", 1) = 0")));

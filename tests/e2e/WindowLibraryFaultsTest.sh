@@ -88,7 +88,7 @@ status=$?
 [ $status -eq 0 ] || fail "hang: the window ended with status $status, not by closing"
 wait_report hang
 # Stopped by the signal: the later devices are left for that reason.
-check_run hang "Programming Velmora Orbel USB HS, serial 10231 sent nothing for 3 s and was given up: the device's state is unknown." \
+check_run hang "Programming Velmora Orbel USB HS, serial 10231 timed out: it sent nothing for 3 s and was given up, so the device's state is unknown." \
     "is not programmed: the run was stopped"
 grep -qF "timed out: the device's state is unknown" "$(report_of)" || fail "hang: no verdict"
 grep -qE "is still being written \(SIGINT again\)\..* It has sent nothing for [0-9]+ s; if it stays silent, it is given up as hung in [0-9]+ s\. kill -9 ends the program at once, but leaves the device's state unknown\." "$(report_of)" ||

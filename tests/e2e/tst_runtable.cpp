@@ -16,10 +16,13 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
 namespace {
+
+using P = TProgressPhase;
 
 struct TRowText {
     QString Device;
@@ -129,7 +132,9 @@ private slots:
         QCOMPARE(remarks["Velmora Leaf Dune 2xHS"], QStringLiteral("same version"));
         QCOMPARE(remarks["Velmora Orbel Pro Logger"], QString());
         QCOMPARE(remarks["Velmora Leaf SemiPro HS"], QStringLiteral("no firmware listed"));
-        QCOMPARE(remarks["Velmora Orbel Mini PCIe HS"], QStringLiteral("no firmware listed"));
+        // The list offers it nothing, but the run looks in the pcie set for it.
+        QCOMPARE(remarks["Velmora Orbel Mini PCIe HS"],
+                 QStringLiteral("may be programmed from the pcie set"));
         QCOMPARE(remarks["Velmora Leaf Dune 2xHS v2"], QString());
         QCOMPARE(form.UpdateSheet->RunProgressText->text(),
                  QStringLiteral("%1 devices").arg(std::size(DemoDevices)));
@@ -204,7 +209,8 @@ private slots:
             const QByteArray where = trail.join(QStringLiteral(", ")).toUtf8();
             QVERIFY2(states.size() > 4, where.constData());
             QCOMPARE(states.front().State, QStringLiteral("waiting"));
-            // The bar never goes back; the state names the percentage the bar shows.
+            // The bar never goes back; the state names the device's own percentage, which the
+            // bar shows within the phase's share.
             int last = 0;
             int counted = 0;
             for (const TSeen &s : states) {
@@ -214,7 +220,13 @@ private slots:
                 }
                 const QRegularExpressionMatch match = percent.match(s.State);
                 if (match.hasMatch()) {
-                    QCOMPARE(match.captured(2).toInt(), s.Bar);
+                    const TProgressPhase phase = match.captured(1) == u"erasing"   ? P::Erase
+                                                 : match.captured(1) == u"writing" ? P::Write
+                                                                                   : P::Verify;
+                    const double shown =
+                        TProgressParser::PhaseStart(phase) +
+                        TProgressParser::PhaseWeight(phase) * match.captured(2).toInt() / 100.0;
+                    QVERIFY2(std::abs(shown - s.Bar) <= 1, where.constData());
                     ++counted;
                     // The row being written is in view.
                     QVERIFY2(s.Visible, where.constData());
@@ -238,6 +250,8 @@ private slots:
         QCOMPARE(
             table.item(0, TRunTable::DeviceColumn)->toolTip(),
             QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
+        // Each row shows the firmware read after the restart, not the plan's offer.
+        QCOMPARE(RowText(table, 0).Firmware, QStringLiteral("3.4.12 \u2192 3.5.31"));
     }
 
     // While nobody looks at the window, its run ends in a desktop notification with the outcome
@@ -349,8 +363,57 @@ private slots:
         QCOMPARE(table.BarValue(0), std::optional<int>(100));
         QVERIFY(table.item(0, TRunTable::StateColumn)->toolTip().endsWith(table.StateText(0)));
         // The verdicts stay until the user changes the checks.
-        QCOMPARE(form.UpdateSheet->RunProgressText->text().left(13),
-                 QStringLiteral("Device 1 of 1"));
+        QCOMPARE(form.UpdateSheet->RunProgressText->text().left(18),
+                 QStringLiteral("Programmed 1 of 1,"));
+    }
+
+    // A run that stops at its second device of four says how far it got, not where its restart
+    // pass ended.
+    void runThatStopsSaysHowFarItGot() {
+        QVERIFY(Demo.SetBenchValue(QStringLiteral("Orbel Pro 2xHS"),
+                                   QStringLiteral("program_status"), QStringLiteral("-3")));
+        TMainForm form(Window.Services());
+        QVERIFY(Start(form));
+        for (const int row : {0, 1, 2, 5})
+            ClickCheckBox(form, row);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+        const QString line = form.UpdateSheet->RunProgressText->text();
+        QVERIFY2(line.startsWith(QStringLiteral("Programmed 2 of 4, ")), qPrintable(line));
+    }
+
+    // At the window's size the table shows five rows whole; a verdict too long for its column
+    // keeps its start and end, and its tooltip holds all of it.
+    void tableUsesTheSpaceItHas() {
+        TMainForm form(Window.Services());
+        QVERIFY(Start(form));
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        const TRunTable &table = *form.UpdateSheet->RunTable;
+        QVERIFY(table.rowCount() >= 5);
+        for (int row = 0; row < 5; ++row) {
+            const QRect shown = table.visualItemRect(table.item(row, TRunTable::DeviceColumn));
+            QVERIFY2(table.viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("row %1 at %2..%3 of %4")
+                                    .arg(row)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(table.viewport()->height())));
+        }
+        QCOMPARE(table.textElideMode(), Qt::ElideMiddle);
+        // The state column takes what the others leave: the table has no empty strip.
+        int width = 0;
+        for (int column = 0; column < table.columnCount(); ++column)
+            width += table.columnWidth(column);
+        QCOMPARE(width, table.viewport()->width());
+        QVERIFY(table.columnWidth(TRunTable::StateColumn) >= 150);
+        const QTableWidgetItem *remark = nullptr;
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (RowText(table, row).Remark.size() > 20)
+                remark = table.item(row, TRunTable::RemarkColumn);
+        QVERIFY(remark != nullptr);
+        QCOMPARE(remark->toolTip(), remark->text());
     }
 };
 

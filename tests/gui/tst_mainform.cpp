@@ -168,7 +168,8 @@ private slots:
         QVERIFY(ShowWindow(form));
         form.PageControl->setCurrentWidget(form.UpdateSheet);
         const QRect box = form.StatusText->geometry();
-        QVERIFY(box.width() > 500);
+        // The row shares its width with the line that says how far the run is.
+        QVERIFY(box.width() > 350);
         QTest::qWait(50);
         for (QWidget *widget : {static_cast<QWidget *>(form.StatusText),
                                 static_cast<QWidget *>(form.Memo1->viewport()),

@@ -100,7 +100,8 @@ QStringList RunTableCutOffTexts(const TRunTable &table) {
 }
 
 // A device in each state the run table shows while a run goes on: waiting, preparing, each phase
-// busy and at a percentage, written, failed, no firmware, not programmed, restarting, restarted.
+// busy and at a percentage, silent for long, written, failed, timed out, no firmware, not
+// programmed, restarting, restarted.
 std::vector<TDeviceProgress> EveryRunningState() {
     std::vector<TDeviceProgress> states;
     for (const TDeviceStage stage :
@@ -118,8 +119,18 @@ std::vector<TDeviceProgress> EveryRunningState() {
             device.Stage = TDeviceStage::Programming;
             device.Reading.Phase = phase;
             device.Reading.Percent = percent;
+            device.Reading.Own = percent;
             states.push_back(device);
         }
+    TDeviceProgress silent;
+    silent.Stage = TDeviceStage::Programming;
+    silent.SilentMs = 10 * 60000 - 1000;
+    silent.SilenceLimitMs = 10 * 60000;
+    states.push_back(silent);
+    TDeviceProgress timedOut;
+    timedOut.Stage = TDeviceStage::Failed;
+    timedOut.TimedOut = true;
+    states.push_back(timedOut);
     return states;
 }
 

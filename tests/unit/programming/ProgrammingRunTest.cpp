@@ -302,12 +302,14 @@ TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest
     Tamo.Fits("tamoflash.ini", 2);
     TProgrammingRun run(View, Log, Tamo, Orbel, Tone, nullptr, nullptr, &held);
     EXPECT_FALSE(run.RequestStop(SIGTERM)); // no run: the caller ends the program itself
+    // The signals come in the middle of a line: the notices stand above it, and it goes on.
     Tamo.OnProgram = [&](int32_t) {
+        Tamo.Print("Writing 10%");
         OnUiThread([&] {
             EXPECT_TRUE(run.RequestStop(SIGTERM));
             EXPECT_TRUE(run.RequestStop(SIGINT));
         });
-        Tamo.Print("done\n");
+        Tamo.Print(" 20% done\n");
     };
 
     run.Run();
@@ -334,7 +336,8 @@ TEST_F(ProgrammingRun, AStopRequestFinishesTheDeviceBeingWrittenAndLeavesTheRest
                   "ends.",
                   "Device 7, serial 10007 is still being written (SIGINT again). Cutting it short "
                   "could leave it unable to start, so the run stops once it is done.",
-                  "done", "Device 8, serial 10008 is not programmed: the run was stopped."}));
+                  "Writing 10% 20% done",
+                  "Device 8, serial 10008 is not programmed: the run was stopped."}));
 }
 
 // A signal after the programming pass leaves no device out: the run goes on to its outcome with
@@ -621,12 +624,11 @@ TEST_F(ProgrammingRun, WorkerThatThrowsCountsAsFailedAndTheRunGoesOn) {
 TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecord) {
     class TRecorder : public TRunObserver {
     public:
-        void Programmed(int32_t status, const QString &error) override {
-            Status = status;
-            Error = error;
-        }
+        void Programmed(int32_t, const QString &) override { Returned = true; }
+        void ProgrammingFailed(const QString &error) override { Error = error; }
         void ProgrammingTimedOut() override { TimedOut = true; }
-        int32_t Status = 0;
+        // The call never returned: no status of the library's is told.
+        bool Returned = false;
         QString Error;
         bool TimedOut = false;
     };
@@ -645,8 +647,8 @@ TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecor
          "The flash library crashed (SIGKILL) while programming Device 7, serial 10007.",
          "the flash library crashed (SIGKILL)", false},
         {TFlashHostFault(TKind::TimedOut, "silent", 0, 0, std::chrono::milliseconds(600000)),
-         "Programming Device 7, serial 10007 sent nothing for 600 s and was given up: the "
-         "device's state is unknown.",
+         "Programming Device 7, serial 10007 timed out: it sent nothing for 600 s and was "
+         "given up, so the device's state is unknown.",
          "timed out: the device's state is unknown", true},
         {TFlashHostFault(TKind::Ended, "the flash library host ended (exit status 3)"),
          "Programming Device 7, serial 10007 stopped: the flash library host ended (exit status "
@@ -676,7 +678,7 @@ TEST_F(ProgrammingRun, AFlashLibraryThatCrashesOrHangsIsNamedInTheLogAndTheRecor
                                                    "Device 8, serial 10008 is not programmed "
                                                    "because an earlier device failed."}));
         EXPECT_EQ(recorder.Error, test.Error);
-        EXPECT_EQ(recorder.Status, WorkerFailedStatus);
+        EXPECT_FALSE(recorder.Returned);
         EXPECT_EQ(recorder.TimedOut, test.TimedOut);
         const TCalls calls = Tamo.Log.Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "DoProgram(8)"), 0);

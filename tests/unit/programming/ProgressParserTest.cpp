@@ -134,14 +134,32 @@ TEST(ProgressParserTest, EndlessLineStaysReadable) {
     for (int dot = 0; dot < 10000; ++dot)
         parser.Feed(u".");
     parser.Feed(u" Verifying 50%");
-    EXPECT_EQ(parser.Reading(), (TProgressReading{P::Verify, 95}));
+    EXPECT_EQ(parser.Reading(), (TProgressReading{P::Verify, 95, 50}));
 }
 
-TEST(ProgressParserTest, StateTextCarriesPhaseAndPercent) {
-    EXPECT_EQ(TProgressParser::StateText({P::Write, 70}), QStringLiteral("writing 70 %"));
+// The words say the device's own figure; the bar weighs the phases.
+TEST(ProgressParserTest, StateTextCarriesPhaseAndTheDevicesOwnPercent) {
+    EXPECT_EQ(TProgressParser::StateText({P::Write, 74, 80}), QStringLiteral("writing 80 %"));
+    EXPECT_EQ(TProgressParser::StateText({P::Write, 10, -1}), QStringLiteral("writing"));
     EXPECT_EQ(TProgressParser::StateText({P::Erase, -1}), QStringLiteral("erasing"));
     EXPECT_EQ(TProgressParser::StateText({P::None, -1}), QStringLiteral("programming"));
-    EXPECT_EQ(TProgressParser::StateText({P::Verify, 100}), QStringLiteral("verifying 100 %"));
+    EXPECT_EQ(TProgressParser::StateText({P::Verify, 100, 100}), QStringLiteral("verifying 100 %"));
+    struct TCase {
+        const char16_t *Output;
+        TProgressReading Reading;
+    };
+    for (const TCase &c : std::vector<TCase>{
+             {u"Writing 80%", {P::Write, 74, 80}},
+             {u"Writing block 3/4", {P::Write, 70, 75}},
+             {u"Erasing 50%\nWriting", {P::Write, 10, -1}},     // no figure of its own yet
+             {u"Writing 80%\nErasing 90%", {P::Write, 74, 80}}, // an earlier phase moves nothing
+             {u"42%", {P::None, 42, 42}},
+         }) {
+        TProgressParser parser;
+        parser.Feed(c.Output);
+        parser.Feed(u"\n");
+        EXPECT_EQ(parser.Reading(), c.Reading) << QString::fromUtf16(c.Output).toStdString();
+    }
 }
 
 } // namespace

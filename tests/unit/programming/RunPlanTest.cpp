@@ -1,11 +1,19 @@
 // The plan's remark and versions: what the run table and the command line's list say of each
 // device before anything is touched.
 #include "RunPlan.h"
+#include "TCurrentDirectory.h"
+#include "TRecordingView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,5 +64,45 @@ INSTANTIATE_TEST_SUITE_P(Versions, PlanRemark, testing::ValuesIn(RemarkCases),
                          [](const testing::TestParamInfo<TRemarkCase> &info) {
                              return std::string(info.param.Name);
                          });
+
+// A device the list offers nothing, which the run may program from the "pcie" set: the plan says
+// so where the package has that set, from its folder alone.
+TEST(PlanEntryOfRow, SaysWhereTheRunMayUseThePcieSet) {
+    struct TCase {
+        const char *Driver;
+        bool PcieSet;
+        TOfferedVersion Offered;
+        TPlanRemark Remark;
+    };
+    const std::vector<TCase> cases = {
+        {"qcany", true, {}, TPlanRemark::MayUsePcieSet},
+        {"qcanyr", true, {}, TPlanRemark::MayUsePcieSet},
+        {"qcany", false, {}, TPlanRemark::NoFirmwareListed},
+        {"qcanf", true, {}, TPlanRemark::NoFirmwareListed}, // the list looks in pcie for it
+        {"qcanl", true, {}, TPlanRemark::NoFirmwareListed},
+        {"qcany", true, Offered("2.0.0", TVersionNumber{2, 0, 0}), TPlanRemark::None},
+    };
+    const TCurrentDirectoryGuard home;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Driver) + (c.PcieSet ? " with a pcie set" : ""));
+        QTemporaryDir package;
+        ASSERT_TRUE(package.isValid());
+        if (c.PcieSet) {
+            ASSERT_TRUE(QDir(package.path()).mkdir(QStringLiteral("pcie")));
+            QFile ini(package.filePath(QStringLiteral("pcie/orbelflash.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        }
+        TCurrentDirectory::Set(std::filesystem::path(package.path().toStdString()));
+        TCallLog events;
+        TRecordingView view(events);
+        view.Rows.push_back({"3", QString::fromLatin1(c.Driver), true});
+        view.Rows.back().NewFirmware = c.Offered;
+        const TPlanEntry entry = PlanEntryOfRow(view, 0);
+        EXPECT_EQ(entry.Remark, c.Remark);
+        TCurrentDirectory::Set(home.Home());
+    }
+    EXPECT_EQ(PlanRemarkWords(TPlanRemark::MayUsePcieSet),
+              QStringLiteral("may be programmed from the pcie set"));
+}
 
 } // namespace

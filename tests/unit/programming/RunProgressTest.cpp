@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -94,7 +95,8 @@ TEST_F(RunProgress, FollowsEachDeviceAndLeavesTheLogAsItIs) {
     progress.ListVerified = [&] {
         ++verified;
         progress.SetVerdict(0, {QStringLiteral("updated"), QStringLiteral("updated"), true,
-                                QStringLiteral("Leaf, serial 1007: 1.0.0 \u2192 1.0.1, updated")});
+                                QStringLiteral("Leaf, serial 1007: 1.0.0 \u2192 1.0.1, updated"),
+                                QStringLiteral("1.0.0 \u2192 1.0.1")});
     };
     TRunObserverList observers{&progress};
     TProgrammingRun run(View, progress, Tamo, Orbel, Tone, nullptr, &observers);
@@ -105,14 +107,15 @@ TEST_F(RunProgress, FollowsEachDeviceAndLeavesTheLogAsItIs) {
     EXPECT_EQ(verified, 1);
     EXPECT_FALSE(progress.Running());
     EXPECT_TRUE(progress.RestartPass());
+    // The words name the device's own count; the bar weighs the phases (30, 50, 70, 90 %).
     EXPECT_EQ(states[0], (std::vector<QString>{"preparing", "programming", "erasing", "writing",
-                                               "writing 30 %", "writing 50 %", "writing 70 %",
-                                               "writing 90 %", "verifying 100 %", "written",
+                                               "writing 25 %", "writing 50 %", "writing 75 %",
+                                               "writing 100 %", "verifying 100 %", "written",
                                                "restarting", "restarted", "updated"}));
     // The second device fails: its bar stays where its output left it; the run failed, so no
     // verdict was given here but the stage it reached.
     EXPECT_EQ(states[2],
-              (std::vector<QString>{"preparing", "programming", "erasing", "writing 34 %",
+              (std::vector<QString>{"preparing", "programming", "erasing", "writing 30 %",
                                     "programming failed", "restarting", "restarted"}));
     EXPECT_EQ(states.count(1), 0u);
     for (const auto &[row, values] : bars) {
@@ -149,6 +152,45 @@ TEST_F(RunProgress, RowCheckedDuringTheRunJoins) {
     EXPECT_EQ(added, std::vector<int>{1});
     ASSERT_EQ(progress.Count(), 3);
     EXPECT_EQ(progress.Devices().at(2).Stage, TDeviceStage::Restarted);
+}
+
+// A device that sends nothing says so once its silence is long, each second, with the silence
+// after which its call is given up; its next output ends that at once.
+TEST_F(RunProgress, ASilentDeviceSaysHowLongAndWhenItIsGivenUp) {
+    View.Rows[2].Checked = false;
+    TVectorLog log;
+    TRunProgress progress(View, log);
+    std::optional<TRunProgress::TSilence> silence;
+    progress.Silence = [&] { return silence; };
+    std::vector<QString> states;
+    progress.DeviceChanged = [&](int index) {
+        const QString state = progress.Devices().at(size_t(index)).StateText();
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    };
+    Tamo.OnProgram = [&](int32_t) {
+        Tamo.Print("Erasing...");
+        UiThread.Run([&] {
+            for (const qint64 ms : {29999, 30000, 30400, 31000, 605000}) {
+                silence = TRunProgress::TSilence{ms, 600000};
+                progress.Tick();
+            }
+        });
+        Tamo.Print(" done\n");
+        UiThread.Run([&] {
+            silence = TRunProgress::TSilence{0, 600000}; // as the host says after output
+            progress.Tick();
+        });
+    };
+    TRunObserverList observers{&progress};
+    TProgrammingRun run(View, progress, Tamo, Orbel, Tone, nullptr, &observers);
+    run.Run();
+
+    EXPECT_EQ(states, (std::vector<QString>{"preparing", "programming", "erasing",
+                                            "no output for 0:30 (gives up at 10:00)",
+                                            "no output for 0:31 (gives up at 10:00)",
+                                            "no output for 10:05 (gives up at 10:00)", "erasing",
+                                            "written", "restarting", "restarted"}));
 }
 
 } // namespace

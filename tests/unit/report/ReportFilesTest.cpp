@@ -54,6 +54,7 @@ TRunRecord SampleRun() {
     none.Before = QStringLiteral("1.9.3");
     none.NoFirmware = true;
     none.Result = TDeviceResult::NoFirmware;
+    none.Remark = TPlanRemark::NoFirmwareListed;
 
     TDeviceRecord current;
     current.Row = 5;
@@ -179,7 +180,7 @@ TEST(ReportJson, AnInterruptedRunIsAFailureWithoutStatusText) {
     EXPECT_TRUE(root[QStringLiteral("status_text")].isNull());
 }
 
-TEST(ReportText, ShowsTheRunTheDevicesAndTheLogAsItCame) {
+TEST(ReportText, ShowsTheRunTheDevicesAndEachLogLineAsTheLogBoxShowsIt) {
     const QString text = QString::fromUtf8(ReportText(SampleRun()));
     for (const QString &expected :
          {QStringLiteral("Started:  2026-12-15T10:30:05+01:00\n"),
@@ -191,9 +192,11 @@ TEST(ReportText, ShowsTheRunTheDevicesAndTheLogAsItCame) {
                          "library status 0\n"),
           QStringLiteral("    card 8, channel 11, driver qcanl, set folder none, offered none, "
                          "library status none (not programmed)\n"),
+          QStringLiteral("  Velmora Leaf SemiPro HS, serial 60042: 1.9.3 \u2192 ?, no firmware "
+                         "in this package (planned: no firmware listed)\n"),
           QStringLiteral(
-              "Log:\nProgramming card 2 from orbel_pcie_4xhs.img\n\rWriting 10%\rWriting "
-              "20%\r\nCaf\u00e9 ok\n")})
+              "Log:\nProgramming card 2 from orbel_pcie_4xhs.img\nWriting 20%\nCaf\u00e9 "
+              "ok\n")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n--- in ---\n"
                                              << text.toStdString();
 }
@@ -208,8 +211,6 @@ TEST(ReportJson, AVersionThatChangedSaysSo) {
     EXPECT_FALSE(devices[2].toObject()[QStringLiteral("version_changed")].toBool(true));
 }
 
-// A device name or a library line with control characters: escaped in the text report, where a
-// terminal would act on them; exact in the JSON. The log's carriage returns stay.
 // A line up to the limit is kept whole in both files; a longer one is kept that far, with a mark
 // of what was not kept, and the line after it stays a line of its own.
 TEST(ReportFiles, KeepALogLineUpToTheLimitAndMarkTheCut) {
@@ -229,6 +230,9 @@ TEST(ReportFiles, KeepALogLineUpToTheLimitAndMarkTheCut) {
                               QStringLiteral("next\n")));
 }
 
+// A device name or a library line with control characters: escaped in the text report, where a
+// terminal would act on them; exact in the JSON. A line redrawn with carriage returns shows its
+// last state.
 TEST(ReportText, ShowsControlCharactersEscapedAndTheJsonKeepsThem) {
     TRunRecord record = SampleRun();
     const QString name = QStringLiteral("Evil\x1b]0;owned\x07\x1b[2J\tname\r");
@@ -240,11 +244,10 @@ TEST(ReportText, ShowsControlCharactersEscapedAndTheJsonKeepsThem) {
         "  Evil\\x1B]0;owned\\x07\\x1B[2J\\tname\\r, serial 30112: 2.6.250 \u2192 2.6.250,")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Package:  /srv/fw\\x1B[1m\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\n\\x1B[31mred\\x1B[0m\rdone\\x9B\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\ndone\\x9B\n")));
     for (const QChar ch : text) {
         const char16_t unit = ch.unicode();
-        const bool control =
-            (unit < 0x20 && unit != u'\n' && unit != u'\r') || (unit >= 0x7F && unit <= 0x9F);
+        const bool control = (unit < 0x20 && unit != u'\n') || (unit >= 0x7F && unit <= 0x9F);
         EXPECT_FALSE(control) << "control character " << int(unit);
     }
     const QJsonObject root = QJsonDocument::fromJson(ReportJson(record)).object();
@@ -370,4 +373,20 @@ TEST(SaveLogText, KeepsEveryCharacterOneLineEach) {
     EXPECT_NE(
         SaveLogText({QStringLiteral("x")}, folder.filePath(QStringLiteral("no/such/log.txt"))),
         QString());
+}
+
+// A reinstall of the version a device runs says so, as the plan said it; a skipped device's
+// reason says it already.
+TEST(ReportText, KeepsThePlansRemark) {
+    TRunRecord record = SampleRun();
+    TDeviceRecord &same = record.Devices[0];
+    same.Offered = {"2.6.FA", TVersionNumber{2, 6, 250}};
+    same.Remark = TPlanRemark::SameVersion;
+    same.After = same.Before;
+    same.Result = TDeviceResult::Updated;
+    const QString text = QString::fromUtf8(ReportText(record));
+    EXPECT_TRUE(text.contains(QStringLiteral("  Velmora Orbel PCIe 4xHS, serial 30112: 2.6.250 "
+                                             "\u2192 2.6.250, updated (planned: same version)\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(", already up to date\n"))) << text.toStdString();
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -121,7 +122,8 @@ const std::vector<TExpectedRoad> Expected = {
      "Velmora Leaf Light HS, serial 41009: 0.0.0 \u2192 0.0.0, programmed, but its firmware "
      "version cannot be read"},
     {5, TDeviceResult::Failed, "currentdir", "2.3.7",
-     "Velmora Leaf Light Broken, serial 41010: 2.3.7 \u2192 2.3.7, failed (status -42)"},
+     "Velmora Leaf Light Broken, serial 41010: 2.3.7 \u2192 2.3.7, failed (status -42): "
+     "Programming card 5 failed with status -42"},
     {6, TDeviceResult::NotProgrammed, "currentdir", "3.4.12",
      "Velmora Orbel USB HS, serial 10232: 3.4.12 \u2192 3.4.12, not programmed because an "
      "earlier device failed"},
@@ -581,5 +583,63 @@ TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
         ASSERT_FALSE(log.Lines.isEmpty());
         EXPECT_TRUE(log.Lines.last().startsWith(QStringLiteral("Run report saved: ")))
             << log.Lines.last().toStdString();
+    }
+}
+
+// A device that fails carries its reason into every document: for a nonzero status the library's
+// last line before it, for a call that never returned (a crash, a hang) the cause, and then no
+// status, since the call never gave one.
+TEST_F(RunReportThroughStandIns, AFailedDeviceCarriesItsReasonAndACallThatNeverReturnedNoStatus) {
+    using namespace std::chrono_literals;
+    struct TCase {
+        const char *Extra;
+        bool Programmed;
+        int Status; // when Programmed
+        const char *Error;
+        const char *Result;
+        const char *StatusWords; // the text report's library status
+    };
+    const std::vector<TCase> cases = {
+        {"program_status=-42", true, -42, "Programming card 0 failed with status -42", "failed",
+         "-42"},
+        {"program_fault=crash", false, 0, "the flash library crashed (SIGSEGV)", "failed",
+         "none (the call did not return)"},
+        {"program_fault=hang", false, 0, "timed out: the device's state is unknown", "timed_out",
+         "none (the call did not return)"},
+    };
+    Host.SetDeviceTimeout(500ms);
+    for (const TCase &test : cases) {
+        SCOPED_TRACE(test.Extra);
+        TBenchDevice device = Roads[0];
+        device.Extra = test.Extra;
+        WriteBench({device});
+        TBenchView view(Can, Tamo, Orbel);
+        view.RefreshDeviceList();
+        view.CheckAll();
+        TRunReporter reporter(view, Log, Settings);
+        TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
+        run.Run();
+
+        const QJsonObject json = ReadJson(reporter.LastReport().Json)[QStringLiteral("devices")]
+                                     .toArray()
+                                     .at(0)
+                                     .toObject();
+        EXPECT_EQ(json[QStringLiteral("programmed")].toBool(!test.Programmed), test.Programmed);
+        if (test.Programmed)
+            EXPECT_EQ(json[QStringLiteral("library_status")].toInt(), test.Status);
+        else
+            EXPECT_TRUE(json[QStringLiteral("library_status")].isNull());
+        EXPECT_EQ(json[QStringLiteral("error")].toString(), QString::fromUtf8(test.Error));
+        EXPECT_EQ(json[QStringLiteral("result")].toString(), QString::fromUtf8(test.Result));
+        const QString summary = SummaryLine(reporter.LastRun().Devices.at(0));
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(test.Error))) << summary.toStdString();
+        EXPECT_TRUE(Log.Lines.contains(summary));
+        QFile text(reporter.LastReport().Text);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QString report = QString::fromUtf8(text.readAll());
+        EXPECT_TRUE(report.contains(QStringLiteral("  ") + summary));
+        EXPECT_TRUE(report.contains(
+            QStringLiteral("library status %1\n").arg(QString::fromUtf8(test.StatusWords))))
+            << report.toStdString();
     }
 }

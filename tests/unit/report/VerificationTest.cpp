@@ -83,6 +83,20 @@ TEST(Verification, DecidesEachResultFromTheRunAndTheRefreshedList) {
          "programmed, but its firmware version cannot be read"},
         {"library status", Programmed("3.4.12", Hex351F, "currentdir", -42), true, "3.4.12", true,
          TDeviceResult::Failed, "failed (status -42)"},
+        {"library status with the library's last line",
+         With(Programmed("4.1.9", Dec3531, "morbel", -9),
+              [](TDeviceRecord &d) { d.Error = QStringLiteral("No firmware image fits card 7"); }),
+         true, "4.1.9", true, TDeviceResult::Failed,
+         "failed (status -9): No firmware image fits card 7"},
+        {"a call that never returned",
+         With(Programmed("3.4.12", Hex351F, "currentdir"),
+              [](TDeviceRecord &d) {
+                  d.Programmed = false;
+                  d.NoReturn = true;
+                  d.Error = QStringLiteral("the flash library crashed (SIGSEGV)");
+              }),
+         true, "3.4.12", true, TDeviceResult::Failed,
+         "failed: the flash library crashed (SIGSEGV)"},
         {"error in its step",
          With(Programmed("3.4.12", Hex351F, "currentdir"),
               [](TDeviceRecord &d) { d.Error = QStringLiteral("cannot enter pcie"); }),
