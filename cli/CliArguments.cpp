@@ -50,10 +50,10 @@ std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, Q
 }
 
 // The options a misspelt one may have meant.
-constexpr std::array<const char *, 12> LongOptions{
-    "--help",    "--version",        "--json",         "--all",
-    "--yes",     "--reinstall",      "--allow-older",  "--dry-run",
-    "--exclude", "--device-timeout", "--call-timeout", "--package"};
+constexpr std::array<const char *, 14> LongOptions{
+    "--help",         "--version",     "--json",    "--all",     "--yes",
+    "--reinstall",    "--allow-older", "--dry-run", "--exclude", "--device-timeout",
+    "--call-timeout", "--package",     "--serial",  "--limit"};
 
 qsizetype EditDistance(const QString &from, const QString &to) {
     std::vector<qsizetype> row(size_t(to.size()) + 1);
@@ -126,6 +126,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
     QStringList operands;
     // The options of update that were given, by the name the user wrote, in order.
     QStringList updateOptions;
+    // The options of history that were given.
+    QStringList historyOptions;
     bool help = false;
     bool version = false;
     bool packageGiven = false;
@@ -207,6 +209,32 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
                         .arg(*seconds)
                         .arg(TFlashHost::MaxDeviceTimeout.count()));
             parsed.CallTimeout = timeout->count();
+        } else if (const std::optional<QString> serial =
+                       OptionValue(arguments, i, QLatin1String("--serial"), missing)) {
+            if (missing || serial->isEmpty())
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--serial needs a serial number"));
+            parsed.HistorySerial = ParseSerial(*serial);
+            if (!parsed.HistorySerial)
+                return Refused(QCoreApplication::translate(
+                                   "CliArguments", "--serial %1: not a serial number (a decimal "
+                                                   "number as list shows it)")
+                                   .arg(*serial));
+            historyOptions.append(QStringLiteral("--serial"));
+        } else if (const std::optional<QString> limit =
+                       OptionValue(arguments, i, QLatin1String("--limit"), missing)) {
+            if (missing || limit->isEmpty())
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--limit needs a number of runs"));
+            static const QRegularExpression Count(QStringLiteral("^[0-9]+$"));
+            bool ok = Count.match(*limit).hasMatch();
+            const int runs = ok ? limit->toInt(&ok, 10) : 0;
+            if (!ok || runs < 1)
+                return Refused(QCoreApplication::translate(
+                                   "CliArguments", "--limit %1: not a number of runs from 1 up")
+                                   .arg(*limit));
+            parsed.Limit = runs;
+            historyOptions.append(QStringLiteral("--limit"));
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
@@ -231,8 +259,31 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         return {parsed, {}};
     }
     if (!command)
+        return Refused(QCoreApplication::translate("CliArguments",
+                                                   "no command given (list, update or history)"));
+
+    if (*command == QLatin1String("history")) {
+        parsed.Command = TCliArguments::TCommand::History;
+        if (!operands.isEmpty())
+            return Refused(
+                QCoreApplication::translate(
+                    "CliArguments", "history takes no devices: %1 (--serial SERIAL names one)")
+                    .arg(operands.first()));
+        if (!updateOptions.isEmpty())
+            return Refused(
+                QCoreApplication::translate("CliArguments", "%1 belongs to update, not to history")
+                    .arg(updateOptions.first()));
+        // The reports are in the state folder, whatever package a run used.
+        if (packageGiven)
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "--package belongs to list and update, not to history"));
+        return {parsed, {}};
+    }
+    const bool known = *command == QLatin1String("list") || *command == QLatin1String("update");
+    if (known && !historyOptions.isEmpty())
         return Refused(
-            QCoreApplication::translate("CliArguments", "no command given (list or update)"));
+            QCoreApplication::translate("CliArguments", "%1 belongs to history, not to %2")
+                .arg(historyOptions.first(), *command));
 
     if (*command == QLatin1String("list")) {
         parsed.Command = TCliArguments::TCommand::List;
@@ -246,9 +297,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         return {parsed, {}};
     }
     if (*command != QLatin1String("update"))
-        return Refused(
-            QCoreApplication::translate("CliArguments", "unknown command %1 (list or update)")
-                .arg(*command));
+        return Refused(QCoreApplication::translate("CliArguments",
+                                                   "unknown command %1 (list, update or history)")
+                           .arg(*command));
 
     parsed.Command = TCliArguments::TCommand::Update;
     for (const QString &operand : operands) {
@@ -287,6 +338,7 @@ QString CliUsage() {
         "                            [--device-timeout SECONDS]\n"
         "       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...\n"
         "                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]\n"
+        "       velmora-firmware-cli history [--serial SERIAL] [--limit N] [--json]\n"
         "       velmora-firmware-cli --help | --version\n"
         "\n"
         "Lists and updates the firmware of the Velmora CAN interface devices attached to this\n"
@@ -299,6 +351,10 @@ QString CliUsage() {
         "                   every device the package offers newer firmware, as the wizard's\n"
         "                   \"Start Upgrade\" does, then restarts them; a second run finds\n"
         "                   nothing to do and touches nothing\n"
+        "  history          the past runs from their saved reports, newest first: start time,\n"
+        "                   outcome, package, and each device with its name, serial, firmware\n"
+        "                   before and after and its result; a report that cannot be read is\n"
+        "                   listed as such\n"
         "\n"
         "Options:\n"
         "  --package DIR    the firmware package folder (default: the current directory)\n"
@@ -318,8 +374,10 @@ QString CliUsage() {
         "                   give any other flash library call (identification, matching,\n"
         "                   restart) up when it sends nothing for this long (default:\n"
         "                   VELMORA_CALL_TIMEOUT, else 30)\n"
-        "  --json           print the list, the plan, the run's report or the error as JSON on\n"
-        "                   standard output\n"
+        "  --serial SERIAL  with history: only the runs of the device with this serial number\n"
+        "  --limit N        with history: at most the N newest runs\n"
+        "  --json           print the list, the plan, the run's report, the history or the\n"
+        "                   error as JSON on standard output\n"
         "  -h, --help       this text\n"
         "  --version        the program's version\n"
         "\n"

@@ -17,7 +17,7 @@ inline constexpr int Locked = 3;       // another run holds the lock
 } // namespace CliExit
 
 struct TCliArguments {
-    enum class TCommand { Help, Version, List, Update };
+    enum class TCommand { Help, Version, List, Update, History };
     TCommand Command = TCommand::Help;
     // The firmware package folder; empty: the current directory.
     QString Package;
@@ -41,6 +41,9 @@ struct TCliArguments {
     std::optional<int64_t> DeviceTimeout;
     // The limit of every other flash library call, in seconds; none: the environment's.
     std::optional<int64_t> CallTimeout;
+    // history: only the runs of the device with this serial number, and at most this many runs.
+    std::optional<int32_t> HistorySerial;
+    std::optional<int> Limit;
 };
 
 // Whether the command line asks for JSON, read before and whatever else it holds, so that a

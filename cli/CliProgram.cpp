@@ -13,6 +13,7 @@
 #include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "JsonVocabulary.h"
+#include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
 #include "RunPlan.h"
@@ -34,6 +35,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -406,6 +408,138 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     return RunExitCode(record);
 }
 
+// The past runs of the saved reports, newest first; with --serial only that device's runs, and
+// in them only that device.
+std::vector<THistoryRun> ChosenRuns(const TCliArguments &arguments, std::vector<THistoryRun> runs) {
+    std::vector<THistoryRun> chosen;
+    for (THistoryRun &run : runs) {
+        if (arguments.Limit && chosen.size() >= size_t(*arguments.Limit))
+            break;
+        // A report that cannot be read may hold the device: it is listed all the same.
+        if (arguments.HistorySerial && run.Unreadable.isEmpty()) {
+            const QString serial = QString::number(*arguments.HistorySerial);
+            std::erase_if(run.Devices, [&serial](const QJsonObject &device) {
+                return device.value(QStringLiteral("serial")).toString() != serial;
+            });
+            if (run.Devices.empty())
+                continue;
+        }
+        chosen.push_back(std::move(run));
+    }
+    return chosen;
+}
+
+QJsonObject HistoryJson(const QString &folder, const std::vector<THistoryRun> &runs) {
+    QJsonArray entries;
+    for (const THistoryRun &run : runs) {
+        QJsonObject entry{{QStringLiteral("file"), run.File},
+                          {QStringLiteral("readable"), run.Unreadable.isEmpty()}};
+        if (!run.Unreadable.isEmpty()) {
+            entry.insert(QStringLiteral("unreadable_reason"), run.Unreadable);
+        } else {
+            QJsonArray devices;
+            for (const QJsonObject &device : run.Devices)
+                devices.append(device);
+            entry.insert(
+                QStringLiteral("started"),
+                run.Started.toOffsetFromUtc(run.Started.offsetFromUtc()).toString(Qt::ISODate));
+            entry.insert(QStringLiteral("ended"), run.Ended);
+            entry.insert(QStringLiteral("package"), run.Package);
+            entry.insert(QStringLiteral("outcome"), run.Outcome);
+            entry.insert(QStringLiteral("devices"), devices);
+        }
+        entries.append(entry);
+    }
+    return QJsonObject{{QStringLiteral("format"),
+                        FormatJson(JsonFormat::RunHistory, JsonFormat::RunHistoryVersion)},
+                       {QStringLiteral("folder"), folder},
+                       {QStringLiteral("runs"), entries}};
+}
+
+QString OutcomeWords(const QString &outcome) {
+    if (outcome == QLatin1String("success"))
+        return QCoreApplication::translate("CliProgram", "success");
+    if (outcome == QLatin1String("failure"))
+        return QCoreApplication::translate("CliProgram", "failure");
+    if (outcome == QLatin1String("interrupted"))
+        return QCoreApplication::translate("CliProgram", "interrupted");
+    return outcome;
+}
+
+QString HistoryText(const std::vector<THistoryRun> &runs) {
+    // What came from the reports is shown with its control characters escaped.
+    using SafeText::Escaped;
+    QStringList lines;
+    for (const THistoryRun &run : runs) {
+        if (!run.Unreadable.isEmpty()) {
+            lines << Escaped(QCoreApplication::translate("CliProgram", "%1: cannot be read: %2")
+                                 .arg(run.File, run.Unreadable));
+            continue;
+        }
+        lines << Escaped(QCoreApplication::translate("CliProgram", "%1  %2  package %3")
+                             .arg(run.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                  OutcomeWords(run.Outcome), run.Package));
+        if (run.Devices.empty())
+            lines << QCoreApplication::translate("CliProgram", "  no device");
+        for (const QJsonObject &device : run.Devices) {
+            const QJsonValue after = device.value(QStringLiteral("after"));
+            // The result in the words of the language the run ran in, as its report keeps them.
+            lines << QStringLiteral("  ") +
+                         Escaped(
+                             QCoreApplication::translate("CliProgram", "%1, serial %2: %3 → %4, %5")
+                                 .arg(
+                                     device.value(QStringLiteral("name")).toString(),
+                                     device.value(QStringLiteral("serial")).toString(),
+                                     device.value(QStringLiteral("firmware"))
+                                         .toObject()
+                                         .value(QStringLiteral("text"))
+                                         .toString(),
+                                     after.isObject()
+                                         ? after.toObject().value(QStringLiteral("text")).toString()
+                                         : QStringLiteral("?"),
+                                     device.value(QStringLiteral("result_text")).toString()));
+        }
+    }
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+int HistoryCommand(const TCliArguments &arguments) {
+    const QString folder = ReportFolder();
+    QString why;
+    const std::vector<THistoryRun> runs = ChosenRuns(arguments, ReadRunHistory(folder, why));
+    if (!why.isEmpty())
+        return Fail(arguments.Json, ErrorCode::Error, CliExit::DeviceFailed,
+                    QCoreApplication::translate("CliProgram", "the run reports in %1 cannot be "
+                                                              "read: %2")
+                        .arg(folder, why));
+    if (arguments.Json)
+        PrintJson(HistoryJson(folder, runs));
+    else
+        PrintStdout(HistoryText(runs).toLocal8Bit());
+    if (runs.empty())
+        std::fprintf(
+            stderr, "%s\n",
+            qUtf8Printable(SafeText::Escaped(
+                arguments.HistorySerial
+                    ? QCoreApplication::translate("CliProgram",
+                                                  "No saved run in %1 has the serial number %2.")
+                          .arg(folder)
+                          .arg(*arguments.HistorySerial)
+                    : QCoreApplication::translate("CliProgram", "No run has been saved in %1.")
+                          .arg(folder))));
+    return CliExit::Success;
+}
+
+// What a run that was cut off (killed, a crash, the power) left behind, told first.
+void TellInterruptedRuns() {
+    const std::vector<TInterruptedRun> interrupted =
+        RecoverInterruptedRuns(JournalFolder(), ReportFolder());
+    if (!interrupted.empty())
+        for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                PrintError(line);
+}
+
 } // namespace
 
 int RunCli(const QStringList &arguments) {
@@ -420,6 +554,10 @@ int RunCli(const QStringList &arguments) {
     case TCliArguments::TCommand::Version:
         PrintStdout(QByteArray(Program) + ' ' + VELMORA_VERSION + '\n');
         return CliExit::Success;
+    case TCliArguments::TCommand::History:
+        // No library is needed; a run that was cut off is saved first, so that it is listed.
+        TellInterruptedRuns();
+        return HistoryCommand(options);
     case TCliArguments::TCommand::List:
     case TCliArguments::TCommand::Update:
         break;
@@ -451,16 +589,10 @@ int RunCli(const QStringList &arguments) {
                         "%1 Install the program again, or the device libraries it came "
                         "with.")
                         .arg(TranslatedText(fault)));
-    // What a run that was cut off (killed, a crash, the power) left behind, told first. A dry
-    // run writes nothing, so it leaves the journal to the next start that may save its report.
-    if (!options.DryRun) {
-        const std::vector<TInterruptedRun> interrupted =
-            RecoverInterruptedRuns(JournalFolder(), ReportFolder());
-        if (!interrupted.empty())
-            for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
-                if (!line.isEmpty())
-                    PrintError(line);
-    }
+    // A dry run writes nothing, so it leaves the journal to the next start that may save its
+    // report.
+    if (!options.DryRun)
+        TellInterruptedRuns();
     TLibraries libraries(host);
     try {
         if (options.Command == TCliArguments::TCommand::List)

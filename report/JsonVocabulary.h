@@ -1,7 +1,7 @@
 // The one vocabulary of the JSON documents the program writes (docs/report.md): the device list,
-// the update plan, the run report and the error. Each document names its format and version, and
-// a fact that two documents share has the same field name and the same form in both, written by
-// the functions here.
+// the update plan, the run report, the run history and the error. Each document names its format
+// and version, and a fact that two documents share has the same field name and the same form in
+// both, written by the functions here.
 #pragma once
 
 #include "VersionNumber.h"
@@ -22,6 +22,8 @@ inline constexpr const char *UpdatePlan = "velmora-update-plan";
 inline constexpr int UpdatePlanVersion = 1;
 inline constexpr const char *RunReport = "velmora-run-report";
 inline constexpr int RunReportVersion = 2;
+inline constexpr const char *RunHistory = "velmora-run-history";
+inline constexpr int RunHistoryVersion = 1;
 inline constexpr const char *Error = "velmora-error";
 inline constexpr int ErrorVersion = 1;
 } // namespace JsonFormat

@@ -30,20 +30,12 @@
         <translation>unbekannte Option %1</translation>
     </message>
     <message>
-        <source>no command given (list or update)</source>
-        <translation>kein Befehl angegeben (list oder update)</translation>
-    </message>
-    <message>
         <source>list takes no devices: %1</source>
         <translation>list erwartet keine Geräte: %1</translation>
     </message>
     <message>
         <source>%1 belongs to update, not to list</source>
         <translation>%1 gehört zu update, nicht zu list</translation>
-    </message>
-    <message>
-        <source>unknown command %1 (list or update)</source>
-        <translation>unbekannter Befehl %1 (list oder update)</translation>
     </message>
     <message>
         <source>%1 is not a serial number (a decimal number as list shows it)</source>
@@ -64,106 +56,6 @@
     <message>
         <source>--allow-older belongs to --all: named devices are programmed whatever they run</source>
         <translation>--allow-older gehört zu --all: Genannte Geräte werden unabhängig von ihrer jetzigen Firmware programmiert</translation>
-    </message>
-    <message>
-        <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
-       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
-                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]
-                            [--device-timeout SECONDS]
-       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...
-                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]
-       velmora-firmware-cli --help | --version
-
-Lists and updates the firmware of the Velmora CAN interface devices attached to this
-computer from a firmware package folder: the current directory, or DIR.
-
-Commands:
-  list             every attached device as the wizard&apos;s device list shows it: name,
-                   serial, card, channel, driver, firmware, new firmware, set folder
-  update           programs the devices named by their serial numbers, or with --all
-                   every device the package offers newer firmware, as the wizard&apos;s
-                   &quot;Start Upgrade&quot; does, then restarts them; a second run finds
-                   nothing to do and touches nothing
-
-Options:
-  --package DIR    the firmware package folder (default: the current directory)
-  --all            update every device offered newer firmware; skip, without failing,
-                   those already up to date, offered an older version or none, or
-                   whose version cannot be read
-  --reinstall      with --all: also the devices already up to date (or unreadable)
-  --allow-older    with --all: also the devices offered an older version
-  --exclude SERIAL leave the devices with this serial number out (may be repeated)
-  --dry-run        print what update would do, and touch nothing
-  -y, --yes        update without asking; needed when standard input is no terminal
-  --device-timeout SECONDS
-                   give a device up when its flash library sends nothing for this
-                   long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is
-                   then unknown
-  --call-timeout SECONDS
-                   give any other flash library call (identification, matching,
-                   restart) up when it sends nothing for this long (default:
-                   VELMORA_CALL_TIMEOUT, else 30)
-  --json           print the list, the plan, the run&apos;s report or the error as JSON on
-                   standard output
-  -h, --help       this text
-  --version        the program&apos;s version
-
-Progress goes to standard error. Exit codes: 0 every device updated, needs a power
-cycle or was skipped (nothing to do included), 1 a device failed, did not take or was
-not programmed, 2 usage error, no device matched or the update was not confirmed,
-3 another run holds the lock.
-</source>
-        <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json] [--call-timeout SEKUNDEN]
-        velmora-firmware-cli [--package ORDNER] update --all [--reinstall] [--allow-older]
-                             [--exclude SERIENNR]... [--dry-run] [--yes] [--json]
-                             [--device-timeout SEKUNDEN]
-        velmora-firmware-cli [--package ORDNER] update SERIENNR... [--exclude SERIENNR]...
-                             [--dry-run] [--yes] [--json] [--device-timeout SEKUNDEN]
-        velmora-firmware-cli --help | --version
-
-Listet und aktualisiert die Firmware der an diesen Computer angeschlossenen Velmora-CAN-
-Schnittstellen aus einem Firmware-Paketordner: dem aktuellen Verzeichnis oder ORDNER.
-
-Befehle:
-  list             jedes angeschlossene Gerät, wie die Geräteliste des Assistenten es zeigt:
-                   Name, Seriennummer, Karte, Kanal, Treiber, Firmware, neue Firmware,
-                   Set-Ordner
-  update           programmiert die mit ihren Seriennummern genannten Geräte oder mit --all
-                   jedes Gerät, dem das Paket neuere Firmware anbietet, wie es „Update
-                   starten“ im Assistenten tut, und startet sie dann neu; ein zweiter Lauf
-                   hat nichts mehr zu tun und ändert nichts
-
-Optionen:
-  --package ORDNER der Firmware-Paketordner (Vorgabe: das aktuelle Verzeichnis)
-  --all            jedes Gerät aktualisieren, dem neuere Firmware angeboten wird; ohne
-                   Fehler überspringen, was schon aktuell ist, eine ältere oder keine
-                   Version angeboten bekommt oder dessen Version nicht lesbar ist
-  --reinstall      mit --all: auch die schon aktuellen (oder unlesbaren) Geräte
-  --allow-older    mit --all: auch die Geräte, denen eine ältere Version angeboten wird
-  --exclude SERIENNR
-                   die Geräte mit dieser Seriennummer auslassen (wiederholbar)
-  --dry-run        ausgeben, was update täte, und nichts anrühren
-  -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
-                   Terminal ist
-  --device-timeout SEKUNDEN
-                   ein Gerät aufgeben, wenn seine Flash-Bibliothek so lange nichts sendet
-                   (Vorgabe: VELMORA_DEVICE_TIMEOUT, sonst 600); sein Zustand ist dann
-                   unbekannt
-  --call-timeout SEKUNDEN
-                   jeden anderen Aufruf einer Flash-Bibliothek (Erkennung, Abgleich,
-                   Neustart) aufgeben, wenn er so lange nichts sendet (Vorgabe:
-                   VELMORA_CALL_TIMEOUT, sonst 30)
-  --json           die Liste, den Plan, den Bericht des Laufs oder den Fehler als JSON auf
-                   der Standardausgabe ausgeben
-  -h, --help       dieser Text
-  --version        die Version des Programms
-
-Der Fortschritt geht auf die Standardfehlerausgabe. Rückgabewerte: 0 jedes Gerät
-aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde übersprungen
-(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat die neue Firmware nicht
-übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das
-Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
-</translation>
     </message>
     <message>
         <source>unknown option %1; did you mean %2?</source>
@@ -192,6 +84,161 @@ Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
     <message>
         <source>--call-timeout %1: not a number of seconds from 1 to %2</source>
         <translation>--call-timeout %1: keine Anzahl Sekunden von 1 bis %2</translation>
+    </message>
+    <message>
+        <source>--serial needs a serial number</source>
+        <translation>--serial braucht eine Seriennummer</translation>
+    </message>
+    <message>
+        <source>--serial %1: not a serial number (a decimal number as list shows it)</source>
+        <translation>--serial %1: keine Seriennummer (eine Dezimalzahl, wie list sie zeigt)</translation>
+    </message>
+    <message>
+        <source>--limit needs a number of runs</source>
+        <translation>--limit braucht eine Anzahl von Läufen</translation>
+    </message>
+    <message>
+        <source>--limit %1: not a number of runs from 1 up</source>
+        <translation>--limit %1: keine Anzahl von Läufen ab 1</translation>
+    </message>
+    <message>
+        <source>no command given (list, update or history)</source>
+        <translation>kein Befehl angegeben (list, update oder history)</translation>
+    </message>
+    <message>
+        <source>history takes no devices: %1 (--serial SERIAL names one)</source>
+        <translation>history erwartet keine Geräte: %1 (--serial SERIENNR nennt eines)</translation>
+    </message>
+    <message>
+        <source>%1 belongs to update, not to history</source>
+        <translation>%1 gehört zu update, nicht zu history</translation>
+    </message>
+    <message>
+        <source>--package belongs to list and update, not to history</source>
+        <translation>--package gehört zu list und update, nicht zu history</translation>
+    </message>
+    <message>
+        <source>%1 belongs to history, not to %2</source>
+        <translation>%1 gehört zu history, nicht zu %2</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (list, update or history)</source>
+        <translation>unbekannter Befehl %1 (list, update oder history)</translation>
+    </message>
+    <message>
+        <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
+       velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
+                            [--exclude SERIAL]... [--dry-run] [--yes] [--json]
+                            [--device-timeout SECONDS]
+       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...
+                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]
+       velmora-firmware-cli history [--serial SERIAL] [--limit N] [--json]
+       velmora-firmware-cli --help | --version
+
+Lists and updates the firmware of the Velmora CAN interface devices attached to this
+computer from a firmware package folder: the current directory, or DIR.
+
+Commands:
+  list             every attached device as the wizard&apos;s device list shows it: name,
+                   serial, card, channel, driver, firmware, new firmware, set folder
+  update           programs the devices named by their serial numbers, or with --all
+                   every device the package offers newer firmware, as the wizard&apos;s
+                   &quot;Start Upgrade&quot; does, then restarts them; a second run finds
+                   nothing to do and touches nothing
+  history          the past runs from their saved reports, newest first: start time,
+                   outcome, package, and each device with its name, serial, firmware
+                   before and after and its result; a report that cannot be read is
+                   listed as such
+
+Options:
+  --package DIR    the firmware package folder (default: the current directory)
+  --all            update every device offered newer firmware; skip, without failing,
+                   those already up to date, offered an older version or none, or
+                   whose version cannot be read
+  --reinstall      with --all: also the devices already up to date (or unreadable)
+  --allow-older    with --all: also the devices offered an older version
+  --exclude SERIAL leave the devices with this serial number out (may be repeated)
+  --dry-run        print what update would do, and touch nothing
+  -y, --yes        update without asking; needed when standard input is no terminal
+  --device-timeout SECONDS
+                   give a device up when its flash library sends nothing for this
+                   long (default: VELMORA_DEVICE_TIMEOUT, else 600); its state is
+                   then unknown
+  --call-timeout SECONDS
+                   give any other flash library call (identification, matching,
+                   restart) up when it sends nothing for this long (default:
+                   VELMORA_CALL_TIMEOUT, else 30)
+  --serial SERIAL  with history: only the runs of the device with this serial number
+  --limit N        with history: at most the N newest runs
+  --json           print the list, the plan, the run&apos;s report, the history or the
+                   error as JSON on standard output
+  -h, --help       this text
+  --version        the program&apos;s version
+
+Progress goes to standard error. Exit codes: 0 every device updated, needs a power
+cycle or was skipped (nothing to do included), 1 a device failed, did not take or was
+not programmed, 2 usage error, no device matched or the update was not confirmed,
+3 another run holds the lock.
+</source>
+        <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json] [--call-timeout SEKUNDEN]
+        velmora-firmware-cli [--package ORDNER] update --all [--reinstall] [--allow-older]
+                             [--exclude SERIENNR]... [--dry-run] [--yes] [--json]
+                             [--device-timeout SEKUNDEN]
+        velmora-firmware-cli [--package ORDNER] update SERIENNR... [--exclude SERIENNR]...
+                             [--dry-run] [--yes] [--json] [--device-timeout SEKUNDEN]
+        velmora-firmware-cli history [--serial SERIENNR] [--limit N] [--json]
+        velmora-firmware-cli --help | --version
+
+Listet und aktualisiert die Firmware der an diesen Computer angeschlossenen Velmora-CAN-
+Schnittstellen aus einem Firmware-Paketordner: dem aktuellen Verzeichnis oder ORDNER.
+
+Befehle:
+  list             jedes angeschlossene Gerät, wie die Geräteliste des Assistenten es zeigt:
+                   Name, Seriennummer, Karte, Kanal, Treiber, Firmware, neue Firmware,
+                   Set-Ordner
+  update           programmiert die mit ihren Seriennummern genannten Geräte oder mit --all
+                   jedes Gerät, dem das Paket neuere Firmware anbietet, wie es „Update
+                   starten“ im Assistenten tut, und startet sie dann neu; ein zweiter Lauf
+                   hat nichts mehr zu tun und ändert nichts
+  history          die früheren Läufe aus ihren gespeicherten Berichten, der neueste
+                   zuerst: Startzeit, Ergebnis, Paket und jedes Gerät mit Name,
+                   Seriennummer, Firmware vorher und nachher und seinem Ergebnis; ein
+                   Bericht, der nicht lesbar ist, wird als solcher aufgeführt
+
+Optionen:
+  --package ORDNER der Firmware-Paketordner (Vorgabe: das aktuelle Verzeichnis)
+  --all            jedes Gerät aktualisieren, dem neuere Firmware angeboten wird; ohne
+                   Fehler überspringen, was schon aktuell ist, eine ältere oder keine
+                   Version angeboten bekommt oder dessen Version nicht lesbar ist
+  --reinstall      mit --all: auch die schon aktuellen (oder unlesbaren) Geräte
+  --allow-older    mit --all: auch die Geräte, denen eine ältere Version angeboten wird
+  --exclude SERIENNR
+                   die Geräte mit dieser Seriennummer auslassen (wiederholbar)
+  --dry-run        ausgeben, was update täte, und nichts anrühren
+  -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
+                   Terminal ist
+  --device-timeout SEKUNDEN
+                   ein Gerät aufgeben, wenn seine Flash-Bibliothek so lange nichts sendet
+                   (Vorgabe: VELMORA_DEVICE_TIMEOUT, sonst 600); sein Zustand ist dann
+                   unbekannt
+  --call-timeout SEKUNDEN
+                   jeden anderen Aufruf einer Flash-Bibliothek (Erkennung, Abgleich,
+                   Neustart) aufgeben, wenn er so lange nichts sendet (Vorgabe:
+                   VELMORA_CALL_TIMEOUT, sonst 30)
+  --serial SERIENNR
+                   mit history: nur die Läufe des Geräts mit dieser Seriennummer
+  --limit N        mit history: höchstens die N neuesten Läufe
+  --json           die Liste, den Plan, den Bericht des Laufs, die früheren Läufe oder den
+                   Fehler als JSON auf der Standardausgabe ausgeben
+  -h, --help       dieser Text
+  --version        die Version des Programms
+
+Der Fortschritt geht auf die Standardfehlerausgabe. Rückgabewerte: 0 jedes Gerät
+aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde übersprungen
+(auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat die neue Firmware nicht
+übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das
+Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
+</translation>
     </message>
 </context>
 <context>
@@ -295,6 +342,46 @@ Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
     <message>
         <source>Dry run: %1 devices would be updated; nothing was changed.</source>
         <translation>Probelauf: %1 Geräte würden aktualisiert; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>success</source>
+        <translation>erfolgreich</translation>
+    </message>
+    <message>
+        <source>failure</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>%1: cannot be read: %2</source>
+        <translation>%1: nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>%1  %2  package %3</source>
+        <translation>%1  %2  Paket %3</translation>
+    </message>
+    <message>
+        <source>  no device</source>
+        <translation>  kein Gerät</translation>
+    </message>
+    <message>
+        <source>%1, serial %2: %3 → %4, %5</source>
+        <translation>%1, Seriennummer %2: %3 → %4, %5</translation>
+    </message>
+    <message>
+        <source>the run reports in %1 cannot be read: %2</source>
+        <translation>die Laufberichte in %1 sind nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>No saved run in %1 has the serial number %2.</source>
+        <translation>Kein in %1 gespeicherter Lauf hat die Seriennummer %2.</translation>
+    </message>
+    <message>
+        <source>No run has been saved in %1.</source>
+        <translation>In %1 wurde noch kein Lauf gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -863,6 +950,33 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>The instructions go on beyond %1 MB; the rest is not shown.</source>
         <translation>Die Anleitung ist länger als %1 MB; der Rest wird nicht angezeigt.</translation>
+    </message>
+</context>
+<context>
+    <name>RunHistory</name>
+    <message>
+        <source>it is not a run report of this program</source>
+        <translation>es ist kein Laufbericht dieses Programms</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>es ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it belongs to another user (uid %1)</source>
+        <translation>es gehört einem anderen Benutzer (UID %1)</translation>
+    </message>
+    <message>
+        <source>it is larger than a report can be (%1 MiB)</source>
+        <translation>es ist größer, als ein Bericht sein kann (%1 MiB)</translation>
+    </message>
+    <message>
+        <source>it is no JSON (%1 at byte %2)</source>
+        <translation>es ist kein JSON (%1 bei Byte %2)</translation>
     </message>
 </context>
 <context>

@@ -47,7 +47,7 @@ expect() {
     fi
 }
 
-expect "velmora-firmware-cli " "--help --package --version list update"
+expect "velmora-firmware-cli " "--help --package --version history list update"
 expect "velmora-firmware-cli list --" "--help --json --package"
 expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --yes"
 expect "velmora-firmware-cli update --all --" \
@@ -60,4 +60,7 @@ expect "velmora-firmware-cli update --all --exclude 102" "10231"
 expect "velmora-firmware-cli update 52" "52001 52310"
 expect "velmora-firmware-cli update --all --package " "FOLDERS"
 expect "velmora-firmware-cli update --all --device-timeout " ""
+expect "velmora-firmware-cli history --" "--help --json --limit --serial"
+expect "velmora-firmware-cli history --serial 52" "52001 52310"
+expect "velmora-firmware-cli history --limit " ""
 exit $((failures > 0))

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -113,6 +114,18 @@ const TBad Bads[] = {
     {"update --all --allow-olders", "unknown option --allow-olders"},
     {"update --all --package=", "--package needs a folder"},
     {"--package a --package b list", "--package is given twice"},
+    {"history 10231", "history takes no devices: 10231"},
+    {"history --all", "--all belongs to update, not to history"},
+    {"history --package /opt/fw", "--package belongs to list and update"},
+    {"history --serial", "--serial needs a serial number"},
+    {"history --serial 0x10", "--serial 0x10: not a serial number"},
+    {"history --limit 0", "--limit 0: not a number of runs"},
+    {"history --limit -3", "--limit -3: not a number of runs"},
+    {"history --limit 1e3", "--limit 1e3: not a number of runs"},
+    {"history --limit 99999999999", "--limit 99999999999: not a number of runs"},
+    {"list --serial 10231", "--serial belongs to history, not to list"},
+    {"update --all --limit 2", "--limit belongs to history, not to update"},
+    {"history --serail 5", "unknown option --serail; did you mean --serial?"},
 };
 
 class CliArgumentsBad : public testing::TestWithParam<TBad> {};
@@ -126,6 +139,40 @@ TEST_P(CliArgumentsBad, AreRefusedWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliArgumentsBad, testing::ValuesIn(Bads));
+
+// What history keeps of the runs.
+struct THistoryOptions {
+    std::string Line;
+    std::optional<int32_t> Serial;
+    std::optional<int> Limit;
+    bool Json;
+};
+
+std::ostream &operator<<(std::ostream &out, const THistoryOptions &c) {
+    return out << '"' << c.Line << '"';
+}
+
+const THistoryOptions HistoryOptions[] = {
+    {"history", std::nullopt, std::nullopt, false},
+    {"history --json", std::nullopt, std::nullopt, true},
+    {"--serial 10231 history", 10231, std::nullopt, false},
+    {"history --serial=-5 --limit=3 --json", -5, 3, true},
+    {"history --limit 1", std::nullopt, 1, false},
+};
+
+class CliHistoryOptions : public testing::TestWithParam<THistoryOptions> {};
+
+TEST_P(CliHistoryOptions, AreRead) {
+    const THistoryOptions &c = GetParam();
+    const TCliParseResult result = ParseCliArguments(Split(c.Line));
+    ASSERT_TRUE(result.Arguments) << c.Line << ": " << result.Error.toStdString();
+    EXPECT_EQ(result.Arguments->Command, TCommand::History) << c.Line;
+    EXPECT_EQ(result.Arguments->HistorySerial, c.Serial) << c.Line;
+    EXPECT_EQ(result.Arguments->Limit, c.Limit) << c.Line;
+    EXPECT_EQ(result.Arguments->Json, c.Json) << c.Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliHistoryOptions, testing::ValuesIn(HistoryOptions));
 
 // The options that shape an update.
 struct TUpdateOptions {

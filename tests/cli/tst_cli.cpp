@@ -4,6 +4,7 @@
 // measure of the update's library calls.
 #include "JsonSchema.h"
 #include "TDemoRunFixture.h"
+#include "TPlantedFifo.h"
 
 #include "TRunLock.h"
 
@@ -26,8 +27,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <set>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +89,11 @@ class TCliTest : public QObject, TDemoRunFixture {
     QList<QPair<QString, QByteArray>> JsonOutputs;
     // The language the program is run in (LANGUAGE); empty: the test's own.
     QString Language;
+    // The state folder the program is run with; empty: StateHome.
+    QString State;
+    // The history's folder of reports, made once for all its cases, and the FIFO among them.
+    std::unique_ptr<QTemporaryDir> HistoryState;
+    std::unique_ptr<TPlantedFifo> HistoryFifo;
 
     // The demo bench with short programming times, leaving out the given devices.
     bool WriteBench(const std::set<int> &leftOut = {}, int programMs = 40) {
@@ -104,7 +112,7 @@ class TCliTest : public QObject, TDemoRunFixture {
     TCliResult RunCli(const QStringList &arguments, const QString &folder = {},
                       const QByteArray &input = {}, const QString &program = Cli) {
         QProcess process;
-        QProcessEnvironment environment = Environment(StateHome);
+        QProcessEnvironment environment = Environment(State.isEmpty() ? StateHome : State);
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -683,6 +691,20 @@ private slots:
                                       << "usage";
         QTest::newRow("no command") << QStringList{} << package << "no command given"
                                     << "usage";
+        QTest::newRow("history of a device named as an operand")
+            << QStringList{"history", "10231"} << package << "history takes no devices: 10231"
+            << "usage";
+        QTest::newRow("a history option with list")
+            << QStringList{"list", "--serial", "10231"} << package
+            << "--serial belongs to history, not to list"
+            << "usage";
+        QTest::newRow("a limit of no runs") << QStringList{"history", "--limit", "0"} << package
+                                            << "--limit 0: not a number of runs from 1 up"
+                                            << "usage";
+        QTest::newRow("history of a package")
+            << QStringList{"--package", package, "history"} << package
+            << "--package belongs to list and update, not to history"
+            << "usage";
     }
     // Each also with --json: the same message in an error document on standard output.
     void refusals() {
@@ -1037,7 +1059,7 @@ private slots:
             else
                 QVERIFY2(match.capturedStart(4) == Column, qPrintable(lines[i]));
         }
-        QCOMPARE(options, 12);
+        QCOMPARE(options, 14);
         // What a second run does, and a device whose new firmware did not take, said plainly.
         if (language == QLatin1String("de"))
             for (const char *plain : {"ein zweiter Lauf\n                   hat nichts mehr zu tun",
@@ -1343,6 +1365,180 @@ private slots:
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[1].toObject().value(QStringLiteral("result")).toString(),
                  QStringLiteral("interrupted"));
+    }
+
+    // Makes the history's folder of reports: real runs on the demo bench (an update of every
+    // device, which fails; one that succeeds; one killed while it writes a device, saved by the
+    // next start) and, named as older runs, files that are no report to read.
+    bool MakeHistory() {
+        if (HistoryState)
+            return true;
+        const auto Failed = [](int line) {
+            qWarning("the history's reports were not made (tst_cli.cpp:%d)", line);
+            return false;
+        };
+        auto state = std::make_unique<QTemporaryDir>();
+        State = state->path();
+        const auto done = qScopeGuard([this] { State.clear(); });
+        for (const auto &[arguments, exitCode] :
+             {std::pair{QStringList{"update", "--yes", "--all"}, 1},
+              std::pair{QStringList{"update", "--yes", "10231"}, 0}})
+            if (const TCliResult run = RunCli(arguments); run.ExitCode != exitCode) {
+                qWarning("%s", qPrintable(run.Stderr));
+                return Failed(__LINE__);
+            }
+        if (!WriteBench({}, 1500))
+            return Failed(__LINE__);
+        QProcess process;
+        process.setProcessEnvironment(Environment(State));
+        process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        process.start(Cli, {"update", "--yes", "10231", "20417"});
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray error;
+        // Each after the one before.
+        qsizetype from = 0;
+        const auto told = [&](const char *what) {
+            QElapsedTimer clock;
+            clock.start();
+            qsizetype at = -1;
+            while ((at = (error += process.readAllStandardError()).indexOf(what, from)) < 0)
+                if (clock.elapsed() > 20000 || !process.waitForReadyRead(20000))
+                    return Failed(__LINE__);
+            from = at;
+            return true;
+        };
+        if (!process.waitForStarted() || !told("Programming device 1...") ||
+            !told("Erasing flash..."))
+            return Failed(__LINE__);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(10000);
+        // The first history saves the cut-off run's report, and says so once.
+        if (const TCliResult first = RunCli({"history"});
+            !first.Stderr.contains("serial 20417 was being written")) {
+            qWarning("%s\n%s", error.constData(), qPrintable(first.Stderr));
+            return Failed(__LINE__);
+        }
+        const QDir runs(State + QStringLiteral("/velmora-firmware-update/runs"));
+        const QStringList reports = runs.entryList({"*.json"}, QDir::Files, QDir::Name);
+        if (reports.size() != 3) {
+            qWarning("%s", qPrintable(reports.join(' ')));
+            return Failed(__LINE__);
+        }
+        const QString report = runs.filePath(reports[1]);
+        const QString owned = runs.filePath("2000-01-02_00-00-00.json");
+        HistoryFifo = std::make_unique<TPlantedFifo>(
+            runs.filePath("2000-01-05_00-00-00.json").toStdString(), false);
+        QFile huge(runs.filePath("2000-01-03_00-00-00.json"));
+        if (!WriteText(runs.filePath("2000-01-06_00-00-00.json"), "{\"broken") ||
+            !WriteText(runs.filePath("2000-01-01_00-00-00.json"),
+                       R"({"format": {"name": "velmora-device-list", "version": 1}})") ||
+            !QFile::link(report, runs.filePath("2000-01-04_00-00-00.json")) ||
+            !huge.open(QIODevice::WriteOnly) || !huge.resize(qint64(65) << 20))
+            return Failed(__LINE__);
+        // Only root can give a file to another user.
+        if (::geteuid() == 0 && (!QFile::copy(report, owned) ||
+                                 ::chown(QFile::encodeName(owned).constData(), 65534, 65534) != 0))
+            return Failed(__LINE__);
+        HistoryState = std::move(state);
+        return true;
+    }
+
+    // The runs a history shows, each as its outcome and its devices' serial numbers, or as its
+    // file and why it cannot be read.
+    static QStringList HistoryKeys(const QJsonObject &history) {
+        QStringList keys;
+        for (const QJsonValue &value : history.value("runs").toArray()) {
+            const QJsonObject run = value.toObject();
+            if (!run.value("readable").toBool()) {
+                keys << run.value("file").toString() + ": " +
+                            run.value("unreadable_reason").toString();
+                continue;
+            }
+            QString key = run.value("outcome").toString();
+            for (const QJsonValue &device : run.value("devices").toArray())
+                key += " " + device.toObject().value("serial").toString();
+            keys << key;
+        }
+        return keys;
+    }
+
+    // The same history in text: a line per run, and under a run a line per device.
+    static QStringList HistoryLines(const QJsonObject &history) {
+        QStringList lines;
+        for (const QJsonValue &value : history.value("runs").toArray()) {
+            const QJsonObject run = value.toObject();
+            if (!run.value("readable").toBool()) {
+                lines << run.value("file").toString() +
+                             ": cannot be read: " + run.value("unreadable_reason").toString();
+                continue;
+            }
+            lines << QDateTime::fromString(run.value("started").toString(), Qt::ISODate)
+                             .toString("yyyy-MM-dd HH:mm:ss") +
+                         "  " + run.value("outcome").toString() + "  package " +
+                         run.value("package").toString();
+            for (const QJsonValue &entry : run.value("devices").toArray()) {
+                const QJsonObject device = entry.toObject();
+                const QJsonValue after = device.value("after");
+                lines << QStringLiteral("  %1, serial %2: %3 → %4, %5")
+                             .arg(device.value("name").toString(),
+                                  device.value("serial").toString(),
+                                  device.value("firmware")["text"].toString(),
+                                  after.isNull() ? QStringLiteral("?") : after["text"].toString(),
+                                  device.value("result_text").toString());
+            }
+        }
+        return lines;
+    }
+
+    void historyListsEveryRunNewestFirst_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("runs");
+        const QStringList broken = {
+            "2000-01-06_00-00-00.json: it is no JSON (unterminated string at byte 9)",
+            "2000-01-05_00-00-00.json: it is not a regular file",
+            "2000-01-04_00-00-00.json: it is a symbolic link",
+            "2000-01-03_00-00-00.json: it is larger than a report can be (64 MiB)",
+            ::geteuid() == 0 ? "2000-01-02_00-00-00.json: it belongs to another user (uid 65534)"
+                             : "",
+            "2000-01-01_00-00-00.json: it is not a run report of this program"};
+        const QStringList unreadable = QStringList(broken).filter(QRegularExpression("."));
+        const QString all = "failure 10231 20417 30112 30588 41009 52001 52310 20933 60042 10877";
+        QTest::newRow("every run")
+            << QStringList{}
+            << QStringList{"interrupted 10231 20417", "success 10231", all} + unreadable;
+        QTest::newRow("a device's runs")
+            << QStringList{"--serial", "20417"}
+            << QStringList{"interrupted 20417", "failure 20417"} + unreadable;
+        QTest::newRow("the newest runs") << QStringList{"--limit", "2"}
+                                         << QStringList{"interrupted 10231 20417", "success 10231"};
+        QTest::newRow("a device's newest runs")
+            << QStringList{"--serial=10231", "--limit=3"}
+            << QStringList{"interrupted 10231", "success 10231", "failure 10231"};
+        QTest::newRow("a device of no run") << QStringList{"--serial", "99999"} << unreadable;
+    }
+    // Both in JSON and in text, and the text line by line as the JSON says: start, outcome,
+    // package, and each device's name, serial, before → after and result.
+    void historyListsEveryRunNewestFirst() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, runs);
+        QVERIFY(MakeHistory());
+        Demo.ClearTrace();
+        State = HistoryState->path();
+        const auto done = qScopeGuard([this] { State.clear(); });
+        const TCliResult json = RunCli(QStringList{"history", "--json"} + options);
+        QCOMPARE(json.ExitCode, 0);
+        const QJsonObject history = json.Json();
+        QCOMPARE(HistoryKeys(history), runs);
+        const TCliResult text = RunCli(QStringList{"history"} + options);
+        QCOMPARE(text.ExitCode, 0);
+        QCOMPARE(QString::fromUtf8(text.Stdout).split('\n', Qt::SkipEmptyParts),
+                 HistoryLines(history));
+        // The run that was cut off names the device being written as such.
+        if (runs.contains("interrupted 10231 20417"))
+            QVERIFY(text.Stdout.contains(
+                "serial 20417: 4.1.9 → ?, interrupted while programming: may need programming "
+                "again"));
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
     }
 
     // No display needed: the program links QtCore and none of Qt's display libraries.
