@@ -404,11 +404,14 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
 
 namespace {
 
-// The journals that could not be read, in one paragraph: each with why, and where it went.
-QString UnreadableParagraph(const std::vector<const TInterruptedRun *> &journals) {
+// The journals that could not be read, in one paragraph: each with why, and where it went; past
+// the first told, counted.
+QString UnreadableParagraph(const std::vector<const TInterruptedRun *> &journals, size_t told) {
     using SafeText::Escaped;
     QStringList lines;
-    for (const TInterruptedRun *journal : journals)
+    for (const TInterruptedRun *journal : journals) {
+        if (size_t(lines.size()) == told)
+            break;
         lines << (journal->MovedTo.isEmpty()
                       ? QCoreApplication::translate(
                             "RunJournal", "The journal %1 cannot be read (%2), nor be moved aside.")
@@ -418,6 +421,11 @@ QString UnreadableParagraph(const std::vector<const TInterruptedRun *> &journals
                                           "to %3.")
                             .arg(Escaped(journal->Unreadable), Escaped(journal->Error),
                                  Escaped(journal->MovedTo)));
+    }
+    if (journals.size() > told)
+        lines << QCoreApplication::translate("RunJournal",
+                                             "Further journals that cannot be read: %1.")
+                     .arg(journals.size() - told);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -487,6 +495,6 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &all, size_t t
                                                  : Escaped(folders.join(QStringLiteral(", "))));
     }
     if (!unreadable.empty())
-        paragraphs << UnreadableParagraph(unreadable);
+        paragraphs << UnreadableParagraph(unreadable, told);
     return paragraphs.join(QStringLiteral("\n\n"));
 }

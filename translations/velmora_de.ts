@@ -911,6 +911,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>Its report could not be saved: %1. Its journal is kept: the next start tries again.</source>
         <translation>Sein Bericht konnte nicht gespeichert werden: %1. Sein Journal bleibt erhalten, der nächste Start versucht es erneut.</translation>
     </message>
+    <message>
+        <source>Further journals that cannot be read: %1.</source>
+        <translation>Weitere Journale, die nicht gelesen werden können: %1.</translation>
+    </message>
 </context>
 <context>
     <name>RunLock</name>

@@ -382,6 +382,9 @@ TEST(RunJournal, AnUnreadableJournalIsToldOnceAndMovedAside) {
             << line.Line << "\n"
             << message.toStdString();
     EXPECT_EQ(runs.size(), std::size(lines));
+    // A box tells the first few and counts the rest.
+    EXPECT_TRUE(InterruptedRunsMessage(runs, 1).endsWith(
+        QStringLiteral("\nFurther journals that cannot be read: 2.")));
     EXPECT_EQ(::unlink((notText + ".unreadable").constData()), 0); // QTemporaryDir cannot
     QFile before(state.filePath(QStringLiteral("journal-1.json.unreadable")));
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
