@@ -330,6 +330,11 @@ QString MoveAside(const QByteArray &path, QString &error) {
         if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
                         RENAME_NOREPLACE) == 0)
             return QFile::decodeName(target);
+        // A file system without that rename: a second name, then the first one goes.
+        if (errno == EINVAL && ::link(path.constData(), target.constData()) == 0) {
+            ::unlink(path.constData());
+            return QFile::decodeName(target);
+        }
         if (errno != EEXIST)
             break;
     }
