@@ -13,13 +13,34 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSysInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
 const QString Format = QStringLiteral("velmora-run-journal");
-constexpr int Version = 1;
+// 2: the machine and its boot; a journal of version 1 is still read, as one of this machine.
+constexpr int Version = 2;
+
+QString ThisMachine() {
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
+}
+
+QString ThisBoot() {
+    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed())
+                                          : QString();
+}
 
 // Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot; -1 when
 // there is no such process.
@@ -109,7 +130,7 @@ TDeviceRecord ReadDevice(const QJsonObject &object) {
 
 TJournalProcess ThisProcess() {
     const qint64 pid = ::getpid();
-    return {pid, StartTicks(pid)};
+    return {pid, StartTicks(pid), ThisMachine(), ThisBoot()};
 }
 
 bool IsRunning(const TJournalProcess &process) {
@@ -121,7 +142,60 @@ QString JournalFolder() {
 }
 
 QString JournalPath(const QString &folder, const TJournalProcess &process) {
-    return QDir(folder).filePath(QStringLiteral("journal-%1.json").arg(process.Id));
+    return QDir(folder).filePath(
+        QStringLiteral("journal-%1-%2.json")
+            .arg(process.Id)
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+QString JournalLockPath(const QString &journal) {
+    return journal + QStringLiteral(".lock");
+}
+
+TJournalLock::~TJournalLock() {
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+QString TJournalLock::Take(const QString &journal) {
+    Release();
+    Path = JournalLockPath(journal);
+    Fd = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                0666);
+    if (Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+        return {};
+    const int error = errno;
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
+    return QStringLiteral("%1: %2").arg(Path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void TJournalLock::Release() {
+    if (Fd < 0)
+        return;
+    // Removed while still held: a later start never takes a run that is going on for one gone.
+    ::unlink(QFile::encodeName(Path).constData());
+    ::close(Fd);
+    Fd = -1;
+}
+
+namespace {
+
+bool IsHeld(const QByteArray &journal) {
+    const int fd = ::open((journal + ".lock").constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+bool IsJournalHeld(const QString &journal) {
+    return IsHeld(QFile::encodeName(journal));
 }
 
 namespace {
@@ -133,6 +207,8 @@ QJsonObject JournalRoot(const TRunRecord &record, const TJournalProcess &process
         {QStringLiteral("version"), Version},
         {QStringLiteral("process"), process.Id},
         {QStringLiteral("process_start"), process.StartTicks},
+        {QStringLiteral("machine_id"), process.Machine},
+        {QStringLiteral("machine_boot_id"), process.Boot},
         {QStringLiteral("started"), record.Started.toString(Qt::ISODateWithMs)},
         {QStringLiteral("package"), record.Package},
         {QStringLiteral("writing"), writing ? QJsonValue(qint64(*writing)) : QJsonValue::Null},
@@ -185,11 +261,15 @@ QByteArray TJournalText::Make(const TRunRecord &record, const TJournalProcess &p
 std::optional<TJournal> ReadJournal(const QByteArray &json) {
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     if (root[QStringLiteral("format")].toString() != Format ||
-        root[QStringLiteral("version")].toInt() != Version)
+        root[QStringLiteral("version")].toInt() < 1 ||
+        root[QStringLiteral("version")].toInt() > Version ||
+        !root[QStringLiteral("devices")].isArray())
         return std::nullopt;
     TJournal journal;
     journal.Process = {root[QStringLiteral("process")].toInteger(),
-                       root[QStringLiteral("process_start")].toInteger()};
+                       root[QStringLiteral("process_start")].toInteger(),
+                       root[QStringLiteral("machine_id")].toString(),
+                       root[QStringLiteral("machine_boot_id")].toString()};
     journal.Record.Started =
         QDateTime::fromString(root[QStringLiteral("started")].toString(), Qt::ISODateWithMs);
     journal.Record.Package = root[QStringLiteral("package")].toString();
@@ -221,52 +301,161 @@ TRunRecord InterruptedRecord(const TJournal &journal) {
     return record;
 }
 
+namespace {
+
+// The names of the journals in folder, as the system holds them: a name that is not text in
+// this system's encoding is a journal too, and must be found to be moved aside.
+std::vector<QByteArray> JournalNames(const QByteArray &folder) {
+    std::vector<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith("journal-") && name.endsWith(".json"))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Moves an unreadable journal aside, never over another file; the name it got, or none with
+// the system's reason.
+QString MoveAside(const QByteArray &path, QString &error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray target =
+            path + (attempt == 0 ? QByteArray() : "." + QByteArray::number(attempt)) +
+            ".unreadable";
+        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return QFile::decodeName(target);
+        // A file system without that rename: a second name, then the first one goes.
+        if (errno == EINVAL && ::link(path.constData(), target.constData()) == 0) {
+            ::unlink(path.constData());
+            return QFile::decodeName(target);
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+// Whether the journal's run may be going on still: on another machine (whose runs this one
+// cannot see), or on this one in this boot with its lock held. A journal of version 1 has no
+// lock and no machine: its process is looked for.
+bool MayBeRunning(const TJournal &journal, const QByteArray &path) {
+    const TJournalProcess self = ThisProcess();
+    if (journal.Process.Machine.isEmpty())
+        return IsRunning(journal.Process) || IsHeld(path);
+    if (journal.Process.Machine != self.Machine)
+        return true;
+    return journal.Process.Boot == self.Boot && IsHeld(path);
+}
+
+} // namespace
+
 std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
                                                     const QString &reportFolder) {
     std::vector<TInterruptedRun> runs;
-    const QDir dir(folder);
-    for (const QString &name :
-         dir.entryList({QStringLiteral("journal-*.json")}, QDir::Files, QDir::Name)) {
-        const QString path = dir.filePath(name);
+    const QByteArray dir = QFile::encodeName(folder);
+    for (const QByteArray &name : JournalNames(dir)) {
+        const QByteArray path = dir + '/' + name;
+        const QString shown = QFile::decodeName(path);
+        const auto unreadable = [&](const QString &why) {
+            TInterruptedRun run;
+            run.Unreadable = shown;
+            run.MovedTo = MoveAside(path, run.Error);
+            if (run.MovedTo.isEmpty())
+                run.Error = QStringLiteral("%1; %2").arg(why, run.Error);
+            else
+                run.Error = why;
+            runs.push_back(std::move(run));
+        };
+        if (QFile::encodeName(shown) != path) {
+            unreadable(QCoreApplication::translate("RunJournal", "its name is not readable text"));
+            continue;
+        }
         // A journal is never a pipe: one planted there (or behind a link) is passed over unread.
         QFile file;
-        if (!RegularFile::Open(file, path))
+        if (!RegularFile::Open(file, shown))
             continue;
         const std::optional<TJournal> journal = ReadJournal(file.read(1 << 24));
         file.close();
-        if (!journal || IsRunning(journal->Process))
+        if (!journal) {
+            unreadable(QCoreApplication::translate("RunJournal", "it is not a run's journal"));
+            continue;
+        }
+        if (MayBeRunning(*journal, path))
             continue;
         TInterruptedRun run;
         run.Record = InterruptedRecord(*journal);
-        run.Record.Ended = QFileInfo(path).lastModified();
+        run.Record.Ended = QFileInfo(shown).lastModified();
         TReportFiles files;
         run.Error = PrepareReportFiles(reportFolder, run.Record.Started, files);
         if (run.Error.isEmpty())
             run.Error = WriteRunReport(run.Record, files);
-        if (run.Error.isEmpty())
+        // Kept until its report is saved: the next start tells it again, and tries again.
+        if (run.Error.isEmpty()) {
             run.Report = files;
-        QFile::remove(path);
+            ::unlink(path.constData());
+            ::unlink((path + ".lock").constData());
+        }
         runs.push_back(std::move(run));
     }
     return runs;
 }
 
-QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t told) {
+namespace {
+
+// The journals that could not be read, in one paragraph: each with why, and where it went; past
+// the first told, counted.
+QString UnreadableParagraph(const std::vector<const TInterruptedRun *> &journals, size_t told) {
+    using SafeText::Escaped;
+    QStringList lines;
+    for (const TInterruptedRun *journal : journals) {
+        if (size_t(lines.size()) == told)
+            break;
+        lines << (journal->MovedTo.isEmpty()
+                      ? QCoreApplication::translate(
+                            "RunJournal", "The journal %1 cannot be read (%2), nor be moved aside.")
+                            .arg(Escaped(journal->Unreadable), Escaped(journal->Error))
+                      : QCoreApplication::translate(
+                            "RunJournal", "The journal %1 cannot be read (%2): it was moved aside "
+                                          "to %3.")
+                            .arg(Escaped(journal->Unreadable), Escaped(journal->Error),
+                                 Escaped(journal->MovedTo)));
+    }
+    if (journals.size() > told)
+        lines << QCoreApplication::translate("RunJournal",
+                                             "Further journals that cannot be read: %1.")
+                     .arg(journals.size() - told);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &all, size_t told) {
     // What the journals and the system name is escaped: the message's own line feeds are its
     // only ones, and the command line prints each as a line of its own.
     using SafeText::Escaped;
+    std::vector<const TInterruptedRun *> runs;
+    std::vector<const TInterruptedRun *> unreadable;
+    for (const TInterruptedRun &run : all)
+        (run.Unreadable.isEmpty() ? runs : unreadable).push_back(&run);
     QStringList paragraphs;
-    for (const TInterruptedRun &run : runs) {
+    for (const TInterruptedRun *run : runs) {
         if (size_t(paragraphs.size()) == told)
             break;
         QStringList lines;
         lines << QCoreApplication::translate(
                      "RunJournal", "A run started %1 in %2 was cut off: the program ended before "
                                    "the run did.")
-                     .arg(QLocale::system().toString(run.Record.Started, QLocale::ShortFormat),
-                          Escaped(run.Record.Package));
+                     .arg(QLocale::system().toString(run->Record.Started, QLocale::ShortFormat),
+                          Escaped(run->Record.Package));
         bool writing = false;
-        for (const TDeviceRecord &device : run.Record.Devices)
+        for (const TDeviceRecord &device : run->Record.Devices)
             if (device.Result == TDeviceResult::Interrupted) {
                 writing = true;
                 lines << QCoreApplication::translate(
@@ -278,34 +467,39 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &runs, size_t 
         if (!writing)
             lines << QCoreApplication::translate("RunJournal",
                                                  "No device was being written at that moment.");
-        lines << (run.Report.Text.isEmpty()
-                      ? QCoreApplication::translate("RunJournal",
-                                                    "Its report could not be saved: %1")
-                            .arg(Escaped(run.Error))
+        lines << (run->Report.Text.isEmpty()
+                      ? QCoreApplication::translate(
+                            "RunJournal", "Its report could not be saved: %1. Its journal is "
+                                          "kept: the next start tries again.")
+                            .arg(Escaped(run->Error))
                       : QCoreApplication::translate("RunJournal", "Its report: %1")
-                            .arg(Escaped(run.Report.Text)));
+                            .arg(Escaped(run->Report.Text)));
         paragraphs << lines.join(QLatin1Char('\n'));
     }
-    if (runs.size() <= told)
-        return paragraphs.join(QStringLiteral("\n\n"));
-    // The rest in one paragraph, so that the message fits on a screen however many there were.
-    int writing = 0;
-    QStringList folders;
-    for (size_t index = told; index < runs.size(); ++index) {
-        for (const TDeviceRecord &device : runs[index].Record.Devices)
-            writing += device.Result == TDeviceResult::Interrupted ? 1 : 0;
-        const QString folder = runs[index].Report.Text.isEmpty()
-                                   ? QString()
-                                   : QFileInfo(runs[index].Report.Text).path();
-        if (!folder.isEmpty() && !folders.contains(folder))
-            folders << folder;
+    if (runs.size() > told) {
+        // The rest in one paragraph, so that the message fits on a screen however many there
+        // were.
+        int writing = 0;
+        QStringList folders;
+        for (size_t index = told; index < runs.size(); ++index) {
+            for (const TDeviceRecord &device : runs[index]->Record.Devices)
+                writing += device.Result == TDeviceResult::Interrupted ? 1 : 0;
+            const QString folder = runs[index]->Report.Text.isEmpty()
+                                       ? QString()
+                                       : QFileInfo(runs[index]->Report.Text).path();
+            if (!folder.isEmpty() && !folders.contains(folder))
+                folders << folder;
+        }
+        paragraphs << QCoreApplication::translate(
+                          "RunJournal",
+                          "Further runs that were cut off: %1. Devices that were being "
+                          "written in them: %2. Their reports are in %3.")
+                          .arg(runs.size() - told)
+                          .arg(writing)
+                          .arg(folders.isEmpty() ? QStringLiteral("-")
+                                                 : Escaped(folders.join(QStringLiteral(", "))));
     }
-    paragraphs << QCoreApplication::translate(
-                      "RunJournal", "Further runs that were cut off: %1. Devices that were being "
-                                    "written in them: %2. Their reports are in %3.")
-                      .arg(runs.size() - told)
-                      .arg(writing)
-                      .arg(folders.isEmpty() ? QStringLiteral("-")
-                                             : Escaped(folders.join(QStringLiteral(", "))));
+    if (!unreadable.empty())
+        paragraphs << UnreadableParagraph(unreadable, told);
     return paragraphs.join(QStringLiteral("\n\n"));
 }

@@ -1,11 +1,12 @@
 // The journal of the run that is going on. A run writes it before its first library call and
 // again before and after each device's programming call, each time atomically and flushed to the
-// disk, and removes it once the run has ended. A journal whose process is gone is a run that was
-// cut off (killed, a crash, the power): the next start of either front-end saves that run's report
+// disk, and removes it once the run has ended. While it runs it holds a lock (flock) on the
+// journal's lock file beside it. A journal of this machine that nobody holds is a run that was cut
+// off (killed, a crash, the power): the next start of either front-end saves that run's report
 // with the outcome "interrupted", the device that was being written marked as such, and tells the
-// user.
+// user. A journal of another machine sharing the folder is left to that machine.
 //
-// <state folder>/velmora-firmware-update/journal-<process id>.json
+// <state folder>/velmora-firmware-update/journal-<process id>-<random>.json (and .json.lock)
 #pragma once
 
 #include "RunRecord.h"
@@ -20,9 +21,12 @@
 
 // The process that writes a journal, told apart from a later one with the same id by its start
 // time (in clock ticks since boot, as /proc/<pid>/stat gives it).
+// The machine and its boot tell a journal of this machine, and one written before this boot.
 struct TJournalProcess {
     qint64 Id = 0;
     qint64 StartTicks = 0;
+    QString Machine;
+    QString Boot;
 };
 
 // This process; and whether the one named is still the one that wrote the journal.
@@ -31,7 +35,31 @@ bool IsRunning(const TJournalProcess &process);
 
 // The folder for journals: $XDG_STATE_HOME/velmora-firmware-update (see ReportFolder).
 QString JournalFolder();
+// A new name for a journal of process: a random part keeps apart the same id in two PID
+// namespaces.
 QString JournalPath(const QString &folder, const TJournalProcess &process);
+// The lock file beside a journal.
+QString JournalLockPath(const QString &journal);
+
+// The lock a run holds on its journal while it runs: taken on the lock file beside the journal,
+// made when missing, and let go (and the lock file removed) when the run's journal is removed.
+class TJournalLock {
+public:
+    TJournalLock() = default;
+    TJournalLock(const TJournalLock &) = delete;
+    TJournalLock &operator=(const TJournalLock &) = delete;
+    ~TJournalLock();
+    // Takes the lock for the journal at path; the system's reason when it cannot.
+    QString Take(const QString &journal);
+    // Removes the lock file and lets go.
+    void Release();
+
+private:
+    int Fd = -1;
+    QString Path;
+};
+// Whether a run holds the lock of the journal at path.
+bool IsJournalHeld(const QString &journal);
 
 // The journal's document; writing: the index in record.Devices of the device whose programming
 // call is going on, if one is.
@@ -67,9 +95,14 @@ struct TInterruptedRun {
     TRunRecord Record;
     TReportFiles Report; // empty when it could not be saved
     QString Error;       // why it could not be saved
+    // A journal that could not be read, instead of a run: its name, and the name it was moved
+    // aside to (empty when it could not be moved, with the reason in Error).
+    QString Unreadable;
+    QString MovedTo;
 };
-// Every journal in folder whose process is gone: its report saved in reportFolder and the journal
-// removed (also when the report cannot be saved, so that it is told once).
+// Every journal of this machine in folder that no run holds: its report saved in reportFolder and
+// the journal removed; a journal whose report cannot be saved is kept, and told again at the next
+// start. A journal that cannot be read is moved aside (to <name>.unreadable), and told once.
 std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
                                                     const QString &reportFolder);
 

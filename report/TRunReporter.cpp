@@ -21,6 +21,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 TRunReporter::TRunReporter(TProgrammingView &view, TProgressLog &log, TReportSettings settings)
     : View(view), Log(log), Settings(std::move(settings)) {}
 
@@ -56,10 +58,19 @@ void TRunReporter::WriteJournal() {
                       .arg(SafeText::Escaped(folder), why);
         Process = ThisProcess();
         JournalFile = JournalPath(folder, Process);
+        // Held before the journal is there: a later start never takes this run for one cut off.
+        JournalLockError = JournalLock.Take(JournalFile);
     }
-    QString error = WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing));
-    if (!error.isEmpty() && !JournalFolderError.isEmpty())
-        error = JournalFolderError;
+    QString error = JournalLockError.isEmpty()
+                        ? WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing))
+                        : JournalLockError;
+    if (!error.isEmpty()) {
+        // A journal that is not up to date would tell of the wrong device: it goes, until a
+        // write brings it up to date again.
+        ::unlink(QFile::encodeName(JournalFile).constData());
+        if (!JournalFolderError.isEmpty())
+            error = JournalFolderError;
+    }
     if (error.isEmpty() || JournalFailed)
         return;
     JournalFailed = true;
@@ -71,8 +82,13 @@ void TRunReporter::WriteJournal() {
 }
 
 void TRunReporter::RemoveJournal() {
-    if (!JournalFile.isEmpty())
-        QFile::remove(JournalFile);
+    if (JournalFile.isEmpty())
+        return;
+    QFile::remove(JournalFile);
+    JournalLock.Release();
+    // The next run has a journal of its own.
+    JournalFile.clear();
+    JournalLockError.clear();
 }
 
 void TRunReporter::ProgrammingStarts() {

@@ -99,6 +99,9 @@ private:
     QString JournalFile;
     TJournalProcess Process;
     TJournalText Journal;
+    TJournalLock JournalLock;
+    // Why the journal's lock cannot be taken: no journal is written without it.
+    QString JournalLockError;
     bool JournalFailed = false;
     // Why the journal's folder cannot be made; empty once it is there.
     QString JournalFolderError;

@@ -998,16 +998,36 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <translation>In diesem Moment wurde kein Gerät beschrieben.</translation>
     </message>
     <message>
-        <source>Its report could not be saved: %1</source>
-        <translation>Sein Bericht konnte nicht gespeichert werden: %1</translation>
-    </message>
-    <message>
         <source>Its report: %1</source>
         <translation>Sein Bericht: %1</translation>
     </message>
     <message>
         <source>Further runs that were cut off: %1. Devices that were being written in them: %2. Their reports are in %3.</source>
         <translation>Weitere abgebrochene Läufe: %1. Geräte, die in ihnen gerade beschrieben wurden: %2. Ihre Berichte liegen in %3.</translation>
+    </message>
+    <message>
+        <source>its name is not readable text</source>
+        <translation>sein Name ist kein lesbarer Text</translation>
+    </message>
+    <message>
+        <source>it is not a run&apos;s journal</source>
+        <translation>es ist kein Journal eines Laufs</translation>
+    </message>
+    <message>
+        <source>The journal %1 cannot be read (%2), nor be moved aside.</source>
+        <translation>Das Journal %1 kann nicht gelesen werden (%2) und lässt sich auch nicht beiseitelegen.</translation>
+    </message>
+    <message>
+        <source>The journal %1 cannot be read (%2): it was moved aside to %3.</source>
+        <translation>Das Journal %1 kann nicht gelesen werden (%2): Es wurde nach %3 verschoben.</translation>
+    </message>
+    <message>
+        <source>Its report could not be saved: %1. Its journal is kept: the next start tries again.</source>
+        <translation>Sein Bericht konnte nicht gespeichert werden: %1. Sein Journal bleibt erhalten, der nächste Start versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>Further journals that cannot be read: %1.</source>
+        <translation>Weitere Journale, die nicht gelesen werden können: %1.</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,10 @@ TJournalProcess GoneProcess() {
     if (child == 0)
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
-    return {child, 12345};
+    TJournalProcess gone = ThisProcess();
+    gone.Id = child;
+    gone.StartTicks = 12345;
+    return gone;
 }
 
 void Write(const QString &path, const QByteArray &content) {
@@ -65,12 +69,19 @@ TEST(RunJournal, KeepsWhatTheRunDidAndWhichDeviceIsBeingWritten) {
     EXPECT_GT(self.StartTicks, 0);
     EXPECT_TRUE(IsRunning(self));
     EXPECT_FALSE(IsRunning(GoneProcess()));
-    EXPECT_FALSE(IsRunning({self.Id, self.StartTicks + 1})); // the id, taken by another process
+    EXPECT_FALSE(IsRunning({self.Id, self.StartTicks + 1, {}, {}})); // the id, taken anew
+    EXPECT_FALSE(self.Machine.isEmpty());
+    EXPECT_FALSE(self.Boot.isEmpty());
+    // Two runs with the same process id (in two PID namespaces) have journals of their own.
+    EXPECT_NE(JournalPath(QStringLiteral("/state"), self),
+              JournalPath(QStringLiteral("/state"), self));
 
     const std::optional<TJournal> read = ReadJournal(JournalJson(record, self, 1));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->Process.Id, self.Id);
     EXPECT_EQ(read->Process.StartTicks, self.StartTicks);
+    EXPECT_EQ(read->Process.Machine, self.Machine);
+    EXPECT_EQ(read->Process.Boot, self.Boot);
     EXPECT_EQ(read->Writing, std::optional<size_t>(1));
     EXPECT_EQ(read->Record.Started, record.Started);
     EXPECT_EQ(read->Record.Package, record.Package);
@@ -130,9 +141,12 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     const QString reports = state.filePath(QStringLiteral("runs"));
     const TJournalProcess gone = GoneProcess();
     const TJournalProcess self = ThisProcess();
-    Write(JournalPath(state.path(), gone), JournalJson(TwoDevices(), gone, 1));
-    Write(JournalPath(state.path(), self), JournalJson(TwoDevices(), self, 0)); // still running
-    Write(state.filePath(QStringLiteral("journal-1.json")), "garbage");
+    const QString goneJournal = JournalPath(state.path(), gone);
+    const QString selfJournal = JournalPath(state.path(), self);
+    Write(goneJournal, JournalJson(TwoDevices(), gone, 1));
+    TJournalLock selfLock; // still running
+    ASSERT_EQ(selfLock.Take(selfJournal), QString());
+    Write(selfJournal, JournalJson(TwoDevices(), self, 0));
 
     const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(state.path(), reports);
     ASSERT_EQ(runs.size(), 1u);
@@ -143,10 +157,9 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     EXPECT_EQ(run.Record.Devices[1].Result, TDeviceResult::Interrupted);
     EXPECT_EQ(ResultWords(run.Record.Devices[1]),
               QStringLiteral("interrupted while programming: may need programming again"));
-    // The journal is gone, the running process's and the unreadable one stay.
-    EXPECT_FALSE(QFile::exists(JournalPath(state.path(), gone)));
-    EXPECT_TRUE(QFile::exists(JournalPath(state.path(), self)));
-    EXPECT_TRUE(QFile::exists(state.filePath(QStringLiteral("journal-1.json"))));
+    // The journal is gone, the running process's stays.
+    EXPECT_FALSE(QFile::exists(goneJournal));
+    EXPECT_TRUE(QFile::exists(selfJournal));
 
     QFile json(run.Report.Json);
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
@@ -231,7 +244,7 @@ TEST(RunJournal, APlantedPipeIsPassedOverWithoutWaiting) {
     for (const bool behindLink : {false, true}) {
         QTemporaryDir state;
         ASSERT_TRUE(state.isValid());
-        const TPlantedFifo fifo(state.filePath(QStringLiteral("journal-7.json")).toStdString(),
+        const TPlantedFifo fifo(state.filePath(QStringLiteral("journal-7-0.json")).toStdString(),
                                 behindLink);
         const auto started = std::chrono::steady_clock::now();
         EXPECT_TRUE(
@@ -239,4 +252,144 @@ TEST(RunJournal, APlantedPipeIsPassedOverWithoutWaiting) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
             << behindLink;
     }
+}
+
+namespace {
+
+// A journal as the earlier version wrote it: no machine, no boot, no lock.
+QByteArray FirstVersionJournal(const TJournalProcess &process) {
+    QJsonObject root = QJsonDocument::fromJson(JournalJson(TwoDevices(), process, 1)).object();
+    root.remove(QStringLiteral("machine_id"));
+    root.remove(QStringLiteral("machine_boot_id"));
+    root[QStringLiteral("version")] = 1;
+    return QJsonDocument(root).toJson();
+}
+
+} // namespace
+
+// A run that is going on is never taken for one cut off: not in another PID namespace (its
+// process id means nothing here, its lock does), not on another machine sharing the folder.
+TEST(RunJournal, OnlyAJournalOfThisMachineThatNoRunHoldsIsRecovered) {
+    const TJournalProcess self = ThisProcess();
+    const TJournalProcess gone = GoneProcess();
+    const auto with = [](TJournalProcess process, const char *machine, const char *boot) {
+        if (machine)
+            process.Machine = QString::fromLatin1(machine);
+        if (boot)
+            process.Boot = QString::fromLatin1(boot);
+        return process;
+    };
+    const struct {
+        const char *Name;
+        TJournalProcess Process;
+        bool Held;
+        bool FirstVersion;
+        bool Recovered;
+    } cases[] = {
+        {"held, its process in another namespace", gone, true, false, false},
+        {"nobody holds it", gone, false, false, true},
+        {"another machine's", with(gone, "another-machine", nullptr), false, false, false},
+        {"an earlier boot's, its process id now this one's", with(self, nullptr, "earlier-boot"),
+         false, false, true},
+        {"the earlier version's, its process gone", gone, false, true, true},
+        {"the earlier version's, its process running", self, false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir state;
+        ASSERT_TRUE(state.isValid());
+        const QString journal = JournalPath(state.path(), c.Process);
+        TJournalLock lock;
+        if (c.Held) {
+            ASSERT_EQ(lock.Take(journal), QString());
+        }
+        Write(journal, c.FirstVersion ? FirstVersionJournal(c.Process)
+                                      : JournalJson(TwoDevices(), c.Process, 1));
+        EXPECT_EQ(IsJournalHeld(journal), c.Held);
+        const std::vector<TInterruptedRun> runs =
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs")));
+        EXPECT_EQ(runs.size(), c.Recovered ? 1u : 0u);
+        EXPECT_EQ(QFile::exists(journal), !c.Recovered);
+        if (c.Recovered) {
+            EXPECT_EQ(runs[0].Record.Devices[1].Result, TDeviceResult::Interrupted);
+            EXPECT_FALSE(QFile::exists(JournalLockPath(journal)));
+        }
+    }
+}
+
+// A journal whose report cannot be saved is kept, told again at the next start, and recovered
+// once the report can be saved.
+TEST(RunJournal, AJournalIsKeptUntilItsReportIsSaved) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QString reports = state.filePath(QStringLiteral("runs"));
+    Write(reports, "a plain file where the reports' folder would be");
+    const TJournalProcess gone = GoneProcess();
+    const QString journal = JournalPath(state.path(), gone);
+    Write(journal, JournalJson(TwoDevices(), gone, 1));
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(state.path(), reports);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_FALSE(runs[0].Error.isEmpty());
+        EXPECT_TRUE(QFile::exists(journal));
+        const QString message = InterruptedRunsMessage(runs);
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("Its journal is kept: the next start tries again.")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("20417 was being written")));
+    }
+    ASSERT_TRUE(QFile::remove(reports));
+    const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(state.path(), reports);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].Error.isEmpty()) << runs[0].Error.toStdString();
+    EXPECT_TRUE(QFile::exists(runs[0].Report.Json));
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_TRUE(RecoverInterruptedRuns(state.path(), reports).empty());
+}
+
+// A journal that cannot be read, or whose name is not text, is told once and moved aside, never
+// over a file moved aside before.
+TEST(RunJournal, AnUnreadableJournalIsToldOnceAndMovedAside) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QByteArray folder = QFile::encodeName(state.path());
+    Write(state.filePath(QStringLiteral("journal-1.json")), "garbage");
+    Write(state.filePath(QStringLiteral("journal-1.json.unreadable")), "moved aside before");
+    Write(state.filePath(QStringLiteral("journal-2.json")), R"({"format":"something else"})");
+    const QByteArray notText = folder + "/journal-\xff\xfe.json";
+    const int fd = ::open(notText.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    const std::vector<TInterruptedRun> runs =
+        RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs")));
+    const QString message = InterruptedRunsMessage(runs);
+    const struct {
+        const char *Line;
+    } lines[] = {
+        {"The journal %1/journal-1.json cannot be read (it is not a run's journal): it was moved "
+         "aside to %1/journal-1.json.1.unreadable."},
+        {"The journal %1/journal-2.json cannot be read (it is not a run's journal): it was moved "
+         "aside to %1/journal-2.json.unreadable."},
+        {"The journal %1/journal-\ufffd\ufffd.json cannot be read (its name is not readable "
+         "text): it was moved aside to %1/journal-\ufffd\ufffd.json.unreadable."},
+    };
+    for (const auto &line : lines)
+        EXPECT_TRUE(message.split(QLatin1Char('\n'))
+                        .contains(QString::fromUtf8(line.Line).arg(state.path())))
+            << line.Line << "\n"
+            << message.toStdString();
+    EXPECT_EQ(runs.size(), std::size(lines));
+    // A box tells the first few and counts the rest.
+    EXPECT_TRUE(InterruptedRunsMessage(runs, 1).endsWith(
+        QStringLiteral("\nFurther journals that cannot be read: 2.")));
+    EXPECT_EQ(::unlink((notText + ".unreadable").constData()), 0); // QTemporaryDir cannot
+    QFile before(state.filePath(QStringLiteral("journal-1.json.unreadable")));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), QByteArray("moved aside before"));
+    // Told once.
+    EXPECT_TRUE(
+        RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty());
 }

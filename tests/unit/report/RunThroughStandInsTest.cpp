@@ -7,6 +7,7 @@
 #include "HostedFlashLibraries.h"
 #include "ProgressLog.h"
 #include "QStringPrinter.h"
+#include "RunJournal.h"
 #include "RunSummary.h"
 #include "TBenchView.h"
 #include "TFlashHost.h"
@@ -23,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -642,4 +646,73 @@ TEST_F(RunReportThroughStandIns, AFailedDeviceCarriesItsReasonAndACallThatNeverR
             QStringLiteral("library status %1\n").arg(QString::fromUtf8(test.StatusWords))))
             << report.toStdString();
     }
+}
+
+namespace {
+
+// Files may grow no larger than limit while it lasts: a write past it fails ("File too large").
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit) {
+        Signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &Earlier);
+        rlimit lower = Earlier;
+        lower.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &Earlier);
+        std::signal(SIGXFSZ, Signal);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit Earlier{};
+    void (*Signal)(int) = nullptr;
+};
+
+} // namespace
+
+// A journal that cannot be brought up to date goes before the run goes on: left, it would tell
+// a later start of the wrong device. A later write that succeeds brings it back, whole.
+TEST_F(RunReportThroughStandIns, AJournalThatCannotBeBroughtUpToDateGoes) {
+    WriteBench({Roads[0], Roads[8]});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    ASSERT_EQ(view.RowCount(), 2);
+    TRunReporter reporter(view, Log, Settings);
+    const QDir state(QFileInfo(Settings.Folder).path());
+    const auto journals = [&] {
+        return state.entryInfoList({QStringLiteral("journal-*.json")}, QDir::Files);
+    };
+    reporter.RunStarted();
+    reporter.DeviceStarted(0);
+    reporter.ProgrammingStarts();
+    reporter.Programmed(0, {});
+    ASSERT_EQ(journals().size(), 1);
+    const QString journal = journals()[0].filePath();
+    {
+        const TFileSizeLimit limit(rlim_t(journals()[0].size()));
+        reporter.DeviceStarted(1);
+        reporter.ProgrammingStarts(); // the second device's journal is longer: it fails
+    }
+    EXPECT_TRUE(journals().isEmpty());
+    EXPECT_TRUE(RecoverInterruptedRuns(state.path(), Settings.Folder).empty());
+    ASSERT_FALSE(Log.Lines.isEmpty());
+    EXPECT_EQ(Log.Lines.last(),
+              QStringLiteral("The run's journal cannot be written (%1: File too large): should "
+                             "the program end during the run, its next start cannot say so.")
+                  .arg(journal));
+
+    reporter.Programmed(0, {});
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<TJournal> read = ReadJournal(file.readAll());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Record.Devices.size(), 2u);
+    EXPECT_FALSE(read->Writing.has_value());
+    // Held by the run that is going on.
+    EXPECT_TRUE(RecoverInterruptedRuns(state.path(), Settings.Folder).empty());
+    EXPECT_TRUE(QFile::exists(journal));
 }
