@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
 
 #include <sys/stat.h>
@@ -239,17 +240,24 @@ private slots:
         const pid_t first = host.Pid();
         QVERIFY(first > 0);
         ::kill(first, SIGKILL);
-        // Dead, and left for the host to reap: a zombie.
+        // Dead, every thread of it, and left for the host to reap.
         const auto dead = [first] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(first));
-            const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-            const qsizetype close = text.lastIndexOf(')');
-            return close >= 0 && text.mid(close + 2, 1) == "Z";
+            siginfo_t info{};
+            return ::waitid(P_PID, id_t(first), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == first;
         };
         QTRY_VERIFY(dead());
         THostedTamoFlashLibrary tamo(host);
         uint32_t a = 0, b = 0, c = 0;
-        std::thread([&] { tamo.GetEan(3, &a, &b, &c); }).join();
+        std::string failed;
+        std::thread([&] {
+            try {
+                tamo.GetEan(3, &a, &b, &c);
+            } catch (const std::exception &error) {
+                failed = error.what();
+            }
+        }).join();
+        QVERIFY2(failed.empty(), failed.c_str());
         QTRY_COMPARE(messages.Errors.size(), 2);
         QVERIFY2(messages.Errors.back().startsWith(
                      QStringLiteral("The flash library host ended between calls (SIGKILL)")),
