@@ -1,7 +1,9 @@
-"""What the D-Bus tests share: their checks and the count of those that failed, and the skip
-(exit 77, ctest: skipped) where python3-dbusmock cannot start."""
+"""What the D-Bus tests share: their checks and the count of those that failed, a bus that never
+answers, and the skip (exit 77, ctest: skipped) where python3-dbusmock cannot start."""
 import shutil
+import socket
 import sys
+import threading
 
 SKIP = 77
 failures = 0
@@ -43,3 +45,20 @@ def finish(name):
         print(f'{name}: {failures} check(s) FAILED')
         sys.exit(1)
     print(f'{name}: all checks passed')
+
+
+def silent_bus(path):
+    """A unix socket that accepts every connection and never says a word."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(8)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(listener.accept()[0])
+            except OSError:
+                return
+    threading.Thread(target=accept, daemon=True).start()
+    return listener

@@ -11,14 +11,12 @@ Usage: desktop-notifications.py PROBE
 """
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from dbustest import check, finish, require_dbusmock, skip
+from dbustest import check, finish, require_dbusmock, silent_bus, skip
 
 APP = 'Velmora Firmware update'
 ICON = 'velmora-firmware-update'
@@ -44,23 +42,6 @@ def run_probe(lines, bus_address):
     probe = subprocess.run([probe_path], input='\n'.join(lines + ['quit']) + '\n', env=env,
                            capture_output=True, text=True, timeout=60)
     return probe.returncode, probe.stdout, probe.stderr
-
-
-def silent_bus(path):
-    """A unix socket that accepts every connection and never says a word."""
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(path)
-    listener.listen(8)
-    held = []
-
-    def accept():
-        while True:
-            try:
-                held.append(listener.accept()[0])
-            except OSError:
-                return
-    threading.Thread(target=accept, daemon=True).start()
-    return listener
 
 
 def until(predicate, seconds):

@@ -14,14 +14,12 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from dbustest import check, finish, require_dbusmock, skip
+from dbustest import check, finish, require_dbusmock, silent_bus, skip
 
 LOGIND = 'org.freedesktop.login1'
 MANAGER = 'org.freedesktop.login1.Manager'
@@ -40,23 +38,6 @@ except Exception as error:  # pylint: disable=broad-except
     skip(f'dbusmock does not start a private system bus with logind: {error!r}')
 address = os.environ['DBUS_SYSTEM_BUS_ADDRESS']
 print(f'private system bus: {address}')
-
-
-def silent_bus(path):
-    """A unix socket that accepts every connection and never says a word."""
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(path)
-    listener.listen(8)
-    held = []
-
-    def accept():
-        while True:
-            try:
-                held.append(listener.accept()[0])
-            except OSError:
-                return
-    threading.Thread(target=accept, daemon=True).start()
-    return listener
 
 
 def inhibitors():
