@@ -31,6 +31,24 @@ void AddOnce(std::vector<int32_t> &serials, int32_t serial) {
         serials.push_back(serial);
 }
 
+// A timeout option's seconds, 1 to a week; none, with why in refused, when the value is missing
+// (needs) or no such number (notSeconds, with the value and the longest timeout).
+std::optional<int64_t> TimeoutSeconds(const QString &seconds, bool missing, const char *needs,
+                                      const char *notSeconds, QString &refused) {
+    if (missing || seconds.isEmpty()) {
+        refused = QCoreApplication::translate("CliArguments", needs);
+        return std::nullopt;
+    }
+    const auto timeout = TFlashHost::ParseDeviceTimeout(seconds.toStdString());
+    if (!timeout) {
+        refused = QCoreApplication::translate("CliArguments", notSeconds)
+                      .arg(seconds)
+                      .arg(TFlashHost::MaxDeviceTimeout.count());
+        return std::nullopt;
+    }
+    return timeout->count();
+}
+
 // An option's value: "--name value" or "--name=value". none: this argument is not the option.
 // An empty value when the option ends the command line.
 std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, QLatin1String name,
@@ -185,30 +203,26 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
             updateOptions.append(QStringLiteral("--exclude"));
         } else if (const std::optional<QString> seconds =
                        OptionValue(arguments, i, QLatin1String("--device-timeout"), missing)) {
-            if (missing || seconds->isEmpty())
-                return Refused(QCoreApplication::translate(
-                    "CliArguments", "--device-timeout needs a number of seconds"));
-            const auto timeout = TFlashHost::ParseDeviceTimeout(seconds->toStdString());
-            if (!timeout)
-                return Refused(
-                    QCoreApplication::translate(
-                        "CliArguments", "--device-timeout %1: not a number of seconds from 1 to %2")
-                        .arg(*seconds)
-                        .arg(TFlashHost::MaxDeviceTimeout.count()));
-            parsed.DeviceTimeout = timeout->count();
+            QString refused;
+            parsed.DeviceTimeout = TimeoutSeconds(
+                *seconds, missing,
+                QT_TRANSLATE_NOOP("CliArguments", "--device-timeout needs a number of seconds"),
+                QT_TRANSLATE_NOOP("CliArguments",
+                                  "--device-timeout %1: not a number of seconds from 1 to %2"),
+                refused);
+            if (!refused.isEmpty())
+                return Refused(refused);
         } else if (const std::optional<QString> seconds =
                        OptionValue(arguments, i, QLatin1String("--call-timeout"), missing)) {
-            if (missing || seconds->isEmpty())
-                return Refused(QCoreApplication::translate(
-                    "CliArguments", "--call-timeout needs a number of seconds"));
-            const auto timeout = TFlashHost::ParseDeviceTimeout(seconds->toStdString());
-            if (!timeout)
-                return Refused(
-                    QCoreApplication::translate(
-                        "CliArguments", "--call-timeout %1: not a number of seconds from 1 to %2")
-                        .arg(*seconds)
-                        .arg(TFlashHost::MaxDeviceTimeout.count()));
-            parsed.CallTimeout = timeout->count();
+            QString refused;
+            parsed.CallTimeout = TimeoutSeconds(
+                *seconds, missing,
+                QT_TRANSLATE_NOOP("CliArguments", "--call-timeout needs a number of seconds"),
+                QT_TRANSLATE_NOOP("CliArguments",
+                                  "--call-timeout %1: not a number of seconds from 1 to %2"),
+                refused);
+            if (!refused.isEmpty())
+                return Refused(refused);
         } else if (const std::optional<QString> serial =
                        OptionValue(arguments, i, QLatin1String("--serial"), missing)) {
             if (missing || serial->isEmpty())
