@@ -13,6 +13,7 @@
 #include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "JsonVocabulary.h"
+#include "PowerCycle.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -540,6 +541,18 @@ void TellInterruptedRuns() {
                 PrintError(line);
 }
 
+// Where an earlier run left PCIe cards waiting for a power cycle: after a new boot their
+// verdicts, which complete its report; in the same boot, once, that the shutdown is still needed.
+void TellPowerCycles(TCanLibrary &can) {
+    const TSystemBootId boot;
+    const std::vector<TPowerCycleCheck> checks = CheckPowerCycles(
+        JournalFolder(), ReportFolder(), boot, [&can] { return ReadAttachedDevices(can); },
+        QDateTime::currentDateTime());
+    for (const QString &line : PowerCycleMessage(checks).split(QLatin1Char('\n')))
+        if (!line.isEmpty())
+            PrintError(line);
+}
+
 } // namespace
 
 int RunCli(const QStringList &arguments) {
@@ -594,6 +607,8 @@ int RunCli(const QStringList &arguments) {
     if (!options.DryRun)
         TellInterruptedRuns();
     TLibraries libraries(host);
+    if (!options.DryRun)
+        TellPowerCycles(libraries.Can);
     try {
         if (options.Command == TCliArguments::TCommand::List)
             return ListCommand(options, libraries);
