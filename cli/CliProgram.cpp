@@ -467,6 +467,14 @@ QString OutcomeWords(const QString &outcome) {
     return outcome;
 }
 
+// A device's result, and its verdict after the power cycle where one closed it.
+QString ResultWithPowerCycle(const QJsonObject &device) {
+    const QString result = device.value(QStringLiteral("result_text")).toString();
+    const QJsonValue verdict =
+        device.value(QStringLiteral("after_power_cycle"))[QStringLiteral("result_text")];
+    return verdict.isString() ? QStringLiteral("%1; %2").arg(result, verdict.toString()) : result;
+}
+
 QString HistoryText(const std::vector<THistoryRun> &runs) {
     // What came from the reports is shown with its control characters escaped.
     using SafeText::Escaped;
@@ -498,7 +506,7 @@ QString HistoryText(const std::vector<THistoryRun> &runs) {
                                      after.isObject()
                                          ? after.toObject().value(QStringLiteral("text")).toString()
                                          : QStringLiteral("?"),
-                                     device.value(QStringLiteral("result_text")).toString()));
+                                     ResultWithPowerCycle(device)));
         }
     }
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -140,11 +140,17 @@ THistoryRun HistoryRunFromJson(const QString &file, const QByteArray &bytes) {
         run.Unreadable = NotAReport();
         return run;
     }
-    static const QStringList Kept = {QStringLiteral("name"),    QStringLiteral("serial"),
-                                     QStringLiteral("card"),    QStringLiteral("channel"),
-                                     QStringLiteral("driver"),  QStringLiteral("firmware"),
-                                     QStringLiteral("offered"), QStringLiteral("after"),
-                                     QStringLiteral("result"),  QStringLiteral("result_text")};
+    static const QStringList Kept = {QStringLiteral("name"),
+                                     QStringLiteral("serial"),
+                                     QStringLiteral("card"),
+                                     QStringLiteral("channel"),
+                                     QStringLiteral("driver"),
+                                     QStringLiteral("firmware"),
+                                     QStringLiteral("offered"),
+                                     QStringLiteral("after"),
+                                     QStringLiteral("result"),
+                                     QStringLiteral("result_text"),
+                                     QStringLiteral("after_power_cycle")};
     for (const QJsonValue &value : root.value(QStringLiteral("devices")).toArray()) {
         const QJsonObject device = value.toObject();
         if (!device.value(QStringLiteral("name")).isString() ||
@@ -161,6 +167,10 @@ THistoryRun HistoryRunFromJson(const QString &file, const QByteArray &bytes) {
             kept.insert(key, device.value(key));
         if (!IsVersion(kept.value(QStringLiteral("after"))))
             kept.insert(QStringLiteral("after"), QJsonValue(QJsonValue::Null));
+        // Before version 3, and until its check, there is no verdict after a power cycle.
+        if (!kept.value(QStringLiteral("after_power_cycle"))[QStringLiteral("result_text")]
+                 .isString())
+            kept.insert(QStringLiteral("after_power_cycle"), QJsonValue(QJsonValue::Null));
         run.Devices.push_back(kept);
     }
     run.Started = started;

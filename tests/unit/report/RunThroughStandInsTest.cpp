@@ -141,6 +141,7 @@ protected:
         ASSERT_TRUE(Demo.Enter());
         ASSERT_EQ(StartDeviceLibraries(Host).English(), "");
         Settings.Folder = Demo.Work.filePath(QStringLiteral("state/velmora-firmware-update/runs"));
+        Settings.BootId = &Boot;
     }
 
     void WriteBench(const std::vector<TBenchDevice> &devices) {
@@ -190,6 +191,10 @@ protected:
     TSilentTone Tone;
     TLinesLog Log;
     TReportSettings Settings;
+    class TStandInBoot : public TBootId {
+    public:
+        TBootIdReading Read() const override { return {QStringLiteral("stand-in boot"), {}}; }
+    } Boot;
 };
 
 QJsonObject ReadJson(const QString &path) {
@@ -582,6 +587,20 @@ TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
                   c.Success ? QStringLiteral("success") : QStringLiteral("failure"));
         EXPECT_EQ(report[QStringLiteral("status_text")].toString(), status);
         EXPECT_EQ(report[QStringLiteral("power_cycle_required")].toBool(), c.PowerCycleNotice);
+        // A PCIe card programmed: the report keeps the boot, and the mark for the next start
+        // names the report.
+        const QDir state(QFileInfo(Settings.Folder).path());
+        const QStringList marks = state.entryList({QStringLiteral("power-cycle-*.json")});
+        EXPECT_EQ(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id")].toString(),
+                  c.PowerCycleNotice ? QStringLiteral("stand-in boot") : QString());
+        EXPECT_EQ(marks.size(), c.PowerCycleNotice ? 1 : 0);
+        for (const QString &mark : marks) {
+            EXPECT_EQ(ReadJson(state.filePath(mark))[QStringLiteral("report")].toString(),
+                      QFileInfo(reporter.LastReport().Json).fileName());
+            EXPECT_EQ(ReadJson(state.filePath(mark))[QStringLiteral("boot_id")].toString(),
+                      QStringLiteral("stand-in boot"));
+            QFile::remove(state.filePath(mark));
+        }
         // The summary and the saved report's line come before the outcome is shown, and the log
         // ends with that line.
         ASSERT_FALSE(log.Lines.isEmpty());
