@@ -90,7 +90,7 @@ std::vector<QByteArray> MarkNames(const QByteArray &folder) {
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.startsWith("power-cycle-") && name.endsWith(".json"))
+        if (name.startsWith("power-cycle-") && name.endsWith(".pending"))
             names.push_back(name);
     }
     ::closedir(dir);
@@ -238,7 +238,7 @@ QString MarkPowerCyclePending(const QString &stateFolder, const TReportFiles &re
     const QFileInfo json(report.Json);
     const QString mark =
         QDir(stateFolder)
-            .filePath(QStringLiteral("power-cycle-%1.json").arg(json.completeBaseName()));
+            .filePath(QStringLiteral("power-cycle-%1.pending").arg(json.completeBaseName()));
     return WriteFileAtomically(mark,
                                QJsonDocument(MarkJson(json.fileName(), bootId, false)).toJson());
 }

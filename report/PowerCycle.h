@@ -1,7 +1,7 @@
 // The check after a power cycle. A PCIe card takes its new firmware only once the computer has
 // been shut down, so a run that leaves a device waiting for that records the system's boot id in
 // its report and leaves a mark beside the journals:
-//   <state folder>/velmora-firmware-update/power-cycle-<report name>.json
+//   <state folder>/velmora-firmware-update/power-cycle-<report name>.pending
 // At a later start of either front-end in a new boot, each such device is looked for in the
 // device list and its verdict completes the run's report; the mark then goes. In the same boot,
 // the front-end says once that the shutdown is still needed.

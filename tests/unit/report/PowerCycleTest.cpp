@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -117,7 +119,7 @@ TEST_F(PowerCycle, TheReportRecordsTheBootAndTheCardsThatAwaitIt) {
     EXPECT_FALSE(devices[0][QStringLiteral("awaits_power_cycle")].toBool());
     EXPECT_TRUE(devices[1][QStringLiteral("awaits_power_cycle")].toBool());
     EXPECT_TRUE(devices[1][QStringLiteral("after_power_cycle")].isNull());
-    EXPECT_EQ(Marks(), QStringList{QStringLiteral("power-cycle-2026-12-15_10-30-05.json")});
+    EXPECT_EQ(Marks(), QStringList{QStringLiteral("power-cycle-2026-12-15_10-30-05.pending")});
 }
 
 // After a new boot each card is read: the offered version, another one, or no such card; a card
@@ -284,36 +286,51 @@ TEST_F(PowerCycle, WhatCannotBeCheckedNowIsKeptForALaterStart) {
     EXPECT_TRUE(PowerCycleMessage(unwritten).contains(QStringLiteral("they are not checked")));
 }
 
-// A report that cannot be written keeps the mark: the verdict is told, and the next start tries
-// again.
+// A report that cannot be written (here: larger than the files this process may write) keeps
+// the mark: the verdict is told, and the next start tries again.
 TEST_F(PowerCycle, AReportThatCannotBeCompletedKeepsTheMark) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
     const TReportFiles files = SaveRun();
-    ASSERT_TRUE(QFile(Reports).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-    const std::vector<TPowerCycleCheck> checks = Check();
-    QFile(Reports).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const qint64 size = QFileInfo(files.Json).size();
+    std::vector<TPowerCycleCheck> checks;
+    {
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit earlier{};
+        ::getrlimit(RLIMIT_FSIZE, &earlier);
+        rlimit lower = earlier;
+        lower.rlim_cur = rlim_t(size);
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+        checks = Check();
+        ::setrlimit(RLIMIT_FSIZE, &earlier);
+        std::signal(SIGXFSZ, signal);
+    }
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].State, TState::Closed);
-    EXPECT_FALSE(checks[0].Error.isEmpty());
+    EXPECT_TRUE(checks[0].Error.contains(QStringLiteral("File too large")))
+        << checks[0].Error.toStdString();
     EXPECT_TRUE(PowerCycleMessage(checks).contains(QStringLiteral("The next start tries again")));
+    EXPECT_FALSE(PowerCyclesAllUpdated(checks));
     EXPECT_EQ(Marks().size(), 1);
+    EXPECT_TRUE(
+        ReadJson(files.Json)[QStringLiteral("power_cycle")][QStringLiteral("checked")].isNull());
+    // The next start closes it.
+    ASSERT_EQ(Check().size(), 1u);
+    EXPECT_TRUE(Marks().isEmpty());
 }
 
 // Whatever else lies at a mark's place is told and moved aside, never followed or waited on; a
 // mark of another machine sharing the folder is left to it, and one of another user is told.
 TEST_F(PowerCycle, AnythingElseAtAMarksPlaceIsToldAndMovedAside) {
     const TReportFiles files = SaveRun();
-    const QString mark = State.filePath(QStringLiteral("power-cycle-2026-12-15_10-30-05.json"));
-    QFile::copy(mark, State.filePath(QStringLiteral("power-cycle-a-copy.json")));
+    const QString mark = State.filePath(QStringLiteral("power-cycle-2026-12-15_10-30-05.pending"));
+    QFile::copy(mark, State.filePath(QStringLiteral("power-cycle-a-copy.pending")));
     const auto write = [&](const char *name, const QByteArray &text) {
         QFile file(State.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     };
-    write("power-cycle-broken.json", "{\"format\": ");
+    write("power-cycle-broken.pending", "{\"format\": ");
     write(
-        "power-cycle-elsewhere.json",
+        "power-cycle-elsewhere.pending",
         QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("velmora-power-cycle")},
                                   {QStringLiteral("version"), 1},
                                   {QStringLiteral("machine_id"), QStringLiteral("another")},
@@ -322,7 +339,7 @@ TEST_F(PowerCycle, AnythingElseAtAMarksPlaceIsToldAndMovedAside) {
                                   {QStringLiteral("reminded"), false}})
             .toJson());
     write(
-        "power-cycle-outside.json",
+        "power-cycle-outside.pending",
         QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("velmora-power-cycle")},
                                   {QStringLiteral("version"), 1},
                                   {QStringLiteral("machine_id"), ThisMachine()},
@@ -330,14 +347,16 @@ TEST_F(PowerCycle, AnythingElseAtAMarksPlaceIsToldAndMovedAside) {
                                   {QStringLiteral("report"), QStringLiteral("../../etc/x.json")},
                                   {QStringLiteral("reminded"), false}})
             .toJson());
-    TPlantedFifo fifo(State.filePath(QStringLiteral("power-cycle-fifo.json")).toStdString(), false);
-    ASSERT_TRUE(QFile::link(files.Json, State.filePath(QStringLiteral("power-cycle-link.json"))));
+    TPlantedFifo fifo(State.filePath(QStringLiteral("power-cycle-fifo.pending")).toStdString(),
+                      false);
+    ASSERT_TRUE(
+        QFile::link(files.Json, State.filePath(QStringLiteral("power-cycle-link.pending"))));
     // Only root can give a file to another user.
     const bool root = ::geteuid() == 0;
     if (root) {
-        write("power-cycle-owned.json", "{}");
+        write("power-cycle-owned.pending", "{}");
         ASSERT_EQ(
-            ::chown(QFile::encodeName(State.filePath(QStringLiteral("power-cycle-owned.json")))
+            ::chown(QFile::encodeName(State.filePath(QStringLiteral("power-cycle-owned.pending")))
                         .constData(),
                     65534, 65534),
             0);
@@ -351,32 +370,32 @@ TEST_F(PowerCycle, AnythingElseAtAMarksPlaceIsToldAndMovedAside) {
     EXPECT_EQ(
         told,
         (QStringList{
-            QStringLiteral("power-cycle-2026-12-15_10-30-05.json: 0 "),
+            QStringLiteral("power-cycle-2026-12-15_10-30-05.pending: 0 "),
             QStringLiteral(
-                "power-cycle-a-copy.json: 4 it names no device that awaits a power cycle"),
+                "power-cycle-a-copy.pending: 4 it names no device that awaits a power cycle"),
             QStringLiteral(
-                "power-cycle-broken.json: %1 it is not a power-cycle mark of this program")
+                "power-cycle-broken.pending: %1 it is not a power-cycle mark of this program")
                 .arg(unreadable),
-            QStringLiteral("power-cycle-fifo.json: %1 it is not a regular file").arg(unreadable),
-            QStringLiteral("power-cycle-link.json: %1 it is a symbolic link").arg(unreadable),
+            QStringLiteral("power-cycle-fifo.pending: %1 it is not a regular file").arg(unreadable),
+            QStringLiteral("power-cycle-link.pending: %1 it is a symbolic link").arg(unreadable),
             QStringLiteral(
-                "power-cycle-outside.json: %1 it is not a power-cycle mark of this program")
+                "power-cycle-outside.pending: %1 it is not a power-cycle mark of this program")
                 .arg(unreadable),
-            QStringLiteral("power-cycle-owned.json: %1 it belongs to another user (uid 65534)")
+            QStringLiteral("power-cycle-owned.pending: %1 it belongs to another user (uid 65534)")
                 .arg(unreadable),
         }
              .filter(QRegularExpression(root ? "." : "^(?!power-cycle-owned)"))));
     for (const TPowerCycleCheck &check : checks)
         if (check.State == TState::Unreadable &&
-            !check.Mark.endsWith(QStringLiteral("owned.json"))) {
+            !check.Mark.endsWith(QStringLiteral("owned.pending"))) {
             EXPECT_EQ(check.MovedTo, check.Mark + QStringLiteral(".unreadable"));
         }
     EXPECT_TRUE(PowerCycleMessage(checks).contains(
         QStringLiteral("The power-cycle mark %1 cannot be read (it is not a regular file): it was "
                        "moved aside to %1.unreadable.")
-            .arg(State.filePath(QStringLiteral("power-cycle-fifo.json")))));
+            .arg(State.filePath(QStringLiteral("power-cycle-fifo.pending")))));
     // Only the other machine's mark and what was moved aside are left; the second start is quiet.
-    EXPECT_EQ(Marks().filter(QStringLiteral(".json.unreadable")).size(), 4);
-    EXPECT_TRUE(Marks().contains(QStringLiteral("power-cycle-elsewhere.json")));
+    EXPECT_EQ(Marks().filter(QStringLiteral(".pending.unreadable")).size(), 4);
+    EXPECT_TRUE(Marks().contains(QStringLiteral("power-cycle-elsewhere.pending")));
     EXPECT_EQ(Check().size(), root ? 1u : 0u);
 }

@@ -141,7 +141,6 @@ protected:
         ASSERT_TRUE(Demo.Enter());
         ASSERT_EQ(StartDeviceLibraries(Host).English(), "");
         Settings.Folder = Demo.Work.filePath(QStringLiteral("state/velmora-firmware-update/runs"));
-        Settings.BootId = &Boot;
     }
 
     void WriteBench(const std::vector<TBenchDevice> &devices) {
@@ -507,6 +506,7 @@ struct TOutcomeCase {
 // whatever the outcome.
 TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
     using R = TDeviceResult;
+    Settings.BootId = &Boot;
     const std::vector<TOutcomeCase> cases = {
         {"updated", {Roads[0]}, {R::Updated}, true, false},
         {"one did not take", {Roads[0], Roads[1]}, {R::Updated, R::DidNotTake}, false, false},
@@ -590,7 +590,7 @@ TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
         // A PCIe card programmed: the report keeps the boot, and the mark for the next start
         // names the report.
         const QDir state(QFileInfo(Settings.Folder).path());
-        const QStringList marks = state.entryList({QStringLiteral("power-cycle-*.json")});
+        const QStringList marks = state.entryList({QStringLiteral("power-cycle-*.pending")});
         EXPECT_EQ(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id")].toString(),
                   c.PowerCycleNotice ? QStringLiteral("stand-in boot") : QString());
         EXPECT_EQ(marks.size(), c.PowerCycleNotice ? 1 : 0);
