@@ -412,22 +412,11 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
 // The past runs of the saved reports, newest first; with --serial only that device's runs, and
 // in them only that device.
 std::vector<THistoryRun> ChosenRuns(const TCliArguments &arguments, std::vector<THistoryRun> runs) {
-    std::vector<THistoryRun> chosen;
-    for (THistoryRun &run : runs) {
-        if (arguments.Limit && chosen.size() >= size_t(*arguments.Limit))
-            break;
-        // A report that cannot be read may hold the device: it is listed all the same.
-        if (arguments.HistorySerial && run.Unreadable.isEmpty()) {
-            const QString serial = QString::number(*arguments.HistorySerial);
-            std::erase_if(run.Devices, [&serial](const QJsonObject &device) {
-                return device.value(QStringLiteral("serial")).toString() != serial;
-            });
-            if (run.Devices.empty())
-                continue;
-        }
-        chosen.push_back(std::move(run));
-    }
-    return chosen;
+    if (arguments.HistorySerial)
+        runs = RunsOfDevice(std::move(runs), QString::number(*arguments.HistorySerial));
+    if (arguments.Limit && runs.size() > size_t(*arguments.Limit))
+        runs.resize(size_t(*arguments.Limit));
+    return runs;
 }
 
 QJsonObject HistoryJson(const QString &folder, const std::vector<THistoryRun> &runs) {
@@ -467,14 +456,6 @@ QString OutcomeWords(const QString &outcome) {
     return outcome;
 }
 
-// A device's result, and its verdict after the power cycle where one closed it.
-QString ResultWithPowerCycle(const QJsonObject &device) {
-    const QString result = device.value(QStringLiteral("result_text")).toString();
-    const QJsonValue verdict =
-        device.value(QStringLiteral("after_power_cycle"))[QStringLiteral("result_text")];
-    return verdict.isString() ? QStringLiteral("%1; %2").arg(result, verdict.toString()) : result;
-}
-
 QString HistoryText(const std::vector<THistoryRun> &runs) {
     // What came from the reports is shown with its control characters escaped.
     using SafeText::Escaped;
@@ -506,7 +487,7 @@ QString HistoryText(const std::vector<THistoryRun> &runs) {
                                      after.isObject()
                                          ? after.toObject().value(QStringLiteral("text")).toString()
                                          : QStringLiteral("?"),
-                                     ResultWithPowerCycle(device)));
+                                     HistoryResultWords(device)));
         }
     }
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -217,3 +217,25 @@ std::vector<THistoryRun> ReadRunHistory(const QString &folder, QString &why) {
     });
     return runs;
 }
+
+std::vector<THistoryRun> RunsOfDevice(std::vector<THistoryRun> runs, const QString &serial) {
+    std::vector<THistoryRun> chosen;
+    for (THistoryRun &run : runs) {
+        if (run.Unreadable.isEmpty()) {
+            std::erase_if(run.Devices, [&serial](const QJsonObject &device) {
+                return device.value(QStringLiteral("serial")).toString() != serial;
+            });
+            if (run.Devices.empty())
+                continue;
+        }
+        chosen.push_back(std::move(run));
+    }
+    return chosen;
+}
+
+QString HistoryResultWords(const QJsonObject &device) {
+    const QString result = device.value(QStringLiteral("result_text")).toString();
+    const QJsonValue verdict =
+        device.value(QStringLiteral("after_power_cycle"))[QStringLiteral("result_text")];
+    return verdict.isString() ? QStringLiteral("%1; %2").arg(result, verdict.toString()) : result;
+}
