@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
                                  const std::vector<THistoryRun> &runs, const QString &problem,
@@ -17,7 +18,7 @@ TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
     using SafeText::Escaped;
     setObjectName(QStringLiteral("PastRunsDialog"));
     setWindowTitle(tr("Past Runs of %1").arg(Escaped(device)));
-    resize(720, 320);
+    resize(780, 320);
 
     PastRunsText = new QLabel(this);
     PastRunsText->setObjectName(QStringLiteral("PastRunsText"));
@@ -26,9 +27,14 @@ TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
     if (!problem.isEmpty())
         PastRunsText->setText(
             tr("The run reports in %1 cannot be read: %2").arg(Escaped(folder), Escaped(problem)));
-    else if (runs.empty())
+    else if (std::none_of(runs.begin(), runs.end(),
+                          [](const THistoryRun &run) { return run.Unreadable.isEmpty(); }))
         PastRunsText->setText(
-            tr("No saved run in %1 took %2.").arg(Escaped(folder), Escaped(device)));
+            runs.empty()
+                ? tr("No saved run in %1 took %2.").arg(Escaped(folder), Escaped(device))
+                : tr("No saved run in %1 that can be read took %2. The reports below cannot be "
+                     "read, and may hold it.")
+                      .arg(Escaped(folder), Escaped(device)));
     else
         PastRunsText->setText(tr("The runs that took %1, newest first, from %2:")
                                   .arg(Escaped(device), Escaped(folder)));
@@ -43,7 +49,7 @@ TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
     PastRunsList->setAccessibleName(tr("Past runs"));
     PastRunsList->setAccessibleDescription(PastRunsText->text());
     PastRunsList->header()->setStretchLastSection(true);
-    const int widths[] = {140, 90, 150};
+    const int widths[] = {170, 110, 150};
     for (int column = 0; column < 3; ++column)
         PastRunsList->setColumnWidth(column, widths[column]);
     PastRunsText->setBuddy(PastRunsList);

@@ -1584,6 +1584,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>interrupted</source>
         <translation>abgebrochen</translation>
     </message>
+    <message>
+        <source>No saved run in %1 that can be read took %2. The reports below cannot be read, and may hold it.</source>
+        <translation>Kein lesbarer gespeicherter Lauf in %1 hat %2 bearbeitet. Die Berichte unten können nicht gelesen werden und könnten es enthalten.</translation>
+    </message>
 </context>
 <context>
     <name>TReadmePage</name>

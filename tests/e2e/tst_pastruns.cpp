@@ -161,6 +161,10 @@ private slots:
         form.SelectDevicesSheet->PastRuns1Click();
         dialog = OpenedDialog();
         QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->PastRunsText->text(),
+                 QStringLiteral("No saved run in %1 that can be read took Velmora Leaf Light HS, "
+                                "serial 41009. The reports below cannot be read, and may hold it.")
+                     .arg(Runs()));
         QCOMPARE(Rows(*dialog).size(), 2); // only the two files that cannot be read
         QVERIFY(Rows(*dialog)[0].startsWith(QStringLiteral("cannot be read")));
         dialog->PastRunsButtons->button(QDialogButtonBox::Close)->click();
