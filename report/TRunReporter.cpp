@@ -277,6 +277,9 @@ void TRunReporter::SaveReport() {
         const TBootIdReading boot = ReadBootId();
         Record.BootId = boot.Id;
         Record.BootIdError = boot.Error;
+        // Said before the report is saved, so that its log says it too.
+        if (boot.Id.isEmpty())
+            TellPowerCycleUnprepared(boot.Error);
     }
     const QString folder = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
     TReportFiles files;
@@ -302,13 +305,14 @@ void TRunReporter::SaveReport() {
 }
 
 void TRunReporter::MarkPowerCycle() {
-    if (!AwaitsPowerCycle(Record))
+    if (!AwaitsPowerCycle(Record) || Record.BootId.isEmpty())
         return;
-    const QString error = Record.BootId.isEmpty()
-                              ? Record.BootIdError
-                              : MarkPowerCyclePending(StateFolder(), Files, Record.BootId);
-    if (error.isEmpty())
-        return;
+    if (const QString error = MarkPowerCyclePending(StateFolder(), Files, Record.BootId);
+        !error.isEmpty())
+        TellPowerCycleUnprepared(error);
+}
+
+void TRunReporter::TellPowerCycleUnprepared(const QString &error) {
     WriteLines({QCoreApplication::translate(
                     "RunReporter", "The check after the power cycle cannot be prepared (%1): a "
                                    "later start cannot tell whether the PCIe cards took their "

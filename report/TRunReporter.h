@@ -87,6 +87,8 @@ private:
     QString StateFolder() const;
     // Leaves the mark for the check after the power cycle, where a device awaits one.
     void MarkPowerCycle();
+    // Says in the log why no later start can check the PCIe cards after the power cycle.
+    void TellPowerCycleUnprepared(const QString &error);
     // Writes whole lines into the log, after closing a line the libraries left open.
     void WriteLines(const QStringList &lines);
     void SaveReport();

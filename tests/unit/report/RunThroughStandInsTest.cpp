@@ -609,6 +609,43 @@ TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
     }
 }
 
+// A PCIe card programmed while the boot id cannot be read: the log and the saved report say that
+// no later start can check it, the report keeps why, and no mark is left that could be checked
+// against the wrong boot.
+TEST_F(RunReportThroughStandIns, ABootIdThatCannotBeReadIsSaidAndKept) {
+    class TNoBoot : public TBootId {
+    public:
+        TBootIdReading Read() const override {
+            return {{}, QStringLiteral("/proc/sys/kernel/random/boot_id: Permission denied")};
+        }
+    } boot;
+    Settings.BootId = &boot;
+    WriteBench({Roads[2]});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TToneList tones;
+    TLinesLog log;
+    TRunReporter reporter(view, log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, tones, nullptr, &reporter);
+    run.Run();
+    const QString line = QStringLiteral(
+        "The check after the power cycle cannot be prepared (/proc/sys/kernel/random/boot_id: "
+        "Permission denied): a later start cannot tell whether the PCIe cards took their new "
+        "firmware.");
+    EXPECT_TRUE(log.Lines.contains(line));
+    const QJsonObject report = ReadJson(reporter.LastReport().Json);
+    EXPECT_TRUE(report[QStringLiteral("log")].toArray().contains(line));
+    EXPECT_TRUE(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id")].isNull());
+    EXPECT_EQ(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id_error")].toString(),
+              QStringLiteral("/proc/sys/kernel/random/boot_id: Permission denied"));
+    EXPECT_TRUE(
+        report[QStringLiteral("devices")][0][QStringLiteral("awaits_power_cycle")].toBool());
+    EXPECT_TRUE(QDir(QFileInfo(Settings.Folder).path())
+                    .entryList({QStringLiteral("power-cycle-*")})
+                    .isEmpty());
+}
+
 // A device that fails carries its reason into every document: for a nonzero status the library's
 // last line before it, for a call that never returned (a crash, a hang) the cause, and then no
 // status, since the call never gave one.
