@@ -98,8 +98,10 @@ std::vector<QByteArray> MarkNames(const QByteArray &folder) {
     return names;
 }
 
-// The report's document, read as the history reads it; why in why.
-QJsonObject ReadReport(const QString &folder, const QString &name, QString &why) {
+// The report's document, read as the history reads it; why in why, and in read whether its bytes
+// were read (a document that is no report) or not (a link, a FIFO, another user's...).
+QJsonObject ReadReport(const QString &folder, const QString &name, QString &why, bool &read) {
+    read = false;
     const TFd dir(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Fd < 0) {
@@ -109,6 +111,7 @@ QJsonObject ReadReport(const QString &folder, const QString &name, QString &why)
     const QByteArray bytes = ReadReportBytes(dir.Fd, QFile::encodeName(name), why);
     if (!why.isEmpty())
         return {};
+    read = true;
     const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     if (root.value(QStringLiteral("format"))[QStringLiteral("name")].toString() !=
             QLatin1String(JsonFormat::RunReport) ||
@@ -358,7 +361,8 @@ CheckPowerCycles(const QString &stateFolder, const QString &reportFolder, const 
         if (sameBoot && root.value(QStringLiteral("reminded")).toBool())
             continue;
         QString why;
-        QJsonObject document = ReadReport(reportFolder, report, why);
+        bool read = false;
+        QJsonObject document = ReadReport(reportFolder, report, why, read);
         const QDateTime started = QDateTime::fromString(
             document.value(QStringLiteral("started")).toString(), Qt::ISODate);
         if (started.isValid())
@@ -367,11 +371,17 @@ CheckPowerCycles(const QString &stateFolder, const QString &reportFolder, const 
         if (why.isEmpty() && devices.empty())
             why = QCoreApplication::translate("PowerCycle",
                                               "it names no device that awaits a power cycle");
+        // A report that is gone, or that names no card to check, leaves nothing to do: the mark
+        // goes, after this one word. One that cannot be read now keeps it.
+        struct stat reportStatus {};
+        const bool gone =
+            read || ::lstat(QFile::encodeName(check.Report).constData(), &reportStatus) != 0;
         if (!why.isEmpty()) {
-            // Nothing is left to check or complete: the mark goes, after this one word.
-            check.State = TPowerCycleCheck::TState::ReportGone;
+            check.State = gone ? TPowerCycleCheck::TState::ReportGone
+                               : TPowerCycleCheck::TState::ReportUnreadable;
             check.Error = why;
-            ::unlink(path.constData());
+            if (gone)
+                ::unlink(path.constData());
             checks.push_back(std::move(check));
             continue;
         }
@@ -484,6 +494,13 @@ QString PowerCycleMessage(const std::vector<TPowerCycleCheck> &checks) {
                          "PowerCycle", "A run left PCIe cards waiting for a power cycle, but its "
                                        "report %1 cannot be read (%2): they are not checked.")
                          .arg(Escaped(check.Report), Escaped(check.Error));
+            break;
+        case TState::ReportUnreadable:
+            lines << QCoreApplication::translate(
+                         "PowerCycle",
+                         "The run started %1 left PCIe cards waiting for a power cycle, but its "
+                         "report %2 cannot be read (%3). They are checked at the next start.")
+                         .arg(when, Escaped(check.Report), Escaped(check.Error));
             break;
         case TState::Unreadable:
             lines << (check.MovedTo.isEmpty()

@@ -49,12 +49,13 @@ QString PowerCycleVerdictKey(TPowerCycleVerdict verdict);
 
 struct TPowerCycleCheck {
     enum class TState {
-        Closed,      // a new boot: each device has its verdict, written into the report
-        StillNeeded, // the same boot: the shutdown is still to come (said once)
-        BootUnknown, // this boot's id cannot be read: the check waits
-        ListUnread,  // the device list cannot be read: the check waits
-        ReportGone,  // the report cannot be read: nothing to check, the mark went
-        Unreadable,  // the mark is none of ours: moved aside
+        Closed,           // a new boot: each device has its verdict, written into the report
+        StillNeeded,      // the same boot: the shutdown is still to come (said once)
+        BootUnknown,      // this boot's id cannot be read: the check waits
+        ListUnread,       // the device list cannot be read: the check waits
+        ReportGone,       // the report is gone, or names no card to check: the mark went
+        ReportUnreadable, // the report cannot be read now (a link, a FIFO...): the check waits
+        Unreadable,       // the mark is none of ours: moved aside
     };
     TState State = TState::Closed;
     QString Mark;

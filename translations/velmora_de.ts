@@ -777,6 +777,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>The power-cycle mark %1 cannot be read (%2): it was moved aside to %3.</source>
         <translation>Die Vormerkung %1 für das Aus- und Einschalten kann nicht gelesen werden (%2): Sie wurde nach %3 verschoben.</translation>
     </message>
+    <message>
+        <source>The run started %1 left PCIe cards waiting for a power cycle, but its report %2 cannot be read (%3). They are checked at the next start.</source>
+        <translation>Nach dem Lauf, der %1 begann, warten PCIe-Karten auf das Aus- und Einschalten, aber sein Bericht %2 kann nicht gelesen werden (%3). Sie werden beim nächsten Start geprüft.</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>

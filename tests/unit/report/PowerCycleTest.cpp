@@ -276,14 +276,28 @@ TEST_F(PowerCycle, WhatCannotBeCheckedNowIsKeptForALaterStart) {
     EXPECT_EQ(Marks().size(), 1);
     EXPECT_TRUE(
         ReadJson(files.Json)[QStringLiteral("power_cycle")][QStringLiteral("checked")].isNull());
-    // A report that has become a folder cannot take its verdicts.
+    // A report that has become a folder cannot be read now: the mark waits. Once the report is
+    // gone, there is nothing to check: said once, and the mark goes.
     ASSERT_TRUE(QFile::remove(files.Json));
     ASSERT_TRUE(QDir().mkdir(files.Json));
-    const std::vector<TPowerCycleCheck> unwritten = Check();
-    ASSERT_EQ(unwritten.size(), 1u);
-    EXPECT_EQ(unwritten[0].State, TState::ReportGone);
+    for (int start = 0; start < 2; ++start) {
+        const std::vector<TPowerCycleCheck> unread = Check();
+        ASSERT_EQ(unread.size(), 1u);
+        EXPECT_EQ(unread[0].State, TState::ReportUnreadable);
+        EXPECT_TRUE(PowerCycleMessage(unread).contains(
+            QStringLiteral("but its report %1 cannot be read (it is not a regular file). They are "
+                           "checked at the next start.")
+                .arg(files.Json)))
+            << PowerCycleMessage(unread).toStdString();
+    }
+    EXPECT_EQ(Marks().size(), 1);
+    ASSERT_TRUE(QDir().rmdir(files.Json));
+    const std::vector<TPowerCycleCheck> gone = Check();
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].State, TState::ReportGone);
     EXPECT_TRUE(Marks().isEmpty());
-    EXPECT_TRUE(PowerCycleMessage(unwritten).contains(QStringLiteral("they are not checked")));
+    EXPECT_TRUE(PowerCycleMessage(gone).contains(QStringLiteral("they are not checked")));
+    EXPECT_TRUE(Check().empty());
 }
 
 // A report that cannot be written (here: larger than the files this process may write) keeps
