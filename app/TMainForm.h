@@ -73,6 +73,7 @@ public:
     QMenu *const PopupMenu1 = SelectDevicesSheet->PopupMenu1;
     QAction *const ReadMe1 = SelectDevicesSheet->ReadMe1;
     QAction *const FlashLEDs1 = SelectDevicesSheet->FlashLEDs1;
+    QAction *const PastRuns1 = SelectDevicesSheet->PastRuns1;
     QAction *const RefreshAction = SelectDevicesSheet->RefreshAction;
     QAction *const SelectAllAction = SelectDevicesSheet->SelectAllAction;
     QAction *const SelectNoneAction = SelectDevicesSheet->SelectNoneAction;

@@ -5,6 +5,7 @@
 #include "TApplication.h"
 
 #include "DeviceLibraryStart.h"
+#include "PowerCycle.h"
 #include "RunJournal.h"
 #include "TranslatedText.h"
 
@@ -36,6 +37,19 @@ void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
     const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(journalFolder, reportFolder);
     if (!runs.empty())
         messages.ShowError(InterruptedRunsMessage(runs, InterruptedRunsInABox));
+}
+
+void TellOfPowerCycles(TMessageBox &messages, TCanLibrary &can, const QString &stateFolder,
+                       const QString &reportFolder, const TBootId &boot) {
+    const std::vector<TPowerCycleCheck> checks = CheckPowerCycles(
+        stateFolder, reportFolder, boot, [&can] { return ReadAttachedDevices(can); },
+        QDateTime::currentDateTime());
+    if (checks.empty())
+        return;
+    if (PowerCyclesAllUpdated(checks))
+        messages.ShowInformation(PowerCycleMessage(checks));
+    else
+        messages.ShowError(PowerCycleMessage(checks));
 }
 
 TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashHost,
@@ -72,4 +86,8 @@ void TProgramServices::WatchDeviceChanges(TMainForm &form) {
 
 void TProgramServices::TellOfInterruptedRuns() {
     ::TellOfInterruptedRuns(Messages, JournalFolder(), ReportFolder());
+}
+
+void TProgramServices::TellOfPowerCycles() {
+    ::TellOfPowerCycles(Messages, Can, JournalFolder(), ReportFolder(), TSystemBootId());
 }

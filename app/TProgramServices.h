@@ -10,6 +10,7 @@
 
 #include "HostedFlashLibraries.h"
 #include "TAlsaTone.h"
+#include "TBootId.h"
 #include "TCanLibrary.h"
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
@@ -41,6 +42,12 @@ bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host);
 void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
                            const QString &reportFolder);
 
+// Where an earlier run left PCIe cards waiting for a power cycle: after a new boot each is read
+// through can, its verdict completes the run's report and one message box names them; in the
+// same boot the box says once that the shutdown is still needed.
+void TellOfPowerCycles(TMessageBox &messages, TCanLibrary &can, const QString &stateFolder,
+                       const QString &reportFolder, const TBootId &boot);
+
 class TProgramServices {
 public:
     // Makes the exception handler the application's, until the services go. The flash libraries
@@ -57,6 +64,8 @@ public:
     void WatchDeviceChanges(TMainForm &form);
     // TellOfInterruptedRuns() with the user's folders, in the program's message boxes.
     void TellOfInterruptedRuns();
+    // TellOfPowerCycles() with the user's folders and the system's boot id.
+    void TellOfPowerCycles();
     // Hands the window the signals that came while a run held them.
     void WatchStopSignals(TMainForm &form) { StopForm = &form; }
 

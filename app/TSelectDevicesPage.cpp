@@ -4,6 +4,7 @@
 #include "Guarded.h"
 #include "TCustomDrawDelegate.h"
 #include "TDeviceListView.h"
+#include "TPastRunsDialog.h"
 #include "WindowControls.h"
 
 #include "AnsiText.h"
@@ -15,6 +16,8 @@
 #include "LedFlashing.h"
 #include "OfferedFirmware.h"
 #include "PackageLayout.h"
+#include "RunHistory.h"
+#include "RunReport.h"
 #include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
@@ -189,6 +192,8 @@ void TSelectDevicesPage::CreateMenuAndActions() {
     PopupMenu1->addSeparator();
     FlashLEDs1 = PopupMenu1->addAction(tr("Flash LEDs"));
     FlashLEDs1->setObjectName(QStringLiteral("FlashLEDs1"));
+    PastRuns1 = PopupMenu1->addAction(tr("Past Runs..."));
+    PastRuns1->setObjectName(QStringLiteral("PastRuns1"));
 
     RefreshAction = new QAction(tr("&Refresh"), this);
     RefreshAction->setObjectName(QStringLiteral("RefreshAction"));
@@ -237,6 +242,8 @@ void TSelectDevicesPage::WireEvents() {
     });
     connect(FlashLEDs1, &QAction::triggered, this,
             Guarded(Exceptions, [this] { FlashLEDs1Click(); }));
+    connect(PastRuns1, &QAction::triggered, this,
+            Guarded(Exceptions, [this] { PastRuns1Click(); }));
 
     connect(ReadMe1, &QAction::triggered, this, Guarded(Exceptions, [this] { ReadMe1Click(); }));
     connect(ListView, &QAbstractItemView::clicked, this,
@@ -418,6 +425,22 @@ void TSelectDevicesPage::PopupMenu1Popup() {
     const bool anySelected = !ListView->selectedItems().isEmpty();
     ReadMe1->setEnabled(anySelected);
     FlashLEDs1->setEnabled(anySelected);
+    PastRuns1->setEnabled(anySelected);
+}
+
+void TSelectDevicesPage::PastRuns1Click() {
+    for (int index = 0; index < RowCount(); ++index)
+        if (RowSelected(index)) {
+            const QString folder = ReportFolder();
+            QString problem;
+            std::vector<THistoryRun> runs = ReadRunHistory(folder, problem);
+            auto *dialog = new TPastRunsDialog(
+                DeviceWithSerial(RowCaption(index), RowSerialText(index)), folder,
+                RunsOfDevice(std::move(runs), RowSerialText(index)), problem, window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+            return;
+        }
 }
 
 void TSelectDevicesPage::FlashLEDs1Click() {

@@ -59,6 +59,8 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *ReadMe1 = nullptr;
     QAction *FlashLEDs1 = nullptr;
+    // The selected device's past runs, from the saved reports.
+    QAction *PastRuns1 = nullptr;
     // The list's commands, shown on its buttons. Their shortcuts belong to the window, which
     // takes them in.
     QAction *RefreshAction = nullptr;
@@ -85,6 +87,8 @@ public:
     void PopupMenu1Popup();
     void FlashLEDs1Click();
     void FlashSelectedLeds();
+    // Shows the past runs of the first selected row's device in a dialog over the window.
+    void PastRuns1Click();
     // Follows device changes: every burst of events refreshes the list.
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
 

@@ -120,7 +120,11 @@ int main(int argc, char **argv) {
     services.WatchDeviceChanges(MainForm);
     services.WatchStopSignals(MainForm);
     MainForm.show();
-    // Over the window: what a run that was cut off left behind.
-    QTimer::singleShot(0, &MainForm, [&services] { services.TellOfInterruptedRuns(); });
+    // Over the window: what a run that was cut off left behind, and what became of the PCIe
+    // cards an earlier run left waiting for a power cycle.
+    QTimer::singleShot(0, &MainForm, [&services] {
+        services.TellOfInterruptedRuns();
+        services.TellOfPowerCycles();
+    });
     return application.exec();
 }

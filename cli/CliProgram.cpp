@@ -13,6 +13,7 @@
 #include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "JsonVocabulary.h"
+#include "PowerCycle.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -411,22 +412,11 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
 // The past runs of the saved reports, newest first; with --serial only that device's runs, and
 // in them only that device.
 std::vector<THistoryRun> ChosenRuns(const TCliArguments &arguments, std::vector<THistoryRun> runs) {
-    std::vector<THistoryRun> chosen;
-    for (THistoryRun &run : runs) {
-        if (arguments.Limit && chosen.size() >= size_t(*arguments.Limit))
-            break;
-        // A report that cannot be read may hold the device: it is listed all the same.
-        if (arguments.HistorySerial && run.Unreadable.isEmpty()) {
-            const QString serial = QString::number(*arguments.HistorySerial);
-            std::erase_if(run.Devices, [&serial](const QJsonObject &device) {
-                return device.value(QStringLiteral("serial")).toString() != serial;
-            });
-            if (run.Devices.empty())
-                continue;
-        }
-        chosen.push_back(std::move(run));
-    }
-    return chosen;
+    if (arguments.HistorySerial)
+        runs = RunsOfDevice(std::move(runs), QString::number(*arguments.HistorySerial));
+    if (arguments.Limit && runs.size() > size_t(*arguments.Limit))
+        runs.resize(size_t(*arguments.Limit));
+    return runs;
 }
 
 QJsonObject HistoryJson(const QString &folder, const std::vector<THistoryRun> &runs) {
@@ -497,7 +487,7 @@ QString HistoryText(const std::vector<THistoryRun> &runs) {
                                      after.isObject()
                                          ? after.toObject().value(QStringLiteral("text")).toString()
                                          : QStringLiteral("?"),
-                                     device.value(QStringLiteral("result_text")).toString()));
+                                     HistoryResultWords(device)));
         }
     }
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -538,6 +528,18 @@ void TellInterruptedRuns() {
         for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
             if (!line.isEmpty())
                 PrintError(line);
+}
+
+// Where an earlier run left PCIe cards waiting for a power cycle: after a new boot their
+// verdicts, which complete its report; in the same boot, once, that the shutdown is still needed.
+void TellPowerCycles(TCanLibrary &can) {
+    const TSystemBootId boot;
+    const std::vector<TPowerCycleCheck> checks = CheckPowerCycles(
+        JournalFolder(), ReportFolder(), boot, [&can] { return ReadAttachedDevices(can); },
+        QDateTime::currentDateTime());
+    for (const QString &line : PowerCycleMessage(checks).split(QLatin1Char('\n')))
+        if (!line.isEmpty())
+            PrintError(line);
 }
 
 } // namespace
@@ -594,6 +596,8 @@ int RunCli(const QStringList &arguments) {
     if (!options.DryRun)
         TellInterruptedRuns();
     TLibraries libraries(host);
+    if (!options.DryRun)
+        TellPowerCycles(libraries.Can);
     try {
         if (options.Command == TCliArguments::TCommand::List)
             return ListCommand(options, libraries);

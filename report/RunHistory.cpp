@@ -140,11 +140,17 @@ THistoryRun HistoryRunFromJson(const QString &file, const QByteArray &bytes) {
         run.Unreadable = NotAReport();
         return run;
     }
-    static const QStringList Kept = {QStringLiteral("name"),    QStringLiteral("serial"),
-                                     QStringLiteral("card"),    QStringLiteral("channel"),
-                                     QStringLiteral("driver"),  QStringLiteral("firmware"),
-                                     QStringLiteral("offered"), QStringLiteral("after"),
-                                     QStringLiteral("result"),  QStringLiteral("result_text")};
+    static const QStringList Kept = {QStringLiteral("name"),
+                                     QStringLiteral("serial"),
+                                     QStringLiteral("card"),
+                                     QStringLiteral("channel"),
+                                     QStringLiteral("driver"),
+                                     QStringLiteral("firmware"),
+                                     QStringLiteral("offered"),
+                                     QStringLiteral("after"),
+                                     QStringLiteral("result"),
+                                     QStringLiteral("result_text"),
+                                     QStringLiteral("after_power_cycle")};
     for (const QJsonValue &value : root.value(QStringLiteral("devices")).toArray()) {
         const QJsonObject device = value.toObject();
         if (!device.value(QStringLiteral("name")).isString() ||
@@ -161,6 +167,10 @@ THistoryRun HistoryRunFromJson(const QString &file, const QByteArray &bytes) {
             kept.insert(key, device.value(key));
         if (!IsVersion(kept.value(QStringLiteral("after"))))
             kept.insert(QStringLiteral("after"), QJsonValue(QJsonValue::Null));
+        // Before version 3, and until its check, there is no verdict after a power cycle.
+        if (!kept.value(QStringLiteral("after_power_cycle"))[QStringLiteral("result_text")]
+                 .isString())
+            kept.insert(QStringLiteral("after_power_cycle"), QJsonValue(QJsonValue::Null));
         run.Devices.push_back(kept);
     }
     run.Started = started;
@@ -206,4 +216,26 @@ std::vector<THistoryRun> ReadRunHistory(const QString &folder, QString &why) {
         return a.File > b.File;
     });
     return runs;
+}
+
+std::vector<THistoryRun> RunsOfDevice(std::vector<THistoryRun> runs, const QString &serial) {
+    std::vector<THistoryRun> chosen;
+    for (THistoryRun &run : runs) {
+        if (run.Unreadable.isEmpty()) {
+            std::erase_if(run.Devices, [&serial](const QJsonObject &device) {
+                return device.value(QStringLiteral("serial")).toString() != serial;
+            });
+            if (run.Devices.empty())
+                continue;
+        }
+        chosen.push_back(std::move(run));
+    }
+    return chosen;
+}
+
+QString HistoryResultWords(const QJsonObject &device) {
+    const QString result = device.value(QStringLiteral("result_text")).toString();
+    const QJsonValue verdict =
+        device.value(QStringLiteral("after_power_cycle"))[QStringLiteral("result_text")];
+    return verdict.isString() ? QStringLiteral("%1; %2").arg(result, verdict.toString()) : result;
 }

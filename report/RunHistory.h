@@ -39,3 +39,11 @@ THistoryRun HistoryRunFromJson(const QString &file, const QByteArray &bytes);
 // Every *.json report in folder, newest first; a missing folder has no runs. Answers why the
 // folder itself cannot be read in why.
 std::vector<THistoryRun> ReadRunHistory(const QString &folder, QString &why);
+
+// The runs that took the device of that serial number, with that device only in each; a report
+// that cannot be read is kept too, since it may hold the device.
+std::vector<THistoryRun> RunsOfDevice(std::vector<THistoryRun> runs, const QString &serial);
+
+// A device's result as its report words it, and after it the verdict after the power cycle where
+// a later start checked it: "updated; updated after the power cycle".
+QString HistoryResultWords(const QJsonObject &device);

@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "RegularFile.h"
 #include "SafeText.h"
+#include "TBootId.h"
 #include "Verification.h"
 
 #include <QDir>
@@ -30,17 +31,6 @@ namespace {
 const QString Format = QStringLiteral("velmora-run-journal");
 // 2: the machine and its boot; a journal of version 1 is still read, as one of this machine.
 constexpr int Version = 2;
-
-QString ThisMachine() {
-    const QByteArray id = QSysInfo::machineUniqueId();
-    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
-}
-
-QString ThisBoot() {
-    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed())
-                                          : QString();
-}
 
 // Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot; -1 when
 // there is no such process.
@@ -128,9 +118,18 @@ TDeviceRecord ReadDevice(const QJsonObject &object) {
 
 } // namespace
 
-TJournalProcess ThisProcess() {
+QString ThisMachine() {
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
+}
+
+TJournalProcess ThisProcess(const TBootId &boot) {
     const qint64 pid = ::getpid();
-    return {pid, StartTicks(pid), ThisMachine(), ThisBoot()};
+    return {pid, StartTicks(pid), ThisMachine(), boot.Read().Id};
+}
+
+TJournalProcess ThisProcess() {
+    return ThisProcess(TSystemBootId());
 }
 
 bool IsRunning(const TJournalProcess &process) {

@@ -11,6 +11,7 @@
 
 #include "RunRecord.h"
 #include "RunReport.h"
+#include "TBootId.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,9 +30,13 @@ struct TJournalProcess {
     QString Boot;
 };
 
-// This process; and whether the one named is still the one that wrote the journal.
+// This process, in the boot that boot names (the system's when not given); and whether the one
+// named is still the one that wrote the journal.
+TJournalProcess ThisProcess(const TBootId &boot);
 TJournalProcess ThisProcess();
 bool IsRunning(const TJournalProcess &process);
+// This machine: its machine id, else its host name.
+QString ThisMachine();
 
 // The folder for journals: $XDG_STATE_HOME/velmora-firmware-update (see ReportFolder).
 QString JournalFolder();

@@ -88,6 +88,10 @@ struct TRunRecord {
     bool OutcomeShown = false;
     bool Success = false;
     bool NeedsPowerCycle = false;
+    // Where a device awaits a power cycle (AwaitsPowerCycle): the system's boot id when the run
+    // ended, or why it could not be read, so that a later start can tell a new boot.
+    QString BootId;
+    QString BootIdError;
     // The closing refresh read the device list.
     bool ListRead = false;
     // The program ended during the run (its journal was found by a later start).

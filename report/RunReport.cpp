@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "JsonVocabulary.h"
 #include "LineJoining.h"
+#include "PowerCycle.h"
 #include "RunPlan.h"
 #include "RunSummary.h"
 #include "SafeText.h"
@@ -99,9 +100,16 @@ QByteArray ReportJson(const TRunRecord &record) {
     root.insert(QStringLiteral("status_text"), TextOrNull(StatusText(record)));
     root.insert(QStringLiteral("power_cycle_required"), record.NeedsPowerCycle);
     root.insert(QStringLiteral("list_read_after_run"), record.ListRead);
+    root.insert(QStringLiteral("power_cycle"), PowerCycleJson(record));
+    const bool awaits = AwaitsPowerCycle(record);
     QJsonArray devices;
-    for (const TDeviceRecord &device : record.Devices)
-        devices.append(DeviceJson(device));
+    for (const TDeviceRecord &device : record.Devices) {
+        QJsonObject object = DeviceJson(device);
+        // Its verdict after the power cycle is added by the start that checks it.
+        object.insert(QStringLiteral("awaits_power_cycle"), awaits && AwaitsPowerCycle(device));
+        object.insert(QStringLiteral("after_power_cycle"), QJsonValue::Null);
+        devices.append(object);
+    }
     root.insert(QStringLiteral("devices"), devices);
     root.insert(QStringLiteral("log"), QJsonArray::fromStringList(KeptLog(record.Log)));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);

@@ -6,6 +6,7 @@
 
 #include "AtomicFile.h"
 #include "LineJoining.h"
+#include "PowerCycle.h"
 #include "ProgressLog.h"
 #include "RunJournal.h"
 #include "RunSummary.h"
@@ -30,6 +31,15 @@ QDateTime TRunReporter::Now() const {
     return Settings.Clock ? Settings.Clock() : QDateTime::currentDateTime();
 }
 
+TBootIdReading TRunReporter::ReadBootId() const {
+    return Settings.BootId ? Settings.BootId->Read() : TSystemBootId().Read();
+}
+
+QString TRunReporter::StateFolder() const {
+    const QString reports = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
+    return Settings.JournalFolder.isEmpty() ? QFileInfo(reports).path() : Settings.JournalFolder;
+}
+
 void TRunReporter::RunStarted() {
     Record = {};
     Files = {};
@@ -45,9 +55,7 @@ void TRunReporter::RunStarted() {
 
 void TRunReporter::WriteJournal() {
     if (JournalFile.isEmpty()) {
-        const QString reports = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
-        const QString folder =
-            Settings.JournalFolder.isEmpty() ? QFileInfo(reports).path() : Settings.JournalFolder;
+        const QString folder = StateFolder();
         // The folder's own reason, where it cannot be made: the write would only say the
         // folder is missing.
         const QString why = MakeFolder(folder);
@@ -56,7 +64,7 @@ void TRunReporter::WriteJournal() {
                 ? QString()
                 : QCoreApplication::translate("RunReporter", "the folder %1 cannot be made (%2)")
                       .arg(SafeText::Escaped(folder), why);
-        Process = ThisProcess();
+        Process = Settings.BootId ? ThisProcess(*Settings.BootId) : ThisProcess();
         JournalFile = JournalPath(folder, Process);
         // Held before the journal is there: a later start never takes this run for one cut off.
         JournalLockError = JournalLock.Take(JournalFile);
@@ -265,6 +273,14 @@ void TRunReporter::WriteLines(const QStringList &lines) {
 
 void TRunReporter::SaveReport() {
     Record.Ended = Now();
+    if (AwaitsPowerCycle(Record)) {
+        const TBootIdReading boot = ReadBootId();
+        Record.BootId = boot.Id;
+        Record.BootIdError = boot.Error;
+        // Said before the report is saved, so that its log says it too.
+        if (boot.Id.isEmpty())
+            TellPowerCycleUnprepared(boot.Error);
+    }
     const QString folder = Settings.Folder.isEmpty() ? ReportFolder() : Settings.Folder;
     TReportFiles files;
     QString error = PrepareReportFiles(folder, Record.Started, files);
@@ -280,10 +296,27 @@ void TRunReporter::SaveReport() {
         if (error.isEmpty()) {
             Files = files;
             WriteLines({saved});
+            MarkPowerCycle();
             return;
         }
     }
     WriteLines({QCoreApplication::translate("RunReporter", "The run report could not be saved: %1")
+                    .arg(SafeText::Escaped(error))});
+}
+
+void TRunReporter::MarkPowerCycle() {
+    if (!AwaitsPowerCycle(Record) || Record.BootId.isEmpty())
+        return;
+    if (const QString error = MarkPowerCyclePending(StateFolder(), Files, Record.BootId);
+        !error.isEmpty())
+        TellPowerCycleUnprepared(error);
+}
+
+void TRunReporter::TellPowerCycleUnprepared(const QString &error) {
+    WriteLines({QCoreApplication::translate(
+                    "RunReporter", "The check after the power cycle cannot be prepared (%1): a "
+                                   "later start cannot tell whether the PCIe cards took their "
+                                   "new firmware.")
                     .arg(SafeText::Escaped(error))});
 }
 

@@ -13,6 +13,7 @@
 #include "RunJournal.h"
 #include "RunRecord.h"
 #include "RunReport.h"
+#include "TBootId.h"
 #include "TProgrammingView.h"
 #include "TProgressLog.h"
 #include "TRunObserver.h"
@@ -31,6 +32,9 @@ struct TReportSettings {
     QString JournalFolder;
     // The time; the local time now when not given.
     std::function<QDateTime()> Clock;
+    // Which boot this is, for the journal and for a device that awaits a power cycle; the
+    // system's when not given.
+    const TBootId *BootId = nullptr;
 };
 
 class TRunReporter : public TRunObserver, public TProgressLog {
@@ -79,6 +83,12 @@ private:
     // Puts the skipped devices among the run's, in row order.
     void MergeSkipped();
     QDateTime Now() const;
+    TBootIdReading ReadBootId() const;
+    QString StateFolder() const;
+    // Leaves the mark for the check after the power cycle, where a device awaits one.
+    void MarkPowerCycle();
+    // Says in the log why no later start can check the PCIe cards after the power cycle.
+    void TellPowerCycleUnprepared(const QString &error);
     // Writes whole lines into the log, after closing a line the libraries left open.
     void WriteLines(const QStringList &lines);
     void SaveReport();

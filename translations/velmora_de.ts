@@ -16,6 +16,17 @@
     </message>
 </context>
 <context>
+    <name>BootId</name>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>%1 holds no boot id</source>
+        <translation>%1 enthält keine Boot-ID</translation>
+    </message>
+</context>
+<context>
     <name>CliArguments</name>
     <message>
         <source>--package is given twice</source>
@@ -681,6 +692,97 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
 </context>
 <context>
+    <name>PowerCycle</name>
+    <message>
+        <source>it is not a run report of this program</source>
+        <translation>es ist kein Laufbericht dieses Programms</translation>
+    </message>
+    <message>
+        <source>%1, serial %2: %3</source>
+        <translation>%1, Seriennummer %2: %3</translation>
+    </message>
+    <message>
+        <source>updated after the power cycle</source>
+        <translation>nach dem Aus- und Einschalten aktualisiert</translation>
+    </message>
+    <message>
+        <source>still at %1 after the power cycle (%2 offered)</source>
+        <translation>nach dem Aus- und Einschalten noch auf %1 (%2 angeboten)</translation>
+    </message>
+    <message>
+        <source>not found after the power cycle</source>
+        <translation>nach dem Aus- und Einschalten nicht gefunden</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>es ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it belongs to another user (uid %1)</source>
+        <translation>es gehört einem anderen Benutzer (UID %1)</translation>
+    </message>
+    <message>
+        <source>it is not a power-cycle mark of this program</source>
+        <translation>es ist keine Vormerkung dieses Programms für das Aus- und Einschalten</translation>
+    </message>
+    <message>
+        <source>it names no device that awaits a power cycle</source>
+        <translation>er nennt kein Gerät, das auf das Aus- und Einschalten wartet</translation>
+    </message>
+    <message>
+        <source>After the power cycle (checked %1):</source>
+        <translation>Nach dem Aus- und Einschalten (geprüft %1):</translation>
+    </message>
+    <message>
+        <source>The computer was shut down since the run started %1: its PCIe cards were read again.</source>
+        <translation>Der Computer wurde seit dem Lauf, der %1 begann, heruntergefahren: Seine PCIe-Karten wurden erneut gelesen.</translation>
+    </message>
+    <message>
+        <source>Its report is completed: %1</source>
+        <translation>Sein Bericht ist ergänzt: %1</translation>
+    </message>
+    <message>
+        <source>Its report %1 could not be completed: %2. The next start tries again.</source>
+        <translation>Sein Bericht %1 konnte nicht ergänzt werden: %2. Der nächste Start versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>A complete shutdown of the computer is still needed: the run started %1 programmed PCIe cards that start their new firmware only after it.</source>
+        <translation>Der Computer muss noch vollständig heruntergefahren werden: Der Lauf, der %1 begann, hat PCIe-Karten programmiert, die ihre neue Firmware erst danach starten.</translation>
+    </message>
+    <message>
+        <source>%1, serial %2 (%3)</source>
+        <translation>%1, Seriennummer %2 (%3)</translation>
+    </message>
+    <message>
+        <source>The run started %1 left PCIe cards waiting for a power cycle, but the system&apos;s boot id cannot be read (%2): whether the computer was shut down since cannot be told. They are checked at a later start.</source>
+        <translation>Nach dem Lauf, der %1 begann, warten PCIe-Karten auf das Aus- und Einschalten, aber die Boot-ID des Systems kann nicht gelesen werden (%2): Ob der Computer seitdem heruntergefahren wurde, lässt sich nicht sagen. Sie werden bei einem späteren Start geprüft.</translation>
+    </message>
+    <message>
+        <source>The run started %1 left PCIe cards waiting for a power cycle, but the device list cannot be read now. They are checked at the next start.</source>
+        <translation>Nach dem Lauf, der %1 begann, warten PCIe-Karten auf das Aus- und Einschalten, aber die Geräteliste kann gerade nicht gelesen werden. Sie werden beim nächsten Start geprüft.</translation>
+    </message>
+    <message>
+        <source>A run left PCIe cards waiting for a power cycle, but its report %1 cannot be read (%2): they are not checked.</source>
+        <translation>Nach einem Lauf warten PCIe-Karten auf das Aus- und Einschalten, aber sein Bericht %1 kann nicht gelesen werden (%2): Sie werden nicht geprüft.</translation>
+    </message>
+    <message>
+        <source>The power-cycle mark %1 cannot be read (%2).</source>
+        <translation>Die Vormerkung %1 für das Aus- und Einschalten kann nicht gelesen werden (%2).</translation>
+    </message>
+    <message>
+        <source>The power-cycle mark %1 cannot be read (%2): it was moved aside to %3.</source>
+        <translation>Die Vormerkung %1 für das Aus- und Einschalten kann nicht gelesen werden (%2): Sie wurde nach %3 verschoben.</translation>
+    </message>
+    <message>
+        <source>The run started %1 left PCIe cards waiting for a power cycle, but its report %2 cannot be read (%3). They are checked at the next start.</source>
+        <translation>Nach dem Lauf, der %1 begann, warten PCIe-Karten auf das Aus- und Einschalten, aber sein Bericht %2 kann nicht gelesen werden (%3). Sie werden beim nächsten Start geprüft.</translation>
+    </message>
+</context>
+<context>
     <name>Program</name>
     <message>
         <source>Velmora Firmware update cannot start. %1 Install the program again, or the device libraries it came with.</source>
@@ -1288,6 +1390,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>the folder %1 cannot be made (%2)</source>
         <translation>der Ordner %1 kann nicht angelegt werden (%2)</translation>
     </message>
+    <message>
+        <source>The check after the power cycle cannot be prepared (%1): a later start cannot tell whether the PCIe cards took their new firmware.</source>
+        <translation>Die Prüfung nach dem Aus- und Einschalten kann nicht vorbereitet werden (%1): Ein späterer Start kann nicht feststellen, ob die PCIe-Karten ihre neue Firmware übernommen haben.</translation>
+    </message>
 </context>
 <context>
     <name>RunSummary</name>
@@ -1406,6 +1512,85 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Closes the program</source>
         <translation>Schließt das Programm</translation>
+    </message>
+</context>
+<context>
+    <name>TPastRunsDialog</name>
+    <message>
+        <source>Past Runs of %1</source>
+        <translation>Frühere Läufe von %1</translation>
+    </message>
+    <message>
+        <source>The run reports in %1 cannot be read: %2</source>
+        <translation>Die Laufberichte in %1 können nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>No saved run in %1 took %2.</source>
+        <translation>Kein gespeicherter Lauf in %1 hat %2 bearbeitet.</translation>
+    </message>
+    <message>
+        <source>The runs that took %1, newest first, from %2:</source>
+        <translation>Die Läufe, die %1 bearbeitet haben, der neueste zuerst, aus %2:</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Begonnen</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Geräteergebnis</translation>
+    </message>
+    <message>
+        <source>Past runs</source>
+        <translation>Frühere Läufe</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>nicht lesbar</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The report %1 cannot be read: %2</source>
+        <translation>Der Bericht %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
+        <source>Package: %1</source>
+        <translation>Paket: %1</translation>
+    </message>
+    <message>
+        <source>Run started %1, %2: firmware %3, %4</source>
+        <translation>Lauf begonnen %1, %2: Firmware %3, %4</translation>
+    </message>
+    <message>
+        <source>success</source>
+        <translation>erfolgreich</translation>
+    </message>
+    <message>
+        <source>failure</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>No saved run in %1 that can be read took %2. The reports below cannot be read, and may hold it.</source>
+        <translation>Kein lesbarer gespeicherter Lauf in %1 hat %2 bearbeitet. Die Berichte unten können nicht gelesen werden und könnten es enthalten.</translation>
     </message>
 </context>
 <context>
@@ -1591,6 +1776,10 @@ After a failed run in which a device was programmed, Back and Start Upgrade stay
         <translation>Das Markieren eines Geräts wählt es zugleich aus oder ab: ein Klick auf ein nicht markiertes Gerät, die Pfeiltasten, Umschalt oder Strg. Die Leertaste wählt das aktuelle Gerät aus oder ab.
 F5 und Strg+A wirken auf jeder Seite, auch in den Textfeldern. F5 liest die Liste neu ein und wählt dabei alle Geräte ab, was den Update-Plan leert; Strg+A wählt jedes Gerät aus, auch während eines Laufs, der sie dann ebenfalls programmiert.
 Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben Zurück und Update starten gesperrt: Schließen Sie das Programm und starten Sie es neu.</translation>
+    </message>
+    <message>
+        <source>Past Runs...</source>
+        <translation>Frühere Läufe...</translation>
     </message>
 </context>
 <context>

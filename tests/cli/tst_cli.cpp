@@ -91,6 +91,8 @@ class TCliTest : public QObject, TDemoRunFixture {
     QString Language;
     // The state folder the program is run with; empty: StateHome.
     QString State;
+    // The file the program reads its boot id from; empty: the kernel's.
+    QString BootFile;
     // The history's folder of reports, made once for all its cases, and the FIFO among them.
     std::unique_ptr<QTemporaryDir> HistoryState;
     std::unique_ptr<TPlantedFifo> HistoryFifo;
@@ -106,6 +108,8 @@ class TCliTest : public QObject, TDemoRunFixture {
         environment.insert(QStringLiteral("VELMORA_BENCH"), Demo.Bench);
         environment.insert(QStringLiteral("VELMORA_TRACE"), Demo.Trace);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+        if (!BootFile.isEmpty())
+            environment.insert(QStringLiteral("VELMORA_BOOT_ID_FILE"), BootFile);
         return environment;
     }
 
@@ -1488,6 +1492,82 @@ private slots:
             }
         }
         return lines;
+    }
+
+    void powerCycleClosesAfterANewBoot_data() {
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<bool>("unplugged");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("updated") << false << false << "updated after the power cycle"
+                                 << "updated";
+        QTest::newRow("still old")
+            << true << false << "still at 2.6.250 after the power cycle (2.7.10B offered)"
+            << "still_old";
+        QTest::newRow("not found") << false << true << "not found after the power cycle"
+                                   << "not_found";
+    }
+    // A PCIe card programmed: in the same boot the next start says once that the shutdown is
+    // still needed; after a new boot it reads the card, says its verdict on stderr and completes
+    // the run's report, which the history then shows; a later start says nothing more.
+    void powerCycleClosesAfterANewBoot() {
+        QFETCH(bool, rewritten);
+        QFETCH(bool, unplugged);
+        QFETCH(QString, verdict);
+        QFETCH(QString, key);
+        QTemporaryDir state;
+        State = state.path();
+        BootFile = state.filePath(QStringLiteral("boot_id"));
+        const auto done = qScopeGuard([this] {
+            State.clear();
+            BootFile.clear();
+        });
+        QVERIFY(WriteText(BootFile, QStringLiteral("boot-1\n")));
+        QVERIFY(WriteBench());
+        const TCliResult run = RunCli({"update", "--yes", "30112"});
+        QCOMPARE(run.ExitCode, 0);
+        const QString still = QStringLiteral("A complete shutdown of the computer is still needed");
+        QVERIFY(!run.Stderr.contains(still));
+        const TCliResult first = RunCli({"list"});
+        QCOMPARE(first.ExitCode, 0);
+        QCOMPARE(first.Stderr.count(still), 1);
+        QVERIFY2(first.Stderr.contains(
+                     "velmora-firmware-cli: Velmora Orbel PCIe 4xHS, serial 30112 (2.7.10B)\n"),
+                 qPrintable(first.Stderr));
+        QVERIFY(!RunCli({"list"}).Stderr.contains(QStringLiteral("power cycle")));
+
+        if (rewritten || unplugged)
+            QVERIFY(WriteBench(unplugged ? std::set<int>{30112} : std::set<int>{}));
+        QVERIFY(WriteText(BootFile, QStringLiteral("boot-2\n")));
+        const TCliResult closed = RunCli({"list", "--json"});
+        QCOMPARE(closed.ExitCode, 0);
+        QVERIFY2(
+            closed.Stderr.contains(
+                "velmora-firmware-cli: Velmora Orbel PCIe 4xHS, serial 30112: " + verdict + "\n"),
+            qPrintable(closed.Stderr));
+        const QDir runs(State + QStringLiteral("/velmora-firmware-update/runs"));
+        const QStringList reports = runs.entryList({"*.json"}, QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(closed.Stderr.contains("Its report is completed: " + runs.filePath(reports[0])));
+        QFile file(runs.filePath(reports[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(report["format"]["version"].toInt(), 3);
+        QCOMPARE(report["power_cycle"]["boot_id"].toString(), QStringLiteral("boot-1"));
+        QCOMPARE(report["power_cycle"]["checked_boot_id"].toString(), QStringLiteral("boot-2"));
+        const QJsonObject card = report["devices"][0].toObject();
+        QCOMPARE(card["serial"].toString(), QStringLiteral("30112"));
+        QCOMPARE(card["result"].toString(), QStringLiteral("updated"));
+        QCOMPARE(card["after_power_cycle"]["result"].toString(), key);
+        QCOMPARE(card["after_power_cycle"]["result_text"].toString(), verdict);
+
+        const TCliResult history = RunCli({"history", "--serial", "30112"});
+        QVERIFY2(history.Stdout.contains("2.6.250 → 2.7.267, updated; " + verdict.toUtf8()),
+                 history.Stdout.constData());
+        const TCliResult json = RunCli({"history", "--json"});
+        QCOMPARE(json.Json()["runs"][0]["devices"][0]["after_power_cycle"]["result"].toString(),
+                 key);
+        QVERIFY(!RunCli({"list"}).Stderr.contains(QStringLiteral("power cycle")));
     }
 
     void historyListsEveryRunNewestFirst_data() {

@@ -135,12 +135,14 @@ private slots:
         QCOMPARE(form.ListView->selectionBehavior(), QAbstractItemView::SelectRows);
 
         const QList<QAction *> menu = form.PopupMenu1->actions();
-        QCOMPARE(menu.size(), 3);
+        QCOMPARE(menu.size(), 4);
         QCOMPARE(menu[0]->objectName(), QStringLiteral("ReadMe1"));
         QCOMPARE(menu[0]->text(), QStringLiteral("View release notes"));
         QVERIFY(menu[1]->isSeparator());
         QCOMPARE(menu[2]->objectName(), QStringLiteral("FlashLEDs1"));
         QCOMPARE(menu[2]->text(), QStringLiteral("Flash LEDs"));
+        QCOMPARE(menu[3]->objectName(), QStringLiteral("PastRuns1"));
+        QCOMPARE(menu[3]->text(), QStringLiteral("Past Runs..."));
 
         QCOMPARE(form.RefreshAction->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(form.SelectAllAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));

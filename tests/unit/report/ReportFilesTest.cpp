@@ -108,7 +108,7 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonObject root = document.object();
     EXPECT_EQ(root[QStringLiteral("format")].toObject(),
-              (QJsonObject{{"name", "velmora-run-report"}, {"version", 2}}));
+              (QJsonObject{{"name", "velmora-run-report"}, {"version", 3}}));
     EXPECT_EQ(root[QStringLiteral("started")].toString(),
               QStringLiteral("2026-12-15T10:30:05+01:00"));
     EXPECT_EQ(root[QStringLiteral("ended")].toString(),
@@ -136,6 +136,10 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     EXPECT_EQ(pcie[QStringLiteral("after")].toObject(),
               (QJsonObject{{"text", "2.6.250"}, {"numbers", QJsonArray{2, 6, 250}}}));
     EXPECT_FALSE(pcie[QStringLiteral("version_changed")].toBool(true));
+    // Programmed from the "pcie" set: it awaits the check after the power cycle.
+    EXPECT_TRUE(pcie[QStringLiteral("awaits_power_cycle")].toBool());
+    EXPECT_TRUE(pcie[QStringLiteral("after_power_cycle")].isNull());
+    EXPECT_TRUE(root[QStringLiteral("power_cycle")].isObject());
     EXPECT_TRUE(pcie[QStringLiteral("programmed")].toBool());
     EXPECT_EQ(pcie[QStringLiteral("library_status")].toInt(-1), 0);
     EXPECT_TRUE(pcie[QStringLiteral("restarted")].toBool());

@@ -393,3 +393,23 @@ TEST(RunJournal, AnUnreadableJournalIsToldOnceAndMovedAside) {
     EXPECT_TRUE(
         RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty());
 }
+
+// The journal's boot is the one the boot seam reads, so that a test or the demo acting out a
+// power cycle moves the journals with it.
+TEST(RunJournal, TheBootIsTheSeamsAndGoesIntoTheJournal) {
+    class TBoot : public TBootId {
+    public:
+        TBootIdReading Read() const override { return {QStringLiteral("boot-7"), {}}; }
+    } boot;
+    const TJournalProcess self = ThisProcess(boot);
+    EXPECT_EQ(self.Boot, QStringLiteral("boot-7"));
+    EXPECT_EQ(self.Id, ThisProcess().Id);
+    const std::optional<TJournal> journal =
+        ReadJournal(JournalJson(TwoDevices(), self, std::nullopt));
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->Process.Boot, QStringLiteral("boot-7"));
+    // Unset, the kernel's.
+    QFile kernel(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    ASSERT_TRUE(kernel.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ThisProcess().Boot, QString::fromLatin1(kernel.readAll().trimmed()));
+}

@@ -190,6 +190,10 @@ protected:
     TSilentTone Tone;
     TLinesLog Log;
     TReportSettings Settings;
+    class TStandInBoot : public TBootId {
+    public:
+        TBootIdReading Read() const override { return {QStringLiteral("stand-in boot"), {}}; }
+    } Boot;
 };
 
 QJsonObject ReadJson(const QString &path) {
@@ -502,6 +506,7 @@ struct TOutcomeCase {
 // whatever the outcome.
 TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
     using R = TDeviceResult;
+    Settings.BootId = &Boot;
     const std::vector<TOutcomeCase> cases = {
         {"updated", {Roads[0]}, {R::Updated}, true, false},
         {"one did not take", {Roads[0], Roads[1]}, {R::Updated, R::DidNotTake}, false, false},
@@ -582,12 +587,63 @@ TEST_F(RunReportThroughStandIns, TheOutcomeFollowsEveryDevicesVerdict) {
                   c.Success ? QStringLiteral("success") : QStringLiteral("failure"));
         EXPECT_EQ(report[QStringLiteral("status_text")].toString(), status);
         EXPECT_EQ(report[QStringLiteral("power_cycle_required")].toBool(), c.PowerCycleNotice);
+        // A PCIe card programmed: the report keeps the boot, and the mark for the next start
+        // names the report.
+        const QDir state(QFileInfo(Settings.Folder).path());
+        const QStringList marks = state.entryList({QStringLiteral("power-cycle-*.pending")});
+        EXPECT_EQ(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id")].toString(),
+                  c.PowerCycleNotice ? QStringLiteral("stand-in boot") : QString());
+        EXPECT_EQ(marks.size(), c.PowerCycleNotice ? 1 : 0);
+        for (const QString &mark : marks) {
+            EXPECT_EQ(ReadJson(state.filePath(mark))[QStringLiteral("report")].toString(),
+                      QFileInfo(reporter.LastReport().Json).fileName());
+            EXPECT_EQ(ReadJson(state.filePath(mark))[QStringLiteral("boot_id")].toString(),
+                      QStringLiteral("stand-in boot"));
+            QFile::remove(state.filePath(mark));
+        }
         // The summary and the saved report's line come before the outcome is shown, and the log
         // ends with that line.
         ASSERT_FALSE(log.Lines.isEmpty());
         EXPECT_TRUE(log.Lines.last().startsWith(QStringLiteral("Run report saved: ")))
             << log.Lines.last().toStdString();
     }
+}
+
+// A PCIe card programmed while the boot id cannot be read: the log and the saved report say that
+// no later start can check it, the report keeps why, and no mark is left that could be checked
+// against the wrong boot.
+TEST_F(RunReportThroughStandIns, ABootIdThatCannotBeReadIsSaidAndKept) {
+    class TNoBoot : public TBootId {
+    public:
+        TBootIdReading Read() const override {
+            return {{}, QStringLiteral("/proc/sys/kernel/random/boot_id: Permission denied")};
+        }
+    } boot;
+    Settings.BootId = &boot;
+    WriteBench({Roads[2]});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    view.CheckAll();
+    TToneList tones;
+    TLinesLog log;
+    TRunReporter reporter(view, log, Settings);
+    TProgrammingRun run(view, reporter, Tamo, Orbel, tones, nullptr, &reporter);
+    run.Run();
+    const QString line = QStringLiteral(
+        "The check after the power cycle cannot be prepared (/proc/sys/kernel/random/boot_id: "
+        "Permission denied): a later start cannot tell whether the PCIe cards took their new "
+        "firmware.");
+    EXPECT_TRUE(log.Lines.contains(line));
+    const QJsonObject report = ReadJson(reporter.LastReport().Json);
+    EXPECT_TRUE(report[QStringLiteral("log")].toArray().contains(line));
+    EXPECT_TRUE(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id")].isNull());
+    EXPECT_EQ(report[QStringLiteral("power_cycle")][QStringLiteral("boot_id_error")].toString(),
+              QStringLiteral("/proc/sys/kernel/random/boot_id: Permission denied"));
+    EXPECT_TRUE(
+        report[QStringLiteral("devices")][0][QStringLiteral("awaits_power_cycle")].toBool());
+    EXPECT_TRUE(QDir(QFileInfo(Settings.Folder).path())
+                    .entryList({QStringLiteral("power-cycle-*")})
+                    .isEmpty());
 }
 
 // A device that fails carries its reason into every document: for a nonzero status the library's
