@@ -13,6 +13,7 @@
 #include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "JsonVocabulary.h"
+#include "RunFacts.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -260,6 +261,7 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
     TRunRecord record;
     record.Started = record.Ended = QDateTime::currentDateTime();
     record.Package = PackageFolder();
+    SetRunFacts(record);
     record.OutcomeShown = true;
     record.Success = true;
     record.Devices = SkippedRecords(devices, plan);
