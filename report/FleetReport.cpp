@@ -155,27 +155,29 @@ std::vector<TFleetRow> PlanRows(const TFleetRow &plan, const QJsonObject &root) 
     return rows;
 }
 
+// The rows of each file read, a group per file.
+using TRowGroups = std::vector<std::vector<TFleetRow>>;
+
 // Reads the file name in the folder fd as the history reads a report.
 void ReadInto(int folder, const QByteArray &name, const QString &shown,
-              const TFleetOptions &options, std::vector<TFleetRow> &rows) {
+              const TFleetOptions &options, TRowGroups &groups) {
     QString why;
     const QByteArray bytes = ReadReportBytes(folder, name, why);
     if (!why.isEmpty()) {
-        rows.push_back(UnreadableRow(shown, why, options));
+        groups.push_back({UnreadableRow(shown, why, options)});
         return;
     }
-    for (TFleetRow &row : FleetRowsOfDocument(shown, bytes, options))
-        rows.push_back(std::move(row));
+    groups.push_back(FleetRowsOfDocument(shown, bytes, options));
 }
 
 // Each *.json file under the folder fd (which it closes), its subfolders too, links not followed.
 void ReadFolder(int fd, const QString &shown, int depth, const TFleetOptions &options,
-                std::vector<TFleetRow> &rows) {
+                TRowGroups &groups) {
     DIR *dir = ::fdopendir(fd);
     if (dir == nullptr) {
         const int error = errno;
         ::close(fd);
-        rows.push_back(UnreadableRow(shown, SystemReason(error), options));
+        groups.push_back({UnreadableRow(shown, SystemReason(error), options)});
         return;
     }
     std::vector<std::pair<QByteArray, bool>> entries;
@@ -195,32 +197,32 @@ void ReadFolder(int fd, const QString &shown, int depth, const TFleetOptions &op
     for (const auto &[name, isFolder] : entries) {
         const QString path = QDir(shown).filePath(QFile::decodeName(name));
         if (!isFolder) {
-            ReadInto(::dirfd(dir), name, path, options, rows);
+            ReadInto(::dirfd(dir), name, path, options, groups);
             continue;
         }
         if (depth >= FolderDepthLimit) {
-            rows.push_back(UnreadableRow(
+            groups.push_back({UnreadableRow(
                 path,
                 QCoreApplication::translate("FleetReport", "the folder lies too deep to be read"),
-                options));
+                options)});
             continue;
         }
         const int child = ::openat(::dirfd(dir), name.constData(),
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (child < 0) {
-            rows.push_back(UnreadableRow(path, SystemReason(errno), options));
+            groups.push_back({UnreadableRow(path, SystemReason(errno), options)});
             continue;
         }
-        ReadFolder(child, path, depth + 1, options, rows);
+        ReadFolder(child, path, depth + 1, options, groups);
     }
     ::closedir(dir);
 }
 
-// The file's place among the others: by host, run start, file, then its own order.
-auto OrderKey(const TFleetRow &row) {
-    return std::make_tuple(
-        row.Host, row.StartedTime.isValid() ? row.StartedTime.toMSecsSinceEpoch() : qint64(0),
-        row.File, row.Index);
+// The rows' order: by host, run start, file, then the report's own order. Compared in place, as
+// tens of thousands of rows are sorted.
+bool ComesBefore(const TFleetRow &a, const TFleetRow &b) {
+    return std::tie(a.Host, a.StartedMs, a.File, a.Index) <
+           std::tie(b.Host, b.StartedMs, b.File, b.Index);
 }
 
 QString StatusKey(TFleetStatus status) {
@@ -435,6 +437,7 @@ std::vector<TFleetRow> FleetRowsOfDocument(const QString &file, const QByteArray
                         (name == QLatin1String(JsonFormat::RunReport) && version >= 2);
     base.Started = root.value(QStringLiteral("started")).toString();
     base.StartedTime = QDateTime::fromString(base.Started, Qt::ISODate);
+    base.StartedMs = base.StartedTime.isValid() ? base.StartedTime.toMSecsSinceEpoch() : 0;
     const QString outcome = root.value(QStringLiteral("outcome")).toString();
     if (!report || !base.StartedTime.isValid() ||
         (outcome != QLatin1String("success") && outcome != QLatin1String("failure") &&
@@ -450,7 +453,7 @@ std::vector<TFleetRow> FleetRowsOfDocument(const QString &file, const QByteArray
 }
 
 std::vector<TFleetRow> ReadFleetRows(const QStringList &paths, const TFleetOptions &options) {
-    std::vector<TFleetRow> rows;
+    TRowGroups groups;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         const QByteArray parent = QFile::encodeName(info.path());
@@ -458,7 +461,7 @@ std::vector<TFleetRow> ReadFleetRows(const QStringList &paths, const TFleetOptio
         const int folder =
             ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         if (folder < 0) {
-            rows.push_back(UnreadableRow(path, SystemReason(errno), options));
+            groups.push_back({UnreadableRow(path, SystemReason(errno), options)});
             continue;
         }
         struct stat status {};
@@ -467,10 +470,10 @@ std::vector<TFleetRow> ReadFleetRows(const QStringList &paths, const TFleetOptio
             // A path ending in "/" names its folder.
             const int error = errno;
             if (name.isEmpty()) {
-                ReadFolder(folder, path, 0, options, rows);
+                ReadFolder(folder, path, 0, options, groups);
                 continue;
             }
-            rows.push_back(UnreadableRow(path, SystemReason(error), options));
+            groups.push_back({UnreadableRow(path, SystemReason(error), options)});
             ::close(folder);
             continue;
         }
@@ -479,22 +482,32 @@ std::vector<TFleetRow> ReadFleetRows(const QStringList &paths, const TFleetOptio
                 ::openat(folder, name.constData(),
                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             if (child < 0)
-                rows.push_back(UnreadableRow(path, SystemReason(errno), options));
+                groups.push_back({UnreadableRow(path, SystemReason(errno), options)});
             else
-                ReadFolder(child, path, 0, options, rows);
+                ReadFolder(child, path, 0, options, groups);
         } else {
-            ReadInto(folder, name, path, options, rows);
+            ReadInto(folder, name, path, options, groups);
         }
         ::close(folder);
     }
-    SortFleetRows(rows);
+    // The files are put in order, each with its rows in the report's order: far fewer than rows.
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const std::vector<TFleetRow> &a, const std::vector<TFleetRow> &b) {
+                         return ComesBefore(a.front(), b.front());
+                     });
+    std::vector<TFleetRow> rows;
+    size_t count = 0;
+    for (const std::vector<TFleetRow> &group : groups)
+        count += group.size();
+    rows.reserve(count);
+    for (std::vector<TFleetRow> &group : groups)
+        for (TFleetRow &row : group)
+            rows.push_back(std::move(row));
     return rows;
 }
 
 void SortFleetRows(std::vector<TFleetRow> &rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const TFleetRow &a, const TFleetRow &b) {
-        return OrderKey(a) < OrderKey(b);
-    });
+    std::stable_sort(rows.begin(), rows.end(), ComesBefore);
 }
 
 std::vector<TFleetRow> LatestFleetRows(const std::vector<TFleetRow> &rows) {
@@ -627,8 +640,7 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
         QStringLiteral("</th></tr>\n");
     for (const auto &[verdict, count] : verdicts)
         page += QStringLiteral("<tr><td>%1</td><td class=\"num\">%2</td></tr>\n")
-                    .arg(MarkupText(verdict))
-                    .arg(count);
+                    .arg(MarkupText(verdict), QString::number(count));
     page += QStringLiteral("</table>\n<table id=\"hosts\"><caption>") +
             MarkupText(QCoreApplication::translate("FleetReport", "Rows per host")) +
             QStringLiteral("</caption>\n<tr>");
@@ -642,12 +654,11 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
     for (const auto &[host, count] : hosts)
         page += QStringLiteral("<tr%1><td>%2</td><td class=\"num\">%3</td><td class=\"num\">%4</td>"
                                "<td class=\"num\">%5</td><td class=\"num\">%6</td></tr>\n")
+                    // All at once: a host's name may hold "%3".
                     .arg(count.Failed > 0 ? QStringLiteral(" class=\"fail\"") : QString(),
-                         MarkupText(host.isEmpty() ? QStringLiteral("?") : host))
-                    .arg(count.Rows)
-                    .arg(count.Passed)
-                    .arg(count.Skipped)
-                    .arg(count.Failed);
+                         MarkupText(host.isEmpty() ? QStringLiteral("?") : host),
+                         QString::number(count.Rows), QString::number(count.Passed),
+                         QString::number(count.Skipped), QString::number(count.Failed));
     page += QStringLiteral("</table>\n</div>\n<div class=\"wrap\">\n<table id=\"rows\">\n"
                            "<thead><tr>");
     for (const QString &heading : {QCoreApplication::translate("FleetReport", "Status"),
@@ -663,13 +674,18 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
         page += QStringLiteral("<th scope=\"col\"><button type=\"button\">") + MarkupText(heading) +
                 QStringLiteral("</button></th>");
     page += QStringLiteral("</tr></thead>\n<tbody>\n");
+    // The rows go into the page as UTF-8 one by one: a page of many thousand rows is not held
+    // twice.
+    QByteArray bytes = page.toUtf8();
+    bytes.reserve(bytes.size() + qsizetype(rows.size()) * 600 + 4096);
     for (const TFleetRow &row : rows) {
+        QString line;
         const QString status = StatusKey(row.Status);
         // Failed rows first when sorted by status.
         const int order = row.Status == TFleetStatus::Fail   ? 0
                           : row.Status == TFleetStatus::Skip ? 1
                                                              : 2;
-        page += QStringLiteral("<tr class=\"%1\"><td class=\"status\" data-key=\"%2\">"
+        line += QStringLiteral("<tr class=\"%1\"><td class=\"status\" data-key=\"%2\">"
                                "<span aria-hidden=\"true\">%3</span> %4</td>")
                     .arg(status)
                     .arg(order)
@@ -678,23 +694,23 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
             row.HasDevice
                 ? MarkupText(row.Before) + QStringLiteral(" \u2192 ") + MarkupText(row.After)
                 : QString();
-        page += QStringLiteral("<td>%1</td><td data-key=\"%2\">%3</td><td>%4</td><td>%5</td>"
+        line += QStringLiteral("<td>%1</td><td data-key=\"%2\">%3</td><td>%4</td><td>%5</td>"
                                "<td>%6</td><td>%7</td><td class=\"words\">%8</td>")
-                    .arg(MarkupText(row.Host),
-                         QString::number(
-                             row.StartedTime.isValid() ? row.StartedTime.toMSecsSinceEpoch() : 0),
+                    .arg(MarkupText(row.Host), QString::number(row.StartedMs),
                          MarkupText(row.Started), MarkupText(row.Outcome), MarkupText(row.Device),
                          MarkupText(row.Serial), firmware, MarkupText(row.VerdictText));
-        page += QStringLiteral("<td class=\"num\" data-key=\"%1\">%2</td><td class=\"file\">%3</td>"
+        line += QStringLiteral("<td class=\"num\" data-key=\"%1\">%2</td><td class=\"file\">%3</td>"
                                "</tr>\n")
                     .arg(DurationText(row.DurationMs),
                          row.DurationMs ? QString::number(double(*row.DurationMs) / 1000.0, 'f', 1)
                                         : QString(),
                          MarkupText(row.File));
+        bytes += line.toUtf8();
     }
-    page += QStringLiteral("</tbody>\n</table>\n</div>\n<script>") + QLatin1String(PageScript) +
-            QStringLiteral("</script>\n</body>\n</html>\n");
-    return page.toUtf8();
+    bytes += "</tbody>\n</table>\n</div>\n<script>";
+    bytes += PageScript;
+    bytes += "</script>\n</body>\n</html>\n";
+    return bytes;
 }
 
 QByteArray FleetJunit(const std::vector<TFleetRow> &rows) {
@@ -756,11 +772,10 @@ QByteArray FleetJunit(const std::vector<TFleetRow> &rows) {
         body +=
             QStringLiteral("  <testsuite name=\"%1\" hostname=\"%1\" tests=\"%2\" failures=\"%3\" "
                            "errors=\"0\" skipped=\"%4\" time=\"%5\">\n")
-                .arg(MarkupText(host.isEmpty() ? QStringLiteral("unknown-host") : host))
-                .arg(cases.size())
-                .arg(suiteFailures)
-                .arg(suiteSkipped)
-                .arg(QString::number(double(suiteMs) / 1000.0, 'f', 3));
+                .arg(MarkupText(host.isEmpty() ? QStringLiteral("unknown-host") : host),
+                     QString::number(cases.size()), QString::number(suiteFailures),
+                     QString::number(suiteSkipped),
+                     QString::number(double(suiteMs) / 1000.0, 'f', 3));
         body += testcases + QStringLiteral("  </testsuite>\n");
     }
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

@@ -22,6 +22,8 @@ struct TFleetRow {
     // The run's start as the report gives it, and as a time to order by.
     QString Started;
     QDateTime StartedTime;
+    // The same in milliseconds since the epoch, 0 when it is not known: the order's key.
+    qint64 StartedMs = 0;
     // The run's outcome: "success", "failure", "interrupted"; "plan" for an update plan, "error"
     // for a command that ended before its run, "unreadable" for a file that cannot be read.
     QString Outcome;

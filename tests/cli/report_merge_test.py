@@ -22,7 +22,7 @@ CLI, XSD = sys.argv[1], sys.argv[2]
 # Names and texts that try to break each format: a spreadsheet formula, commas, quotes, a line
 # feed, markup, an escape sequence, a right-to-left override.
 FORMULA = '=HYPERLINK("http://evil.example","x")'
-MARKUP = 'Orbel <script>alert(1)</script> & "Co", Ltd'
+MARKUP = 'Orbel <script>alert(1)</script> & "Co", Ltd 100% %1 %2'
 NEWLINE = "Leaf\nDune\r2xHS\x1b[2J\x07"
 VERDICT = 'failed (status -9): <img src=x onerror=alert(1)>, "quoted"\nsecond line'
 
@@ -60,7 +60,8 @@ class ReportMerge(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.tree = os.path.join(self.dir.name, "reports")
-        a, b = os.path.join(self.tree, "bench-a"), os.path.join(self.tree, "bench-b")
+        # A host's folder named like a placeholder.
+        a, b = os.path.join(self.tree, "bench-a %3"), os.path.join(self.tree, "bench-b")
         os.makedirs(a)
         os.makedirs(b)
         write(os.path.join(a, "2026-12-15_10-30-05.json"), report("2026-12-15T10:30:05+01:00", [
@@ -198,14 +199,14 @@ class ReportMerge(unittest.TestCase):
                               capture_output=True, timeout=60)
         self.assertEqual(lint.returncode, 0, lint.stderr.decode())
         suites = {suite.name: suite for suite in junitparser.JUnitXml.fromfile(path)}
-        self.assertEqual(set(suites), {"bench-a", "bench-b"})
-        cases = {case.name: case for case in suites["bench-a"]}
+        self.assertEqual(set(suites), {"bench-a %3", "bench-b"})
+        cases = {case.name: case for case in suites["bench-a %3"]}
         failing = cases[FORMULA + ", serial 20417"]
         self.assertFalse(failing.is_passed)
         self.assertEqual(failing.result[0].message, VERDICT.replace("\n", "\\n"))
         self.assertTrue(cases[MARKUP + ", serial -5"].is_passed)  # already up to date
         self.assertTrue(cases["Leaf\\nDune\\r2xHS\\x1B[2J\\x07, serial 52001"].is_skipped)
-        self.assertEqual(suites["bench-a"].failures, 1)
+        self.assertEqual(suites["bench-a %3"].failures, 1)
         self.assertEqual(suites["bench-b"].failures, 1 + len(self.hostile))
         self.assertEqual(suites["bench-b"].tests, 2 + len(self.hostile))
 
