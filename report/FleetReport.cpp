@@ -336,25 +336,40 @@ const char *const PageStyle = R"(
 body{font-family:"DejaVu Sans","Liberation Sans",Arial,sans-serif;margin:1.2em;color:#1b1b1b;background:#fff;font-size:15px}
 h1{font-size:1.45em;margin:0 0 .3em}
 p.note{margin:.2em 0 1em;color:#444}
-.counts{display:flex;flex-wrap:wrap;gap:1.5em;margin-bottom:1.2em}
+.counts{display:flex;flex-wrap:wrap;gap:1.5em;margin-bottom:1.2em;align-items:flex-start}
 .counts table{min-width:16em}
+caption{text-align:left;font-weight:bold;padding:0 0 .3em}
 .wrap{overflow-x:auto;border:1px solid #ccc}
 table{border-collapse:collapse}
-th,td{padding:.35em .6em;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
+th,td{padding:.35em .5em;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}
 th{background:#eef1f4;position:sticky;top:0}
 th button{font:inherit;font-weight:bold;background:none;border:0;padding:0;cursor:pointer;color:inherit;text-align:left}
 th button::after{content:" \2195";color:#777}
 th[aria-sort=ascending] button::after{content:" \25B2"}
 th[aria-sort=descending] button::after{content:" \25BC"}
-#rows td.words{min-width:14em;max-width:32em;overflow-wrap:anywhere}
-#rows td.file{overflow-wrap:anywhere;max-width:22em;color:#444}
+#rows td.nowrap{white-space:nowrap}
+#rows td.device{min-width:9em;overflow-wrap:anywhere}
+#rows td.words{min-width:12em;max-width:28em;overflow-wrap:break-word}
+#rows td.file{min-width:10em;max-width:20em;overflow-wrap:anywhere;color:#444;font-size:.9em}
 #rows td.num{text-align:right;white-space:nowrap}
 tr.fail td{background:#fde8e8}
 tr.skip td{background:#f4f4f4}
 td.status{white-space:nowrap;font-weight:bold}
 tr.fail td.status{color:#a30000}
 tr.pass td.status{color:#1d6b2a}
-@media (max-width:900px){body{font-size:13px;margin:.6em}#rows td.words{min-width:10em}}
+@media (max-width:900px){
+body{font-size:14px;margin:.6em}
+.wrap{border:0;overflow:visible}
+#rows,#rows thead,#rows tbody,#rows tr,#rows td{display:block}
+#rows thead tr{display:flex;flex-wrap:wrap;gap:.3em;padding:.2em 0}
+#rows thead th{position:static;border:1px solid #ccc;border-radius:.3em;padding:.2em .5em}
+#rows tbody tr{border:1px solid #ccc;margin:.5em 0;padding:.3em .6em}
+#rows td,#rows td.words,#rows td.file,#rows td.device,#rows td.num{border:0;padding:.1em 0;min-width:0;max-width:none;text-align:left;white-space:normal}
+#rows td::before{content:attr(data-label) ": ";font-weight:bold;color:#444}
+#rows td.status::before{content:""}
+#rows tr.fail{background:#fde8e8}
+#rows tr.skip{background:#f4f4f4}
+}
 )";
 
 // Sorts the table by the column whose heading is clicked, numbers as numbers; a second click
@@ -661,18 +676,23 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
                          QString::number(count.Skipped), QString::number(count.Failed));
     page += QStringLiteral("</table>\n</div>\n<div class=\"wrap\">\n<table id=\"rows\">\n"
                            "<thead><tr>");
-    for (const QString &heading : {QCoreApplication::translate("FleetReport", "Status"),
-                                   QCoreApplication::translate("FleetReport", "Host"),
-                                   QCoreApplication::translate("FleetReport", "Run started"),
-                                   QCoreApplication::translate("FleetReport", "Outcome"),
-                                   QCoreApplication::translate("FleetReport", "Device"),
-                                   QCoreApplication::translate("FleetReport", "Serial"),
-                                   QCoreApplication::translate("FleetReport", "Firmware"),
-                                   QCoreApplication::translate("FleetReport", "Verdict"),
-                                   QCoreApplication::translate("FleetReport", "Duration (s)"),
-                                   QCoreApplication::translate("FleetReport", "Report file")})
-        page += QStringLiteral("<th scope=\"col\"><button type=\"button\">") + MarkupText(heading) +
+    const QStringList headings = {QCoreApplication::translate("FleetReport", "Status"),
+                                  QCoreApplication::translate("FleetReport", "Host"),
+                                  QCoreApplication::translate("FleetReport", "Run started"),
+                                  QCoreApplication::translate("FleetReport", "Outcome"),
+                                  QCoreApplication::translate("FleetReport", "Device"),
+                                  QCoreApplication::translate("FleetReport", "Serial"),
+                                  QCoreApplication::translate("FleetReport", "Firmware"),
+                                  QCoreApplication::translate("FleetReport", "Verdict"),
+                                  QCoreApplication::translate("FleetReport", "Duration (s)"),
+                                  QCoreApplication::translate("FleetReport", "Report file")};
+    // Each cell names its column, for the narrow page that shows a row as a block of lines.
+    QStringList labels;
+    for (const QString &heading : headings) {
+        labels << MarkupText(heading);
+        page += QStringLiteral("<th scope=\"col\"><button type=\"button\">") + labels.last() +
                 QStringLiteral("</button></th>");
+    }
     page += QStringLiteral("</tr></thead>\n<tbody>\n");
     // The rows go into the page as UTF-8 one by one: a page of many thousand rows is not held
     // twice.
@@ -685,26 +705,36 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
         const int order = row.Status == TFleetStatus::Fail   ? 0
                           : row.Status == TFleetStatus::Skip ? 1
                                                              : 2;
-        line += QStringLiteral("<tr class=\"%1\"><td class=\"status\" data-key=\"%2\">"
-                               "<span aria-hidden=\"true\">%3</span> %4</td>")
-                    .arg(status)
-                    .arg(order)
-                    .arg(StatusIcon(row.Status), MarkupText(StatusWords(row.Status)));
+        line += QStringLiteral(
+                    "<tr class=\"%1\"><td class=\"status\" data-key=\"%2\" data-label=\"%5\">"
+                    "<span aria-hidden=\"true\">%3</span> %4</td>")
+                    .arg(status, QString::number(order), StatusIcon(row.Status),
+                         MarkupText(StatusWords(row.Status)), labels[0]);
         const QString firmware =
             row.HasDevice
                 ? MarkupText(row.Before) + QStringLiteral(" \u2192 ") + MarkupText(row.After)
                 : QString();
-        line += QStringLiteral("<td>%1</td><td data-key=\"%2\">%3</td><td>%4</td><td>%5</td>"
-                               "<td>%6</td><td>%7</td><td class=\"words\">%8</td>")
-                    .arg(MarkupText(row.Host), QString::number(row.StartedMs),
-                         MarkupText(row.Started), MarkupText(row.Outcome), MarkupText(row.Device),
-                         MarkupText(row.Serial), firmware, MarkupText(row.VerdictText));
-        line += QStringLiteral("<td class=\"num\" data-key=\"%1\">%2</td><td class=\"file\">%3</td>"
-                               "</tr>\n")
-                    .arg(DurationText(row.DurationMs),
-                         row.DurationMs ? QString::number(double(*row.DurationMs) / 1000.0, 'f', 1)
-                                        : QString(),
-                         MarkupText(row.File));
+        const auto cell = [&labels](int column, const QString &attributes, const QString &text) {
+            return QStringLiteral("<td data-label=\"%1\"%2>%3</td>")
+                .arg(labels[column], attributes, text);
+        };
+        const QString nowrap = QStringLiteral(" class=\"nowrap\"");
+        line += cell(1, nowrap, MarkupText(row.Host));
+        // The local time as the report has it, to the second; its offset in the cell's title.
+        line += cell(2,
+                     QStringLiteral(" class=\"nowrap\" data-key=\"%1\" title=\"%2\"")
+                         .arg(QString::number(row.StartedMs), MarkupText(row.Started)),
+                     MarkupText(row.Started.left(19).replace(QLatin1Char('T'), QLatin1Char(' '))));
+        line += cell(3, QString(), MarkupText(row.Outcome));
+        line += cell(4, QStringLiteral(" class=\"device\""), MarkupText(row.Device));
+        line += cell(5, nowrap, MarkupText(row.Serial));
+        line += cell(6, QString(), firmware);
+        line += cell(7, QStringLiteral(" class=\"words\""), MarkupText(row.VerdictText));
+        line += cell(
+            8, QStringLiteral(" class=\"num\" data-key=\"%1\"").arg(DurationText(row.DurationMs)),
+            row.DurationMs ? QString::number(double(*row.DurationMs) / 1000.0, 'f', 1) : QString());
+        line += cell(9, QStringLiteral(" class=\"file\""), MarkupText(row.File));
+        line += QStringLiteral("</tr>\n");
         bytes += line.toUtf8();
     }
     bytes += "</tbody>\n</table>\n</div>\n<script>";
