@@ -1,13 +1,15 @@
-// The fleet table's cost: report merge over 10,000 saved reports of 4 devices each, against
-// 1,000 of them, read from a tree as the fleet playbook keeps it (a folder per host) and written
-// as the HTML page, the heaviest of its formats.
+// The fleet table's cost: velmora-firmware-cli report merge, the command an operator (or the
+// playbook) waits for, over 10,000 saved reports of 4 devices each against 1,000 of them, read
+// from a tree as the fleet playbook keeps it (a folder per host) and written as the HTML page,
+// the heaviest of its formats.
 #include "BenchShared.h"
 
-#include "FleetReport.h"
 #include "RunReport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -67,22 +69,38 @@ template <int Reports> struct TReportTree {
 
 template <int Reports> void Merge(benchmark::State &state) {
     const QString tree = Kept<TReportTree<Reports>>().Folder.path();
+    QTemporaryDir out;
+    const QString table = QDir(out.path()).filePath(QStringLiteral("fleet.html"));
     for (auto _ : state) {
-        const std::vector<TFleetRow> rows = ReadFleetRows({tree}, TFleetOptions{true});
-        if (rows.size() != size_t(Reports) * 4)
-            state.SkipWithError("the merge lost rows");
-        benchmark::DoNotOptimize(FleetHtml(rows));
+        QProcess merge;
+        merge.start(QStringLiteral(VELMORA_CLI),
+                    {QStringLiteral("report"), QStringLiteral("merge"),
+                     QStringLiteral("--host-from-folder"), QStringLiteral("--format"),
+                     QStringLiteral("html"), QStringLiteral("--output"), table, tree});
+        merge.waitForFinished(-1);
+        // Some of the runs did not take: the merge says so with its exit code 1.
+        if (merge.exitStatus() != QProcess::NormalExit || merge.exitCode() != 1 ||
+            QFileInfo(table).size() < qint64(Reports) * 4 * 300)
+            state.SkipWithError("the merge failed or lost rows");
     }
 }
 
 void BM_FleetMerge1000Reports(benchmark::State &state) {
     Merge<1000>(state);
 }
-BENCHMARK(BM_FleetMerge1000Reports)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FleetMerge1000Reports)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FleetMerge10000Reports(benchmark::State &state) {
     Merge<10000>(state);
 }
-BENCHMARK(BM_FleetMerge10000Reports)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FleetMerge10000Reports)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,12 +51,28 @@ QString VersionText(const QJsonValue &value) {
     return QStringLiteral("?");
 }
 
-QJsonValue VersionObject(const QJsonValue &value) {
-    if (value.isObject())
-        return value;
-    if (value.isString())
-        return DeviceVersionJson(value.toString());
-    return QJsonValue(QJsonValue::Null);
+// A version's numbers: of its object, or of a text of format 1 read as the list shows it.
+std::optional<std::array<qint64, 3>> VersionNumbers(const QJsonValue &value) {
+    const QJsonValue numbers =
+        value.isObject()   ? value.toObject().value(QStringLiteral("numbers"))
+        : value.isString() ? DeviceVersionJson(value.toString()).value(QStringLiteral("numbers"))
+                           : QJsonValue();
+    const QJsonArray array = numbers.toArray();
+    if (!numbers.isArray() || array.size() != 3)
+        return std::nullopt;
+    return std::array<qint64, 3>{array[0].toInteger(), array[1].toInteger(), array[2].toInteger()};
+}
+
+// The version object again, as the vocabulary gives it.
+QJsonValue VersionValue(bool known, const QString &text,
+                        const std::optional<std::array<qint64, 3>> &numbers) {
+    if (!known)
+        return QJsonValue(QJsonValue::Null);
+    return QJsonObject{{QStringLiteral("text"), text},
+                       {QStringLiteral("numbers"),
+                        numbers
+                            ? QJsonValue(QJsonArray{(*numbers)[0], (*numbers)[1], (*numbers)[2]})
+                            : QJsonValue(QJsonValue::Null)}};
 }
 
 bool IsVersion(const QJsonValue &value) {
@@ -82,9 +99,10 @@ std::vector<TFleetRow> RunRows(const TFleetRow &run, const QJsonObject &root) {
         row.Device = device.value(QStringLiteral("name")).toString();
         row.Serial = device.value(QStringLiteral("serial")).toString();
         row.Before = VersionText(before);
-        row.BeforeJson = VersionObject(before);
+        row.BeforeNumbers = VersionNumbers(before);
         row.After = IsVersion(after) ? VersionText(after) : QStringLiteral("?");
-        row.AfterJson = IsVersion(after) ? VersionObject(after) : QJsonValue(QJsonValue::Null);
+        row.AfterKnown = IsVersion(after);
+        row.AfterNumbers = VersionNumbers(after);
         row.Verdict = device.value(QStringLiteral("result")).toString();
         row.VerdictText = device.value(QStringLiteral("result_text")).toString();
         row.SkipReason = device.value(QStringLiteral("skip_reason")).toString();
@@ -128,12 +146,13 @@ std::vector<TFleetRow> PlanRows(const TFleetRow &plan, const QJsonObject &root) 
         row.Device = device.value(QStringLiteral("name")).toString();
         row.Serial = device.value(QStringLiteral("serial")).toString();
         row.Before = VersionText(firmware);
-        row.BeforeJson = VersionObject(firmware);
+        row.BeforeNumbers = VersionNumbers(firmware);
         // What it would run after the update.
         const QJsonValue after =
             action == QLatin1String("update") ? device.value(QStringLiteral("offered")) : firmware;
         row.After = IsVersion(after) ? VersionText(after) : QStringLiteral("?");
-        row.AfterJson = IsVersion(after) ? VersionObject(after) : QJsonValue(QJsonValue::Null);
+        row.AfterKnown = IsVersion(after);
+        row.AfterNumbers = VersionNumbers(after);
         row.Verdict = action;
         row.VerdictText = device.value(QStringLiteral("action_text")).toString();
         row.SkipReason = device.value(QStringLiteral("skip_reason")).toString();
@@ -155,8 +174,20 @@ std::vector<TFleetRow> PlanRows(const TFleetRow &plan, const QJsonObject &root) 
     return rows;
 }
 
-// The rows of each file read, a group per file.
-using TRowGroups = std::vector<std::vector<TFleetRow>>;
+// The rows of each file read, a group per file, each host's name kept once.
+struct TRowGroups {
+    std::vector<std::vector<TFleetRow>> Groups;
+    QSet<QString> Hosts;
+
+    void push_back(std::vector<TFleetRow> rows) {
+        if (!rows.empty()) {
+            const QString host = *Hosts.insert(rows.front().Host);
+            for (TFleetRow &row : rows)
+                row.Host = host;
+        }
+        Groups.push_back(std::move(rows));
+    }
+};
 
 // Reads the file name in the folder fd as the history reads a report.
 void ReadInto(int folder, const QByteArray &name, const QString &shown,
@@ -221,8 +252,12 @@ void ReadFolder(int fd, const QString &shown, int depth, const TFleetOptions &op
 // The rows' order: by host, run start, file, then the report's own order. Compared in place, as
 // tens of thousands of rows are sorted.
 bool ComesBefore(const TFleetRow &a, const TFleetRow &b) {
-    return std::tie(a.Host, a.StartedMs, a.File, a.Index) <
-           std::tie(b.Host, b.StartedMs, b.File, b.Index);
+    // The reports of one host share its name's text (TRowGroups): most pairs compare at once.
+    if (a.Host.constData() != b.Host.constData() || a.Host.size() != b.Host.size()) {
+        if (const int host = a.Host.compare(b.Host); host != 0)
+            return host < 0;
+    }
+    return std::tie(a.StartedMs, a.File, a.Index) < std::tie(b.StartedMs, b.File, b.Index);
 }
 
 QString StatusKey(TFleetStatus status) {
@@ -259,7 +294,21 @@ QString CsvField(const QString &text) {
 // Text for XML and HTML: control characters escaped as the terminal shows them, what XML 1.0
 // cannot hold (U+FFFE, U+FFFF, a lone surrogate) written as "\uHHHH", and the markup's own
 // characters as entities.
+// Whether text holds nothing MarkupText changes: the common case, which costs no copy.
+bool PlainText(const QString &text) {
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit < 0xA0) || unit == u'&' ||
+            unit == u'<' || unit == u'>' || unit == u'"' || unit == u'\'' || c.isSurrogate() ||
+            unit >= 0xFFFE || SafeText::IsBidiControl(unit))
+            return false;
+    }
+    return true;
+}
+
 QString MarkupText(const QString &text) {
+    if (PlainText(text))
+        return text;
     const QString escaped = SafeText::Escaped(text);
     QString out;
     out.reserve(escaped.size() + 16);
@@ -407,7 +456,6 @@ TFleetRow UnreadableRow(const QString &file, const QString &why, const TFleetOpt
     row.Verdict = QStringLiteral("unreadable");
     row.VerdictText = QCoreApplication::translate("FleetReport", "cannot be read: %1").arg(why);
     row.Status = TFleetStatus::Fail;
-    row.BeforeJson = row.AfterJson = QJsonValue(QJsonValue::Null);
     return row;
 }
 
@@ -433,7 +481,6 @@ std::vector<TFleetRow> FleetRowsOfDocument(const QString &file, const QByteArray
     base.File = file;
     base.Host =
         options.HostFromFolder ? FolderHost(file) : root.value(QStringLiteral("host")).toString();
-    base.BeforeJson = base.AfterJson = QJsonValue(QJsonValue::Null);
     if (name == QLatin1String(JsonFormat::UpdatePlan) &&
         root.value(QStringLiteral("devices")).isArray()) {
         base.Outcome = QStringLiteral("plan");
@@ -506,16 +553,16 @@ std::vector<TFleetRow> ReadFleetRows(const QStringList &paths, const TFleetOptio
         ::close(folder);
     }
     // The files are put in order, each with its rows in the report's order: far fewer than rows.
-    std::stable_sort(groups.begin(), groups.end(),
+    std::stable_sort(groups.Groups.begin(), groups.Groups.end(),
                      [](const std::vector<TFleetRow> &a, const std::vector<TFleetRow> &b) {
                          return ComesBefore(a.front(), b.front());
                      });
     std::vector<TFleetRow> rows;
     size_t count = 0;
-    for (const std::vector<TFleetRow> &group : groups)
+    for (const std::vector<TFleetRow> &group : groups.Groups)
         count += group.size();
     rows.reserve(count);
-    for (std::vector<TFleetRow> &group : groups)
+    for (std::vector<TFleetRow> &group : groups.Groups)
         for (TFleetRow &row : group)
             rows.push_back(std::move(row));
     return rows;
@@ -697,7 +744,7 @@ QByteArray FleetHtml(const std::vector<TFleetRow> &rows) {
     // The rows go into the page as UTF-8 one by one: a page of many thousand rows is not held
     // twice.
     QByteArray bytes = page.toUtf8();
-    bytes.reserve(bytes.size() + qsizetype(rows.size()) * 600 + 4096);
+    bytes.reserve(bytes.size() + qsizetype(rows.size()) * 1200 + 4096);
     for (const TFleetRow &row : rows) {
         QString line;
         const QString status = StatusKey(row.Status);
@@ -835,8 +882,9 @@ QByteArray FleetJson(const std::vector<TFleetRow> &rows) {
             {QStringLiteral("name"), textOrNull(row.HasDevice, row.Device)},
             {QStringLiteral("serial"), textOrNull(row.HasDevice, row.Serial)},
             {QStringLiteral("firmware"),
-             row.HasDevice ? row.BeforeJson : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("after"), row.HasDevice ? row.AfterJson : QJsonValue(QJsonValue::Null)},
+             VersionValue(row.HasDevice, row.Before, row.BeforeNumbers)},
+            {QStringLiteral("after"),
+             VersionValue(row.HasDevice && row.AfterKnown, row.After, row.AfterNumbers)},
             {QStringLiteral("verdict"), row.Verdict},
             {QStringLiteral("verdict_text"), row.VerdictText},
             {QStringLiteral("skip_reason"), textOrNull(!row.SkipReason.isEmpty(), row.SkipReason)},

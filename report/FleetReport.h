@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -34,9 +35,11 @@ struct TFleetRow {
     // Its firmware before, and after (a plan: the version it would get); "?" when not known.
     QString Before;
     QString After;
-    // The same as the report gives them: version objects, or null.
-    QJsonValue BeforeJson;
-    QJsonValue AfterJson;
+    // Their numbers as the report gives them (none when it gives none), and whether the version
+    // after is known at all.
+    std::optional<std::array<qint64, 3>> BeforeNumbers;
+    std::optional<std::array<qint64, 3>> AfterNumbers;
+    bool AfterKnown = false;
     // A run's result, a plan's action ("update", "skip"), an error's code, "unreadable" or
     // "no_device"; and the same in words.
     QString Verdict;
