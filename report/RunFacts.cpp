@@ -31,8 +31,10 @@ std::optional<TPackageSize> PackageSize(const QString &folder) {
     if (error)
         return std::nullopt;
     TPackageSize size;
+    qint64 entries = 0;
     for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-        if (error)
+        // A run from a folder far larger than any package does not wait for it to be counted.
+        if (error || ++entries > PackageEntryLimit)
             return std::nullopt;
         // A link is not followed: it may point out of the package, or at a FIFO.
         const fs::file_status status = walk->symlink_status(error);

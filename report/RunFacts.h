@@ -19,8 +19,10 @@ struct TPackageSize {
     qint64 Bytes = 0;
     qint64 Files = 0;
 };
+// The most entries of a package folder that are counted.
+inline constexpr qint64 PackageEntryLimit = 100000;
 // The regular files under folder and their total size; links are neither followed nor counted.
-// None when the folder cannot be read.
+// None when the folder cannot be read, or holds more than PackageEntryLimit entries.
 std::optional<TPackageSize> PackageSize(const QString &folder);
 
 // The version of the program that writes the report.
