@@ -234,6 +234,7 @@ TEST_F(RunReportThroughStandIns, EveryRoadEndsInItsResultSummaryLineAndReport) {
         EXPECT_EQ(SummaryLine(device), QString::fromUtf8(expected.Line));
         // Each device's time: from when the run took it to when its step ended.
         EXPECT_TRUE(device.Started.isValid());
+        EXPECT_TRUE(device.Ended.isValid());
         EXPECT_GE(device.Started.msecsTo(device.Ended), 0);
     }
     // Where it ran: this host, this program, the demo package's files.
