@@ -14,6 +14,7 @@ enum class TFigure {
     TimeRatio,    // measured / baseline, at most the limit
     MemoryReport, // peak memory, measured / baseline, no target
     PaintGap,     // the longest time between two paints, below the limit; beside the flood's length
+    TotalTime,    // the measured time itself, below the limit; beside the baseline's
 };
 
 struct TTableRow {
@@ -62,6 +63,10 @@ const TTableRow Rows[] = {
      "BM_StartUpBareQtWindow", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
     {"Peak memory of a demo run vs. bare Qt window", "BM_PeakMemoryDemoRun",
      "BM_PeakMemoryBareQtWindow", TFigure::MemoryReport},
+    {"Fleet merge: 10,000 reports of 4 devices to HTML vs. 1,000", "BM_FleetMerge10000Reports",
+     "BM_FleetMerge1000Reports", TFigure::TimeRatio, 0, "", 10.0, "< 10x"},
+    {"Fleet merge: 10,000 reports of 4 devices to HTML, in all", "BM_FleetMerge10000Reports",
+     "BM_FleetMerge1000Reports", TFigure::TotalTime, 0, "", 5.0, "< 5 s"},
 };
 
 // Which result of a benchmark a row reads: a counter it reports, or its time per iteration.
@@ -74,6 +79,7 @@ std::optional<double> Median(const TCollectingReporter &results, const char *nam
         return results.MedianCounter(name, measured ? "LongestPaintGap" : "FloodSeconds");
     case TFigure::PerItemTime:
     case TFigure::TimeRatio:
+    case TFigure::TotalTime:
         break;
     }
     return results.MedianSeconds(name);
@@ -185,6 +191,7 @@ int PrintResultTable(const TCollectingReporter &results, std::FILE *out) {
             figure = Ratio(*m / *b);
             break;
         case TFigure::PaintGap:
+        case TFigure::TotalTime:
             figure = Seconds(*m);
             verdict = *m < row.Limit ? "met" : "MISSED";
             break;

@@ -68,10 +68,12 @@ std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, Q
 }
 
 // The options a misspelt one may have meant.
-constexpr std::array<const char *, 14> LongOptions{
-    "--help",         "--version",     "--json",    "--all",     "--yes",
-    "--reinstall",    "--allow-older", "--dry-run", "--exclude", "--device-timeout",
-    "--call-timeout", "--package",     "--serial",  "--limit"};
+constexpr std::array<const char *, 18> LongOptions{
+    "--help",    "--version",         "--json",         "--all",
+    "--yes",     "--reinstall",       "--allow-older",  "--dry-run",
+    "--exclude", "--device-timeout",  "--call-timeout", "--package",
+    "--serial",  "--limit",           "--format",       "--output",
+    "--latest",  "--host-from-folder"};
 
 qsizetype EditDistance(const QString &from, const QString &to) {
     std::vector<qsizetype> row(size_t(to.size()) + 1);
@@ -146,6 +148,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
     QStringList updateOptions;
     // The options of history that were given.
     QStringList historyOptions;
+    // The options of report merge that were given.
+    QStringList mergeOptions;
     bool help = false;
     bool version = false;
     bool packageGiven = false;
@@ -249,6 +253,32 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
                                    .arg(*limit));
             parsed.Limit = runs;
             historyOptions.append(QStringLiteral("--limit"));
+        } else if (argument == QLatin1String("--latest")) {
+            parsed.Latest = true;
+            mergeOptions.append(argument);
+        } else if (argument == QLatin1String("--host-from-folder")) {
+            parsed.HostFromFolder = true;
+            mergeOptions.append(argument);
+        } else if (const std::optional<QString> format =
+                       OptionValue(arguments, i, QLatin1String("--format"), missing)) {
+            static const QStringList Formats = {QStringLiteral("csv"), QStringLiteral("html"),
+                                                QStringLiteral("junit"), QStringLiteral("json")};
+            if (missing || format->isEmpty())
+                return Refused(QCoreApplication::translate(
+                    "CliArguments", "--format needs csv, html, junit or json"));
+            if (!Formats.contains(*format))
+                return Refused(QCoreApplication::translate(
+                                   "CliArguments", "--format %1: not csv, html, junit or json")
+                                   .arg(*format));
+            parsed.Format = *format;
+            mergeOptions.append(QStringLiteral("--format"));
+        } else if (const std::optional<QString> output =
+                       OptionValue(arguments, i, QLatin1String("--output"), missing)) {
+            if (missing || output->isEmpty())
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--output needs a file"));
+            parsed.Output = *output;
+            mergeOptions.append(QStringLiteral("--output"));
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
@@ -275,6 +305,37 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
     if (!command)
         return Refused(QCoreApplication::translate("CliArguments",
                                                    "no command given (list, update or history)"));
+
+    if (*command == QLatin1String("report")) {
+        if (operands.isEmpty() || operands.first() != QLatin1String("merge"))
+            return Refused(operands.isEmpty()
+                               ? QCoreApplication::translate("CliArguments", "report needs merge")
+                               : QCoreApplication::translate("CliArguments",
+                                                             "unknown report command %1 (merge)")
+                                     .arg(operands.first()));
+        parsed.Command = TCliArguments::TCommand::ReportMerge;
+        parsed.Reports = operands.mid(1);
+        if (parsed.Reports.isEmpty())
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "report merge needs the reports or folders to merge"));
+        const QStringList others = updateOptions + historyOptions;
+        if (!others.isEmpty())
+            return Refused(
+                QCoreApplication::translate("CliArguments", "%1 belongs to %2, not to report merge")
+                    .arg(others.first(), updateOptions.isEmpty() ? QStringLiteral("history")
+                                                                 : QStringLiteral("update")));
+        if (packageGiven)
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "--package belongs to list and update, not to report merge"));
+        if (parsed.Json)
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "report merge writes JSON with --format json, not --json"));
+        return {parsed, {}};
+    }
+    if (!mergeOptions.isEmpty())
+        return Refused(
+            QCoreApplication::translate("CliArguments", "%1 belongs to report merge, not to %2")
+                .arg(mergeOptions.first(), *command));
 
     if (*command == QLatin1String("history")) {
         parsed.Command = TCliArguments::TCommand::History;
@@ -353,6 +414,8 @@ QString CliUsage() {
         "       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...\n"
         "                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]\n"
         "       velmora-firmware-cli history [--serial SERIAL] [--limit N] [--json]\n"
+        "       velmora-firmware-cli report merge [--format csv|html|junit|json] [--output FILE]\n"
+        "                            [--latest] [--host-from-folder] PATH...\n"
         "       velmora-firmware-cli --help | --version\n"
         "\n"
         "Lists and updates the firmware of the Velmora CAN interface devices attached to this\n"
@@ -369,6 +432,10 @@ QString CliUsage() {
         "                   outcome, package, and each device with its name, serial, firmware\n"
         "                   before and after and its result; a report that cannot be read is\n"
         "                   listed as such\n"
+        "  report merge     many saved reports (files, or folders of them such as the fleet\n"
+        "                   playbook's report folder) as one table: a row per host, run and\n"
+        "                   device; a file that cannot be read is a row saying why. Exits 1\n"
+        "                   when any row failed\n"
         "\n"
         "Options:\n"
         "  --package DIR    the firmware package folder (default: the current directory)\n"
@@ -390,6 +457,13 @@ QString CliUsage() {
         "                   VELMORA_CALL_TIMEOUT, else 30)\n"
         "  --serial SERIAL  with history: only the runs of the device with this serial number\n"
         "  --limit N        with history: at most the N newest runs\n"
+        "  --format FORMAT  with report merge: csv (default), html, junit or json\n"
+        "  --output FILE    with report merge: write the table to FILE instead of standard\n"
+        "                   output\n"
+        "  --latest         with report merge: only each device's newest run\n"
+        "  --host-from-folder\n"
+        "                   with report merge: name each report's host by the folder it is\n"
+        "                   in (the playbook's <report_dir>/<host>/)\n"
         "  --json           print the list, the plan, the run's report, the history or the\n"
         "                   error as JSON on standard output\n"
         "  -h, --help       this text\n"

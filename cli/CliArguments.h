@@ -17,7 +17,7 @@ inline constexpr int Locked = 3;       // another run holds the lock
 } // namespace CliExit
 
 struct TCliArguments {
-    enum class TCommand { Help, Version, List, Update, History };
+    enum class TCommand { Help, Version, List, Update, History, ReportMerge };
     TCommand Command = TCommand::Help;
     // The firmware package folder; empty: the current directory.
     QString Package;
@@ -44,6 +44,14 @@ struct TCliArguments {
     // history: only the runs of the device with this serial number, and at most this many runs.
     std::optional<int32_t> HistorySerial;
     std::optional<int> Limit;
+    // report merge: the saved reports and folders of them, the table's format ("csv", "html",
+    // "junit", "json"), the file to write it to (empty: standard output), only each device's
+    // newest run, and each report's host named by its folder.
+    QStringList Reports;
+    QString Format = QStringLiteral("csv");
+    QString Output;
+    bool Latest = false;
+    bool HostFromFolder = false;
 };
 
 // Whether the command line asks for JSON, read before and whatever else it holds, so that a

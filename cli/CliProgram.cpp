@@ -10,10 +10,13 @@
 #include "TConsoleView.h"
 #include "UpdatePlan.h"
 
+#include "AtomicFile.h"
 #include "DeviceLibraryStart.h"
+#include "FleetReport.h"
 #include "HostedFlashLibraries.h"
 #include "JsonVocabulary.h"
 #include "PowerCycle.h"
+#include "RunFacts.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -261,6 +264,7 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
     TRunRecord record;
     record.Started = record.Ended = QDateTime::currentDateTime();
     record.Package = PackageFolder();
+    SetRunFacts(record);
     record.OutcomeShown = true;
     record.Success = true;
     record.Devices = SkippedRecords(devices, plan);
@@ -520,6 +524,37 @@ int HistoryCommand(const TCliArguments &arguments) {
     return CliExit::Success;
 }
 
+// Many saved reports as one table, on standard output or in a file.
+int ReportMergeCommand(const TCliArguments &arguments) {
+    std::vector<TFleetRow> rows =
+        ReadFleetRows(arguments.Reports, TFleetOptions{arguments.HostFromFolder});
+    if (arguments.Latest)
+        rows = LatestFleetRows(rows);
+    const QByteArray table = arguments.Format == QLatin1String("html")    ? FleetHtml(rows)
+                             : arguments.Format == QLatin1String("junit") ? FleetJunit(rows)
+                             : arguments.Format == QLatin1String("json")  ? FleetJson(rows)
+                                                                          : FleetCsv(rows);
+    if (arguments.Output.isEmpty()) {
+        PrintStdout(table);
+    } else if (const QString error = WriteFileAtomically(arguments.Output, table);
+               !error.isEmpty()) {
+        return Fail(false, ErrorCode::Error, CliExit::DeviceFailed,
+                    QCoreApplication::translate("CliProgram", "the table cannot be written: %1")
+                        .arg(error));
+    }
+    const auto failed = std::count_if(rows.begin(), rows.end(), [](const TFleetRow &row) {
+        return row.Status == TFleetStatus::Fail;
+    });
+    std::fprintf(
+        stderr, "%s\n",
+        qUtf8Printable(SafeText::Escaped(
+            rows.empty() ? QCoreApplication::translate("CliProgram", "No report was found.")
+                         : QCoreApplication::translate("CliProgram", "%1 rows, %2 of them failed.")
+                               .arg(rows.size())
+                               .arg(failed))));
+    return failed > 0 ? CliExit::DeviceFailed : CliExit::Success;
+}
+
 // What a run that was cut off (killed, a crash, the power) left behind, told first.
 void TellInterruptedRuns() {
     const std::vector<TInterruptedRun> interrupted =
@@ -556,6 +591,9 @@ int RunCli(const QStringList &arguments) {
     case TCliArguments::TCommand::Version:
         PrintStdout(QByteArray(Program) + ' ' + VELMORA_VERSION + '\n');
         return CliExit::Success;
+    case TCliArguments::TCommand::ReportMerge:
+        // Reads files only: no library, no lock, no journal.
+        return ReportMergeCommand(options);
     case TCliArguments::TCommand::History:
         // No library is needed; a run that was cut off is saved first, so that it is listed.
         TellInterruptedRuns();

@@ -26,6 +26,8 @@ inline constexpr const char *RunHistory = "velmora-run-history";
 inline constexpr int RunHistoryVersion = 1;
 inline constexpr const char *Error = "velmora-error";
 inline constexpr int ErrorVersion = 1;
+inline constexpr const char *FleetReport = "velmora-fleet-report";
+inline constexpr int FleetReportVersion = 1;
 } // namespace JsonFormat
 
 // {"name": ..., "version": ...}: the value of every document's "format" field.

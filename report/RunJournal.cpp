@@ -1,5 +1,7 @@
 #include "RunJournal.h"
 
+#include "RunFacts.h"
+
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
@@ -391,6 +393,8 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
         TInterruptedRun run;
         run.Record = InterruptedRecord(*journal);
         run.Record.Ended = QFileInfo(shown).lastModified();
+        // Only journals of this machine are taken: its report names this host, as the run's would.
+        SetRunFacts(run.Record);
         TReportFiles files;
         run.Error = PrepareReportFiles(reportFolder, run.Record.Started, files);
         if (run.Error.isEmpty())

@@ -3,6 +3,7 @@
 // summary (RunSummary.h) puts it into the log.
 #pragma once
 
+#include "RunFacts.h"
 #include "RunPlan.h"
 #include "VersionNumber.h"
 
@@ -76,6 +77,11 @@ struct TDeviceRecord {
     QString After;
     TDeviceResult Result = TDeviceResult::NotVerified;
 
+    // When the run took it, and when its programming call returned or its step ended otherwise;
+    // invalid for a device the run never took.
+    QDateTime Started;
+    QDateTime Ended;
+
     friend bool operator==(const TDeviceRecord &, const TDeviceRecord &) = default;
 };
 
@@ -99,6 +105,12 @@ struct TRunRecord {
     std::vector<TDeviceRecord> Devices;
     // Every line the run wrote into the log, as the log held it, carriage returns included.
     QStringList Log;
+    // Where it ran (RunFacts.h): the host's name, the machine's anonymous identifier, the
+    // program's version, and the package folder's size when it could be read.
+    QString Host;
+    QString Machine;
+    QString ProgramVersion;
+    std::optional<TPackageSize> PackageSize;
 };
 
 // A device of the list the closing refresh read.

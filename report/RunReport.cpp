@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 const QString StateSubfolder = QStringLiteral("velmora-firmware-update/runs");
@@ -73,6 +75,11 @@ QJsonObject DeviceJson(const TDeviceRecord &device) {
                                                      ? QJsonValue(SkipReasonKey(*device.Skip))
                                                      : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("result_text"), ResultWords(device));
+    object.insert(QStringLiteral("started"), TextOrNull(TimeText(device.Started)));
+    object.insert(QStringLiteral("duration_ms"),
+                  device.Started.isValid() && device.Ended.isValid()
+                      ? QJsonValue(std::max<qint64>(0, device.Started.msecsTo(device.Ended)))
+                      : QJsonValue(QJsonValue::Null));
     return object;
 }
 
@@ -96,6 +103,15 @@ QByteArray ReportJson(const TRunRecord &record) {
     root.insert(QStringLiteral("started"), TimeText(record.Started));
     root.insert(QStringLiteral("ended"), TimeText(record.Ended));
     root.insert(QStringLiteral("package"), record.Package);
+    root.insert(QStringLiteral("package_size"), record.PackageSize
+                                                    ? QJsonValue(record.PackageSize->Bytes)
+                                                    : QJsonValue(QJsonValue::Null));
+    root.insert(QStringLiteral("package_files"), record.PackageSize
+                                                     ? QJsonValue(record.PackageSize->Files)
+                                                     : QJsonValue(QJsonValue::Null));
+    root.insert(QStringLiteral("host"), TextOrNull(record.Host));
+    root.insert(QStringLiteral("machine"), TextOrNull(record.Machine));
+    root.insert(QStringLiteral("program_version"), TextOrNull(record.ProgramVersion));
     root.insert(QStringLiteral("outcome"), OutcomeKey(record));
     root.insert(QStringLiteral("status_text"), TextOrNull(StatusText(record)));
     root.insert(QStringLiteral("power_cycle_required"), record.NeedsPowerCycle);

@@ -47,6 +47,7 @@ void TRunReporter::RunStarted() {
     std::error_code error; // a folder that is gone has no name, and the run goes on
     const std::filesystem::path package = std::filesystem::current_path(error);
     Record.Package = QFile::decodeName(QByteArray::fromStdString(package.string()));
+    SetRunFacts(Record);
     Recording = true;
     Writing.reset();
     JournalFailed = false;
@@ -121,7 +122,16 @@ TDeviceRecord TRunReporter::ReadRow(int row) const {
 }
 
 void TRunReporter::DeviceStarted(int row) {
-    Record.Devices.push_back(ReadRow(row));
+    EndDeviceStep();
+    TDeviceRecord device = ReadRow(row);
+    device.Started = Now();
+    Record.Devices.push_back(std::move(device));
+}
+
+void TRunReporter::EndDeviceStep() {
+    TDeviceRecord *device = Current();
+    if (device != nullptr && device->Started.isValid() && !device->Ended.isValid())
+        device->Ended = Now();
 }
 
 TDeviceRecord *TRunReporter::Current() {
@@ -149,6 +159,7 @@ void TRunReporter::Stopped() {
 }
 
 void TRunReporter::Programmed(int32_t status, const QString &reason) {
+    EndDeviceStep();
     if (TDeviceRecord *device = Current()) {
         device->Programmed = true;
         device->Status = status;
@@ -161,6 +172,7 @@ void TRunReporter::Programmed(int32_t status, const QString &reason) {
 }
 
 void TRunReporter::ProgrammingFailed(const QString &error) {
+    EndDeviceStep();
     if (TDeviceRecord *device = Current()) {
         device->NoReturn = true;
         device->Error = error.isEmpty()
@@ -185,6 +197,8 @@ void TRunReporter::DeviceError(const QString &error) {
 }
 
 void TRunReporter::Restarted(int row) {
+    // The programming pass is over once the restarts begin.
+    EndDeviceStep();
     const auto device = std::find_if(Record.Devices.begin(), Record.Devices.end(),
                                      [row](const TDeviceRecord &d) { return d.Row == row; });
     if (device != Record.Devices.end()) {
@@ -227,6 +241,7 @@ std::vector<TListedDevice> TRunReporter::ReadList() const {
 bool TRunReporter::ListRefreshed(bool listRead) {
     if (!Recording)
         return false;
+    EndDeviceStep();
     // What cannot be verified has not succeeded.
     bool verified = false;
     Contain(QCoreApplication::translate("RunReporter", "The devices could not be verified"), [&] {

@@ -78,6 +78,8 @@ public:
 
 private:
     TDeviceRecord *Current();
+    // Ends the time of the device being taken, unless it has ended.
+    void EndDeviceStep();
     TDeviceRecord ReadRow(int row) const;
     std::vector<TListedDevice> ReadList() const;
     // Puts the skipped devices among the run's, in row order.

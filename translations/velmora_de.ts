@@ -137,6 +137,38 @@
         <translation>unbekannter Befehl %1 (list, update oder history)</translation>
     </message>
     <message>
+        <source>--output needs a file</source>
+        <translation>--output braucht eine Datei</translation>
+    </message>
+    <message>
+        <source>report needs merge</source>
+        <translation>report braucht merge</translation>
+    </message>
+    <message>
+        <source>unknown report command %1 (merge)</source>
+        <translation>unbekannter report-Befehl %1 (merge)</translation>
+    </message>
+    <message>
+        <source>report merge needs the reports or folders to merge</source>
+        <translation>report merge braucht die Berichte oder Ordner, die zusammengeführt werden sollen</translation>
+    </message>
+    <message>
+        <source>%1 belongs to %2, not to report merge</source>
+        <translation>%1 gehört zu %2, nicht zu report merge</translation>
+    </message>
+    <message>
+        <source>--package belongs to list and update, not to report merge</source>
+        <translation>--package gehört zu list und update, nicht zu report merge</translation>
+    </message>
+    <message>
+        <source>report merge writes JSON with --format json, not --json</source>
+        <translation>report merge schreibt JSON mit --format json, nicht mit --json</translation>
+    </message>
+    <message>
+        <source>%1 belongs to report merge, not to %2</source>
+        <translation>%1 gehört zu report merge, nicht zu %2</translation>
+    </message>
+    <message>
         <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
        velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
                             [--exclude SERIAL]... [--dry-run] [--yes] [--json]
@@ -144,6 +176,8 @@
        velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...
                             [--dry-run] [--yes] [--json] [--device-timeout SECONDS]
        velmora-firmware-cli history [--serial SERIAL] [--limit N] [--json]
+       velmora-firmware-cli report merge [--format csv|html|junit|json] [--output FILE]
+                            [--latest] [--host-from-folder] PATH...
        velmora-firmware-cli --help | --version
 
 Lists and updates the firmware of the Velmora CAN interface devices attached to this
@@ -160,6 +194,10 @@ Commands:
                    outcome, package, and each device with its name, serial, firmware
                    before and after and its result; a report that cannot be read is
                    listed as such
+  report merge     many saved reports (files, or folders of them such as the fleet
+                   playbook&apos;s report folder) as one table: a row per host, run and
+                   device; a file that cannot be read is a row saying why. Exits 1
+                   when any row failed
 
 Options:
   --package DIR    the firmware package folder (default: the current directory)
@@ -181,6 +219,13 @@ Options:
                    VELMORA_CALL_TIMEOUT, else 30)
   --serial SERIAL  with history: only the runs of the device with this serial number
   --limit N        with history: at most the N newest runs
+  --format FORMAT  with report merge: csv (default), html, junit or json
+  --output FILE    with report merge: write the table to FILE instead of standard
+                   output
+  --latest         with report merge: only each device&apos;s newest run
+  --host-from-folder
+                   with report merge: name each report&apos;s host by the folder it is
+                   in (the playbook&apos;s &lt;report_dir&gt;/&lt;host&gt;/)
   --json           print the list, the plan, the run&apos;s report, the history or the
                    error as JSON on standard output
   -h, --help       this text
@@ -198,6 +243,8 @@ not programmed, 2 usage error, no device matched or the update was not confirmed
         velmora-firmware-cli [--package ORDNER] update SERIENNR... [--exclude SERIENNR]...
                              [--dry-run] [--yes] [--json] [--device-timeout SEKUNDEN]
         velmora-firmware-cli history [--serial SERIENNR] [--limit N] [--json]
+        velmora-firmware-cli report merge [--format csv|html|junit|json] [--output DATEI]
+                             [--latest] [--host-from-folder] PFAD...
         velmora-firmware-cli --help | --version
 
 Listet und aktualisiert die Firmware der an diesen Computer angeschlossenen Velmora-CAN-
@@ -215,6 +262,10 @@ Befehle:
                    zuerst: Startzeit, Ergebnis, Paket und jedes Gerät mit Name,
                    Seriennummer, Firmware vorher und nachher und seinem Ergebnis; ein
                    Bericht, der nicht lesbar ist, wird als solcher aufgeführt
+  report merge     viele gespeicherte Berichte (Dateien oder Ordner davon, etwa der
+                   Berichtsordner des Fleet-Playbooks) als eine Tabelle: eine Zeile je
+                   Host, Lauf und Gerät; eine nicht lesbare Datei wird eine Zeile, die
+                   sagt, warum. Rückgabewert 1, wenn eine Zeile fehlgeschlagen ist
 
 Optionen:
   --package ORDNER der Firmware-Paketordner (Vorgabe: das aktuelle Verzeichnis)
@@ -239,6 +290,13 @@ Optionen:
   --serial SERIENNR
                    mit history: nur die Läufe des Geräts mit dieser Seriennummer
   --limit N        mit history: höchstens die N neuesten Läufe
+  --format FORMAT  mit report merge: csv (Vorgabe), html, junit oder json
+  --output DATEI   mit report merge: die Tabelle in DATEI schreiben statt auf die
+                   Standardausgabe
+  --latest         mit report merge: nur den neuesten Lauf jedes Geräts
+  --host-from-folder
+                   mit report merge: den Host jedes Berichts nach dem Ordner benennen,
+                   in dem er liegt (&lt;report_dir&gt;/&lt;host&gt;/ des Playbooks)
   --json           die Liste, den Plan, den Bericht des Laufs, die früheren Läufe oder den
                    Fehler als JSON auf der Standardausgabe ausgeben
   -h, --help       dieser Text
@@ -250,6 +308,14 @@ aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde über
 übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das
 Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
 </translation>
+    </message>
+    <message>
+        <source>--format needs csv, html, junit or json</source>
+        <translation>--format braucht csv, html, junit oder json</translation>
+    </message>
+    <message>
+        <source>--format %1: not csv, html, junit or json</source>
+        <translation>--format %1: weder csv noch html, junit oder json</translation>
     </message>
 </context>
 <context>
@@ -393,6 +459,18 @@ Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
     <message>
         <source>No run has been saved in %1.</source>
         <translation>In %1 wurde noch kein Lauf gespeichert.</translation>
+    </message>
+    <message>
+        <source>the table cannot be written: %1</source>
+        <translation>die Tabelle kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>No report was found.</source>
+        <translation>Es wurde kein Bericht gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 rows, %2 of them failed.</source>
+        <translation>%1 Zeilen, davon %2 fehlgeschlagen.</translation>
     </message>
 </context>
 <context>
@@ -568,6 +646,141 @@ Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
     <message>
         <source>LD_LIBRARY_PATH names folders that are empty or relative (%1): the flash libraries are loaded without them, never from the package folder.</source>
         <translation>LD_LIBRARY_PATH nennt leere oder relative Ordner (%1): Die Flash-Bibliotheken werden ohne sie geladen, nie aus dem Paketordner.</translation>
+    </message>
+</context>
+<context>
+    <name>FleetReport</name>
+    <message>
+        <source>it is not a run report of this program</source>
+        <translation>es ist kein Laufbericht dieses Programms</translation>
+    </message>
+    <message>
+        <source>no device was checked</source>
+        <translation>kein Gerät war ausgewählt</translation>
+    </message>
+    <message>
+        <source>no device would be updated</source>
+        <translation>kein Gerät würde aktualisiert</translation>
+    </message>
+    <message>
+        <source>the folder lies too deep to be read</source>
+        <translation>der Ordner liegt zu tief, um gelesen zu werden</translation>
+    </message>
+    <message>
+        <source>report %1</source>
+        <translation>Bericht %1</translation>
+    </message>
+    <message>
+        <source>%1, serial %2</source>
+        <translation>%1, Seriennummer %2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>FEHLGESCHLAGEN</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>it is no JSON (%1 at byte %2)</source>
+        <translation>es ist kein JSON (%1 bei Byte %2)</translation>
+    </message>
+    <message>
+        <source>Velmora firmware update: fleet plan</source>
+        <translation>Velmora-Firmware-Update: Plan für alle Hosts</translation>
+    </message>
+    <message>
+        <source>Velmora firmware update: fleet report</source>
+        <translation>Velmora-Firmware-Update: Bericht über alle Hosts</translation>
+    </message>
+    <message>
+        <source>A plan: check mode changed nothing. Each row says what an update would do.</source>
+        <translation>Ein Plan: Der Prüfmodus hat nichts verändert. Jede Zeile sagt, was ein Update täte.</translation>
+    </message>
+    <message>
+        <source>%1 rows from %2 hosts; %3 failed.</source>
+        <translation>%1 Zeilen von %2 Hosts; %3 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Rows per verdict</source>
+        <translation>Zeilen je Ergebnis</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>Zeilen</translation>
+    </message>
+    <message>
+        <source>Rows per host</source>
+        <translation>Zeilen je Host</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Run started</source>
+        <translation>Lauf begonnen</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ausgang</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Duration (s)</source>
+        <translation>Dauer (s)</translation>
+    </message>
+    <message>
+        <source>Report file</source>
+        <translation>Berichtsdatei</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>Ergebnis: %1</translation>
+    </message>
+    <message>
+        <source>Firmware: %1 -&gt; %2</source>
+        <translation>Firmware: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>Report: %1</source>
+        <translation>Bericht: %1</translation>
     </message>
 </context>
 <context>

@@ -47,7 +47,7 @@ expect() {
     fi
 }
 
-expect "velmora-firmware-cli " "--help --package --version history list update"
+expect "velmora-firmware-cli " "--help --package --version history list report update"
 expect "velmora-firmware-cli list --" "--help --json --package"
 expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --yes"
 expect "velmora-firmware-cli update --all --" \
@@ -63,4 +63,8 @@ expect "velmora-firmware-cli update --all --device-timeout " ""
 expect "velmora-firmware-cli history --" "--help --json --limit --serial"
 expect "velmora-firmware-cli history --serial 52" "52001 52310"
 expect "velmora-firmware-cli history --limit " ""
+expect "velmora-firmware-cli report " "merge"
+expect "velmora-firmware-cli report merge --" "--format --help --host-from-folder --latest --output"
+expect "velmora-firmware-cli report merge --format " "csv html json junit"
+expect "velmora-firmware-cli report merge --format html " "FOLDERS"
 exit $((failures > 0))

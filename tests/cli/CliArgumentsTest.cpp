@@ -126,6 +126,18 @@ const TBad Bads[] = {
     {"list --serial 10231", "--serial belongs to history, not to list"},
     {"update --all --limit 2", "--limit belongs to history, not to update"},
     {"history --serail 5", "unknown option --serail; did you mean --serial?"},
+    {"report", "report needs merge"},
+    {"report mix a.json", "unknown report command mix (merge)"},
+    {"report merge", "report merge needs the reports or folders to merge"},
+    {"report merge --format xml a.json", "--format xml: not csv, html, junit or json"},
+    {"report merge a.json --format", "--format needs csv, html, junit or json"},
+    {"report merge --output= a.json", "--output needs a file"},
+    {"report merge --json a.json", "report merge writes JSON with --format json, not --json"},
+    {"report merge --all a.json", "--all belongs to update, not to report merge"},
+    {"report merge --limit 3 a.json", "--limit belongs to history, not to report merge"},
+    {"report merge --package /fw a.json", "--package belongs to list and update"},
+    {"history --latest", "--latest belongs to report merge, not to history"},
+    {"update --all --format csv", "--format belongs to report merge, not to update"},
 };
 
 class CliArgumentsBad : public testing::TestWithParam<TBad> {};
@@ -173,6 +185,53 @@ TEST_P(CliHistoryOptions, AreRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliHistoryOptions, testing::ValuesIn(HistoryOptions));
+
+struct TMergeOptions {
+    std::string Line;
+    QStringList Reports;
+    const char *Format;
+    const char *Output;
+    bool Latest;
+    bool HostFromFolder;
+};
+
+std::ostream &operator<<(std::ostream &out, const TMergeOptions &c) {
+    return out << '"' << c.Line << '"';
+}
+
+const TMergeOptions MergeOptions[] = {
+    {"report merge a.json", {"a.json"}, "csv", "", false, false},
+    {"report merge --format html --output f.html reports",
+     {"reports"},
+     "html",
+     "f.html",
+     false,
+     false},
+    {"--latest report merge a b --host-from-folder --format=junit",
+     {"a", "b"},
+     "junit",
+     "",
+     true,
+     true},
+    // A report whose name looks like an option, after "--".
+    {"report merge --format json -- --odd.json", {"--odd.json"}, "json", "", false, false},
+};
+
+class CliMergeOptions : public testing::TestWithParam<TMergeOptions> {};
+
+TEST_P(CliMergeOptions, AreRead) {
+    const TMergeOptions &c = GetParam();
+    const TCliParseResult result = ParseCliArguments(Split(c.Line));
+    ASSERT_TRUE(result.Arguments) << c.Line << ": " << result.Error.toStdString();
+    EXPECT_EQ(result.Arguments->Command, TCommand::ReportMerge);
+    EXPECT_EQ(result.Arguments->Reports, c.Reports);
+    EXPECT_EQ(result.Arguments->Format, QLatin1String(c.Format));
+    EXPECT_EQ(result.Arguments->Output, QLatin1String(c.Output));
+    EXPECT_EQ(result.Arguments->Latest, c.Latest);
+    EXPECT_EQ(result.Arguments->HostFromFolder, c.HostFromFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliMergeOptions, testing::ValuesIn(MergeOptions));
 
 // The options that shape an update.
 struct TUpdateOptions {
@@ -262,7 +321,8 @@ TEST(CliUsage, NamesEveryCommandAndOption) {
     const QString usage = CliUsage();
     for (const char *word :
          {"list", "update", "--package", "--all", "--yes", "--json", "--help", "--version",
-          "SERIAL", "--reinstall", "--allow-older", "--exclude", "--dry-run"})
+          "SERIAL", "--reinstall", "--allow-older", "--exclude", "--dry-run", "report merge",
+          "--format", "--output", "--latest", "--host-from-folder"})
         EXPECT_TRUE(usage.contains(QLatin1String(word))) << word;
 }
 

@@ -4,6 +4,7 @@
 #include "JsonSchema.h"
 
 #include "DeviceListing.h"
+#include "FleetReport.h"
 #include "RunReport.h"
 
 #include <QJsonArray>
@@ -180,6 +181,31 @@ TEST(DocumentSchema, TakesTheRunReport) {
     }
     const QJsonObject report = QJsonDocument::fromJson(ReportJson(record)).object();
     EXPECT_EQ(TJsonSchema(Schema()).Errors(report), QStringList());
+}
+
+// The fleet table of every kind of row: a device, a plan, an error, a file that cannot be read.
+TEST(DocumentSchema, TakesTheFleetReport) {
+    TRunRecord record;
+    record.Started = QDateTime::currentDateTime();
+    record.Package = QStringLiteral("/srv/fw");
+    TDeviceRecord device;
+    device.Name = QStringLiteral("Velmora Orbel USB HS");
+    device.Serial = QStringLiteral("-5");
+    device.Driver = QStringLiteral("qcany");
+    device.Before = QStringLiteral("3.4.12");
+    device.Started = record.Started;
+    device.Ended = record.Started.addMSecs(900);
+    record.Devices = {device};
+    std::vector<TFleetRow> rows = FleetRowsOfDocument(QStringLiteral("a.json"), ReportJson(record));
+    rows.push_back(UnreadableRow(QStringLiteral("b.json"), QStringLiteral("it is a FIFO")));
+    rows.push_back(FleetRowsOfDocument(
+        QStringLiteral("c.json"),
+        R"({"format": {"name": "velmora-error", "version": 1}, "code": "no_device",
+            "message": "no device is attached"})")[0]);
+    ASSERT_EQ(rows.size(), 3u);
+    const QJsonObject fleet = QJsonDocument::fromJson(FleetJson(rows)).object();
+    EXPECT_EQ(TJsonSchema(Schema()).Errors(fleet), QStringList());
+    EXPECT_EQ(fleet["rows"].toArray().size(), 3);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,8 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     const QJsonObject report = QJsonDocument::fromJson(json.readAll()).object();
     EXPECT_EQ(report[QStringLiteral("outcome")].toString(), QStringLiteral("interrupted"));
     EXPECT_TRUE(report[QStringLiteral("status_text")].isNull());
+    // A journal of this machine: its report names this host, as the run's own would have.
+    EXPECT_EQ(report[QStringLiteral("host")].toString(), QSysInfo::machineHostName());
     EXPECT_TRUE(QFile::exists(run.Report.Text));
 
     const QString message = InterruptedRunsMessage(runs);

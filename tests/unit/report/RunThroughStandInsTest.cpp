@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,16 @@ TEST_F(RunReportThroughStandIns, EveryRoadEndsInItsResultSummaryLineAndReport) {
         EXPECT_EQ(device.After, QString::fromLatin1(expected.After));
         EXPECT_TRUE(device.Restarted);
         EXPECT_EQ(SummaryLine(device), QString::fromUtf8(expected.Line));
+        // Each device's time: from when the run took it to when its step ended.
+        EXPECT_TRUE(device.Started.isValid());
+        EXPECT_TRUE(device.Ended.isValid());
+        EXPECT_GE(device.Started.msecsTo(device.Ended), 0);
     }
+    // Where it ran: this host, this program, the demo package's files.
+    EXPECT_EQ(record.Host, QSysInfo::machineHostName());
+    EXPECT_FALSE(record.ProgramVersion.isEmpty());
+    ASSERT_TRUE(record.PackageSize.has_value());
+    EXPECT_GT(record.PackageSize->Files, 0);
 
     // The log ends with the summary and the line naming the report.
     const TReportFiles &files = reporter.LastReport();
