@@ -123,15 +123,22 @@ TEST(RunJournal, TheKeptPartsMakeTheSameTextAsMadeFromScratch) {
     steps.push_back({TwoDevices(), 1});
     steps.push_back({TRunRecord(), std::nullopt});
     steps.push_back({TwoDevices(), 0});
+    // The plan, as it loses the devices the run takes.
+    const std::vector<TDeviceRecord> plan = {Device("Velmora Leaf Light HS", "41009", 4),
+                                             Device("Velmora Leaf Pro HS", "52001", 5)};
+    const std::vector<std::vector<TDeviceRecord>> planned = {plan, plan, {plan[1]}, {plan[1]},
+                                                             {},   plan, {},        {plan[0]}};
+    ASSERT_EQ(planned.size(), steps.size());
 
     TJournalText kept;
     for (size_t step = 0; step < steps.size(); ++step) {
         const auto &[run, writing] = steps[step];
-        const QByteArray text = kept.Make(run, self, writing);
-        EXPECT_EQ(text.toStdString(), JournalJson(run, self, writing).toStdString())
+        const QByteArray text = kept.Make(run, self, writing, planned[step]);
+        EXPECT_EQ(text.toStdString(), JournalJson(run, self, writing, planned[step]).toStdString())
             << "step " << step;
         ASSERT_TRUE(ReadJournal(text).has_value()) << "step " << step;
         EXPECT_EQ(ReadJournal(text)->Record.Devices.size(), run.Devices.size());
+        EXPECT_EQ(ReadJournal(text)->Planned, planned[step]) << "step " << step;
     }
 }
 
@@ -153,7 +160,7 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     const TInterruptedRun &run = runs.front();
     EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
     EXPECT_TRUE(run.Record.Interrupted);
-    EXPECT_EQ(run.Record.Devices[0].Result, TDeviceResult::NotVerified);
+    EXPECT_EQ(run.Record.Devices[0].Result, TDeviceResult::CutOff);
     EXPECT_EQ(run.Record.Devices[1].Result, TDeviceResult::Interrupted);
     EXPECT_EQ(ResultWords(run.Record.Devices[1]),
               QStringLiteral("interrupted while programming: may need programming again"));
