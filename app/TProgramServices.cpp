@@ -31,11 +31,9 @@ bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
     return false;
 }
 
-void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
+void TellOfInterruptedRuns(TMainForm &form, const QString &journalFolder,
                            const QString &reportFolder) {
-    const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(journalFolder, reportFolder);
-    if (!runs.empty())
-        messages.ShowError(InterruptedRunsMessage(runs, InterruptedRunsInABox));
+    form.TellOfInterruptedRuns(RecoverInterruptedRuns(journalFolder, reportFolder));
 }
 
 TProgramServices::TProgramServices(TApplication &application, TFlashHost &flashHost,
@@ -70,6 +68,6 @@ void TProgramServices::WatchDeviceChanges(TMainForm &form) {
     form.WatchDeviceChanges(*DeviceChanges);
 }
 
-void TProgramServices::TellOfInterruptedRuns() {
-    ::TellOfInterruptedRuns(Messages, JournalFolder(), ReportFolder());
+void TProgramServices::TellOfInterruptedRuns(TMainForm &form) {
+    ::TellOfInterruptedRuns(form, JournalFolder(), ReportFolder());
 }

@@ -37,8 +37,8 @@ class TApplication;
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host);
 
 // Saves the report of every run that a program of ours left cut off (killed, a crash, the power)
-// and tells the user in one message box, naming each device that was being written.
-void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
+// and tells the user over the window (TMainForm::TellOfInterruptedRuns).
+void TellOfInterruptedRuns(TMainForm &form, const QString &journalFolder,
                            const QString &reportFolder);
 
 class TProgramServices {
@@ -55,8 +55,8 @@ public:
     TMainFormServices ForWindow();
     // Refreshes the window's device list on device changes, where the system reports them.
     void WatchDeviceChanges(TMainForm &form);
-    // TellOfInterruptedRuns() with the user's folders, in the program's message boxes.
-    void TellOfInterruptedRuns();
+    // TellOfInterruptedRuns() with the user's folders.
+    void TellOfInterruptedRuns(TMainForm &form);
     // Hands the window the signals that came while a run held them.
     void WatchStopSignals(TMainForm &form) { StopForm = &form; }
 

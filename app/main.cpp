@@ -121,6 +121,7 @@ int main(int argc, char **argv) {
     services.WatchStopSignals(MainForm);
     MainForm.show();
     // Over the window: what a run that was cut off left behind.
-    QTimer::singleShot(0, &MainForm, [&services] { services.TellOfInterruptedRuns(); });
+    QTimer::singleShot(0, &MainForm,
+                       [&services, &MainForm] { services.TellOfInterruptedRuns(MainForm); });
     return application.exec();
 }
