@@ -432,7 +432,16 @@ int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
 std::optional<TResumableRun> RunToResume(bool json, int &failed) {
     const QString folder = ReportFolder();
     QString why;
-    const std::optional<TResumableRun> run = NewestResumableRun(ReadRunHistory(folder, why));
+    const std::vector<THistoryRun> history = ReadRunHistory(folder, why);
+    const std::optional<TResumableRun> run = NewestResumableRun(history);
+    // A report that cannot be read may be a run cut off later than the one taken up.
+    for (const THistoryRun &report : history)
+        if (!report.Unreadable.isEmpty() &&
+            (!run || !report.Started.isValid() || report.Started >= run->Run.Started))
+            PrintError(QCoreApplication::translate("CliProgram",
+                                                   "The report %1 cannot be read (%2): it is "
+                                                   "passed over.")
+                           .arg(report.File, report.Unreadable));
     if (!why.isEmpty()) {
         failed = Fail(json, ErrorCode::Error, CliExit::DeviceFailed,
                       QCoreApplication::translate("CliProgram", "the run reports in %1 cannot be "

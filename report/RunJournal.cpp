@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
-#include "RegularFile.h"
 #include "SafeText.h"
 #include "Verification.h"
 
@@ -23,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -388,6 +388,50 @@ std::vector<QByteArray> JournalNames(const QByteArray &folder) {
     return names;
 }
 
+// The most bytes of a journal that are read: a run of thousands of devices writes far less.
+constexpr qint64 JournalLimit = qint64(16) << 20;
+
+// The bytes of the journal at path, refusing what no journal of ours is: a symbolic link,
+// anything but a regular file (a FIFO is opened without waiting for a writer), another user's
+// file, a file larger than JournalLimit. Why, when it refuses, in why.
+QByteArray ReadJournalBytes(const QByteArray &path, QString &why) {
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = errno == ELOOP ? QCoreApplication::translate("RunJournal", "it is a symbolic link")
+                             : QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    QFile file;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(status.st_mode))
+        why = QCoreApplication::translate("RunJournal", "it is not a regular file");
+    else if (status.st_uid != ::geteuid())
+        why = QCoreApplication::translate("RunJournal", "it belongs to another user (uid %1)")
+                  .arg(status.st_uid);
+    else if (status.st_size > JournalLimit)
+        why =
+            QCoreApplication::translate("RunJournal", "it is larger than a journal can be (%1 MiB)")
+                .arg(JournalLimit >> 20);
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        why = file.errorString();
+    if (!file.isOpen()) {
+        ::close(fd);
+        return {};
+    }
+    // The size may change while it is read: never more than the limit is taken.
+    QByteArray bytes = file.read(JournalLimit + 1);
+    if (bytes.size() > JournalLimit) {
+        why =
+            QCoreApplication::translate("RunJournal", "it is larger than a journal can be (%1 MiB)")
+                .arg(JournalLimit >> 20);
+        return {};
+    }
+    return bytes;
+}
+
 // Moves an unreadable journal aside, never over another file; the name it got, or none with
 // the system's reason.
 QString MoveAside(const QByteArray &path, QString &error) {
@@ -445,12 +489,15 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
             unreadable(QCoreApplication::translate("RunJournal", "its name is not readable text"));
             continue;
         }
-        // A journal is never a pipe: one planted there (or behind a link) is passed over unread.
-        QFile file;
-        if (!RegularFile::Open(file, shown))
+        // A journal is never a pipe, a link, another user's or huge: one planted there is told
+        // once and moved aside, unread.
+        QString refused;
+        const QByteArray bytes = ReadJournalBytes(path, refused);
+        if (!refused.isEmpty()) {
+            unreadable(refused);
             continue;
-        const std::optional<TJournal> journal = ReadJournal(file.read(1 << 24));
-        file.close();
+        }
+        const std::optional<TJournal> journal = ReadJournal(bytes);
         if (!journal) {
             unreadable(QCoreApplication::translate("RunJournal", "it is not a run's journal"));
             continue;

@@ -210,8 +210,12 @@ QString PrepareReportFiles(const QString &folder, const QDateTime &started, TRep
     const QDir dir(folder);
     const QString base = ReportBaseName(started);
     QString name = base;
-    for (int n = 2; QFileInfo::exists(dir.filePath(name + QStringLiteral(".json"))) ||
-                    QFileInfo::exists(dir.filePath(name + QStringLiteral(".txt")));
+    // A link planted at a name, even one that leads nowhere, is kept as it is: never replaced.
+    const auto taken = [&dir](const QString &file) {
+        const QFileInfo info(dir.filePath(file));
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(name + QStringLiteral(".json")) || taken(name + QStringLiteral(".txt"));
          ++n)
         name = QStringLiteral("%1_%2").arg(base).arg(n);
     files = {dir.filePath(name + QStringLiteral(".json")),

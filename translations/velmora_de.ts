@@ -423,6 +423,10 @@ fortzusetzen oder das Update wurde nicht bestätigt, 3 ein anderer Lauf hält di
         <source>&apos;%1 update --resume&apos; programs the devices left undone.</source>
         <translation>„%1 update --resume“ programmiert die Geräte, die nicht fertig wurden.</translation>
     </message>
+    <message>
+        <source>The report %1 cannot be read (%2): it is passed over.</source>
+        <translation>Der Bericht %1 ist nicht lesbar (%2): Er wird übergangen.</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleProgressLines</name>
@@ -1080,6 +1084,22 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>%1, serial %2 was not reached: it was not programmed.</source>
         <translation>%1, Seriennummer %2 wurde nicht erreicht: Es wurde nicht programmiert.</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>es ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it belongs to another user (uid %1)</source>
+        <translation>es gehört einem anderen Benutzer (UID %1)</translation>
+    </message>
+    <message>
+        <source>it is larger than a journal can be (%1 MiB)</source>
+        <translation>es ist größer, als ein Journal sein kann (%1 MiB)</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -246,18 +247,71 @@ TEST(RunJournal, NamesInTheMessageCannotMakeLinesOfTheirOwn) {
     }
 }
 
-// A journal name planted as a pipe, or as a link to one, is passed over without waiting.
+// A journal name planted as a pipe, or as a link to one, is read without waiting: told once,
+// and moved aside.
 TEST(RunJournal, APlantedPipeIsPassedOverWithoutWaiting) {
     for (const bool behindLink : {false, true}) {
         QTemporaryDir state;
         ASSERT_TRUE(state.isValid());
-        const TPlantedFifo fifo(state.filePath(QStringLiteral("journal-7-0.json")).toStdString(),
-                                behindLink);
+        const QString path = state.filePath(QStringLiteral("journal-7-0.json"));
+        const TPlantedFifo fifo(path.toStdString(), behindLink);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_TRUE(
-            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty());
+        const std::vector<TInterruptedRun> runs =
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs")));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
             << behindLink;
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].Error, behindLink ? QStringLiteral("it is a symbolic link")
+                                            : QStringLiteral("it is not a regular file"));
+        EXPECT_EQ(runs[0].MovedTo, path + QStringLiteral(".unreadable"));
+    }
+}
+
+// Whatever is planted at a journal's name is told once with why and moved aside, never
+// followed, emptied or removed: a link to a real journal (which stays as it is), a file of
+// another user (only root can make one), a file larger than any journal.
+TEST(RunJournal, APlantedJournalIsToldWithWhyAndMovedAside) {
+    const TJournalProcess gone = GoneProcess();
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *Planted;
+        const char *Why;
+    } cases[] = {
+        {"link", "it is a symbolic link"},
+        {"other user's", "it belongs to another user (uid 65534)"},
+        {"huge", "it is larger than a journal can be (16 MiB)"},
+    };
+    for (const auto &c : cases) {
+        if (!root && std::string(c.Planted) == "other user's")
+            continue;
+        QTemporaryDir state;
+        ASSERT_TRUE(state.isValid());
+        const QString path = state.filePath(QStringLiteral("journal-9-0.json"));
+        const QString real = state.filePath(QStringLiteral("elsewhere.json"));
+        Write(real, JournalJson(TwoDevices(), gone, 1));
+        if (std::string(c.Planted) == "link") {
+            ASSERT_TRUE(QFile::link(real, path));
+        } else if (std::string(c.Planted) == "huge") {
+            QFile huge(path);
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(huge.resize(qint64(17) << 20));
+        } else {
+            ASSERT_TRUE(QFile::copy(real, path));
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        const std::vector<TInterruptedRun> runs =
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs")));
+        ASSERT_EQ(runs.size(), 1u) << c.Planted;
+        EXPECT_EQ(runs[0].Error, QString::fromUtf8(c.Why)) << c.Planted;
+        EXPECT_EQ(runs[0].MovedTo, path + QStringLiteral(".unreadable")) << c.Planted;
+        EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".unreadable"))) << c.Planted;
+        EXPECT_FALSE(QFileInfo::exists(state.filePath(QStringLiteral("runs")))) << c.Planted;
+        QFile kept(real);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), JournalJson(TwoDevices(), gone, 1)) << c.Planted;
+        EXPECT_TRUE(
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty())
+            << c.Planted;
     }
 }
 
