@@ -9,7 +9,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 namespace {
 
@@ -56,13 +56,24 @@ std::optional<TResumableRun> ResumableRun(const std::vector<TInterruptedRun> &ru
 }
 
 std::optional<TResumableRun> NewestResumableRun(const std::vector<THistoryRun> &history) {
-    std::set<QString> resumed;
+    // The later runs that resume each report, by its file name.
+    std::map<QString, std::vector<const THistoryRun *>> resumers;
     std::vector<const THistoryRun *> later;
+    const auto inRun = [](const TDeviceRecord &device, const THistoryRun &run, bool updatedOnly) {
+        return std::any_of(run.Devices.begin(), run.Devices.end(), [&](const QJsonObject &d) {
+            const QString result = d.value(QStringLiteral("result")).toString();
+            return SameDevice(device, d) &&
+                   (!updatedOnly || result == ResultKey(TDeviceResult::Updated) ||
+                    result == ResultKey(TDeviceResult::AfterPowerCycle));
+        });
+    };
     for (const THistoryRun &run : history) {
         if (!run.Unreadable.isEmpty())
             continue;
-        if (run.Outcome == QLatin1String("interrupted") && !resumed.contains(run.File)) {
+        const std::vector<const THistoryRun *> &resumedBy = resumers[run.File];
+        if (run.Outcome == QLatin1String("interrupted")) {
             TResumableRun resumable{{run.Started, run.File}, run.Package, {}, {}};
+            bool left = false;
             for (const QJsonObject &reported : run.Devices) {
                 const QString key = reported.value(QStringLiteral("result")).toString();
                 const TDeviceResult result = key == ResultKey(TDeviceResult::Interrupted)
@@ -71,27 +82,27 @@ std::optional<TResumableRun> NewestResumableRun(const std::vector<THistoryRun> &
                 if (key != ResultKey(result))
                     continue;
                 TDeviceRecord device = FromReport(reported, result);
+                // A run that resumed this one took the device up already.
+                if (std::any_of(resumedBy.begin(), resumedBy.end(),
+                                [&](const THistoryRun *r) { return inRun(device, *r, false); }))
+                    continue;
+                left = true;
                 // The newest later run that updated it, if one did.
                 const auto updated =
-                    std::find_if(later.rbegin(), later.rend(), [&device](const THistoryRun *newer) {
-                        return std::any_of(
-                            newer->Devices.begin(), newer->Devices.end(),
-                            [&device](const QJsonObject &d) {
-                                const QString result = d.value(QStringLiteral("result")).toString();
-                                return SameDevice(device, d) &&
-                                       (result == ResultKey(TDeviceResult::Updated) ||
-                                        result == ResultKey(TDeviceResult::AfterPowerCycle));
-                            });
+                    std::find_if(later.rbegin(), later.rend(), [&](const THistoryRun *newer) {
+                        return inRun(device, *newer, true);
                     });
                 if (updated != later.rend())
                     resumable.UpdatedSince.emplace_back(std::move(device), (*updated)->Started);
                 else
                     resumable.Devices.push_back(std::move(device));
             }
-            return resumable;
+            // Resumed whole: an older run may be left.
+            if (left || resumedBy.empty())
+                return resumable;
         }
         if (!run.Resumes.isEmpty())
-            resumed.insert(run.Resumes);
+            resumers[run.Resumes].push_back(&run);
         later.push_back(&run);
     }
     return std::nullopt;

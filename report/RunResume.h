@@ -32,9 +32,10 @@ struct TResumableRun {
 // undone; none when there is no such run.
 std::optional<TResumableRun> ResumableRun(const std::vector<TInterruptedRun> &runs);
 
-// Of the saved runs, newest first: the newest interrupted run that no later run resumes. Its
-// devices leave out those a later run has updated since. None when no run is left to resume;
-// a run without an undone device has no Devices.
+// Of the saved runs, newest first: the newest interrupted run with devices left undone that no
+// later run resuming it took up (one resumed while a device was not attached keeps that one).
+// Its devices leave out those a later run has updated since. None when no run is left to
+// resume; a run without an undone device has no Devices.
 std::optional<TResumableRun> NewestResumableRun(const std::vector<THistoryRun> &history);
 
 // Where each device is in list now: the listed device of its serial number; among several,
