@@ -7,10 +7,12 @@
 #include "WindowControls.h"
 
 #include "RunResume.h"
+#include "SafeText.h"
 #include "TCanLibrary.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -193,6 +195,11 @@ void TMainForm::TellOfInterruptedRuns(const std::vector<TInterruptedRun> &runs) 
                                         .arg(QLocale::system().toString(resumable->Run.Started,
                                                                         QLocale::ShortFormat))
                                   : tr("Update Them Again checks them on the device page."));
+    // The window programs from the package it shows, which may not be the one the run used.
+    if (QDir(resumable->Package) != QDir::current())
+        lines << tr("The run used the package %1; they are updated from this one, %2.")
+                     .arg(SafeText::Escaped(resumable->Package),
+                          SafeText::Escaped(QDir::currentPath()));
     text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     if (!Service.Messages.Offer(text, tr("Update Them Again"), tr("Not Now")))
         return;

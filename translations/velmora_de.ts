@@ -1522,6 +1522,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>Not Now</source>
         <translation>Nicht jetzt</translation>
     </message>
+    <message>
+        <source>The run used the package %1; they are updated from this one, %2.</source>
+        <translation>Der Lauf verwendete das Paket %1; sie werden aus diesem aktualisiert, %2.</translation>
+    </message>
 </context>
 <context>
     <name>TReadmePage</name>

@@ -727,7 +727,8 @@ private slots:
         };
         TRunRecord cut;
         cut.Started = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5));
-        cut.Package = QDir::currentPath();
+        // Declined, the run is one of another package: the box says the window's is used.
+        cut.Package = accepts ? QDir::currentPath() : QStringLiteral("/srv/elsewhere");
         cut.Devices = {device(0, "Leaf", 11234, 3), device(1, "Mini", attached ? -20 : -21, 2)};
         cut.Devices[0].Programmed = true;
         std::vector<TDeviceRecord> planned = {device(2, "Pro", attached ? 30 : 31, 7),
@@ -764,6 +765,10 @@ private slots:
         }
         QCOMPARE(box.Offers.size(), 1);
         QVERIFY(told.endsWith(QStringLiteral("[Update Them Again] [Not Now]")));
+        QCOMPARE(told.contains(QStringLiteral("The run used the package /srv/elsewhere; they are "
+                                              "updated from this one, %1.")
+                                   .arg(QDir::currentPath())),
+                 !accepts);
         if (!accepts) {
             QCOMPARE(form.PageIndex(), int(TMainForm::ReadmePage));
             QCOMPARE(checked, std::vector<bool>(3, false));
