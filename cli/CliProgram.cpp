@@ -429,7 +429,7 @@ int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
 
 // The run update --resume takes up, from the saved reports; none, with the error's exit code in
 // failed, when there is none.
-std::optional<TResumableRun> RunToResume(bool json, int &failed) {
+std::optional<TResumableRun> RunToResume(bool json, bool unsaved, int &failed) {
     const QString folder = ReportFolder();
     QString why;
     const std::vector<THistoryRun> history = ReadRunHistory(folder, why);
@@ -447,6 +447,15 @@ std::optional<TResumableRun> RunToResume(bool json, int &failed) {
                       QCoreApplication::translate("CliProgram", "the run reports in %1 cannot be "
                                                                 "read: %2")
                           .arg(folder, why));
+        return std::nullopt;
+    }
+    // A run cut off whose report could not be saved is known by its journal only, and waits.
+    if (!run && unsaved) {
+        failed = Fail(json, ErrorCode::NothingToResume, CliExit::Usage,
+                      QCoreApplication::translate(
+                          "CliProgram", "nothing to resume yet: the report of the run that was "
+                                        "cut off could not be saved; it can be resumed once its "
+                                        "report is saved"));
         return std::nullopt;
     }
     if (!run) {
@@ -619,8 +628,9 @@ int HistoryCommand(const TCliArguments &arguments) {
     return CliExit::Success;
 }
 
-// What a run that was cut off (killed, a crash, the power) left behind, told first.
-void TellInterruptedRuns(bool resuming = false) {
+// What a run that was cut off (killed, a crash, the power) left behind, told first. Whether the
+// report of such a run could not be saved (its journal is kept).
+bool TellInterruptedRuns(bool resuming = false) {
     const std::vector<TInterruptedRun> interrupted =
         RecoverInterruptedRuns(JournalFolder(), ReportFolder());
     if (!interrupted.empty())
@@ -631,6 +641,9 @@ void TellInterruptedRuns(bool resuming = false) {
         PrintError(QCoreApplication::translate(
                        "CliProgram", "'%1 update --resume' programs the devices left undone.")
                        .arg(QLatin1String(Program)));
+    return std::any_of(interrupted.begin(), interrupted.end(), [](const TInterruptedRun &run) {
+        return run.Unreadable.isEmpty() && run.Report.Json.isEmpty();
+    });
 }
 
 } // namespace
@@ -661,9 +674,9 @@ int RunCli(const QStringList &arguments) {
     std::optional<TResumableRun> resumed;
     QString package = options.Package;
     if (options.Resume) {
-        TellInterruptedRuns(true);
+        const bool unsaved = TellInterruptedRuns(true);
         int failed = 0;
-        resumed = RunToResume(options.Json, failed);
+        resumed = RunToResume(options.Json, unsaved, failed);
         if (!resumed)
             return failed;
         if (package.isEmpty())

@@ -427,6 +427,10 @@ fortzusetzen oder das Update wurde nicht bestätigt, 3 ein anderer Lauf hält di
         <source>The report %1 cannot be read (%2): it is passed over.</source>
         <translation>Der Bericht %1 ist nicht lesbar (%2): Er wird übergangen.</translation>
     </message>
+    <message>
+        <source>nothing to resume yet: the report of the run that was cut off could not be saved; it can be resumed once its report is saved</source>
+        <translation>noch nichts fortzusetzen: Der Bericht des abgebrochenen Laufs konnte nicht gespeichert werden; er lässt sich fortsetzen, sobald sein Bericht gespeichert ist</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleProgressLines</name>
