@@ -6,10 +6,13 @@
 #include "TPageControl.h"
 #include "WindowControls.h"
 
+#include "RunResume.h"
+#include "SafeText.h"
 #include "TCanLibrary.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -161,6 +164,50 @@ void TMainForm::WireEvents() {
         NextBtn->hide();
         MakeCloseTheDefault();
     });
+}
+
+void TMainForm::TellOfInterruptedRuns(const std::vector<TInterruptedRun> &runs) {
+    if (runs.empty())
+        return;
+    QString text = InterruptedRunsMessage(runs, InterruptedRunsInABox);
+    const std::optional<TResumableRun> resumable = ResumableRun(runs);
+    if (!resumable) {
+        Service.Messages.ShowError(text);
+        return;
+    }
+    std::vector<TListedDevice> list;
+    for (int row = 0; row < RowCount(); ++row)
+        list.push_back({SelectDevicesSheet->RowCaption(row), SelectDevicesSheet->RowSerialText(row),
+                        RowCard(row), RowChannel(row), RowFirmwareVersion(row)});
+    const std::vector<std::optional<size_t>> found = FindAttached(resumable->Devices, list);
+    std::vector<int> rows;
+    for (const std::optional<size_t> &row : found)
+        if (row)
+            rows.push_back(int(*row));
+    QStringList lines = LeftOutLines(*resumable, found);
+    if (rows.empty()) {
+        lines.prepend(tr("None of the devices left undone is attached now."));
+        Service.Messages.ShowError(text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+        return;
+    }
+    lines.prepend(runs.size() > 1 ? tr("Update Them Again checks the devices that the run started "
+                                       "%1 left undone, on the device page.")
+                                        .arg(QLocale::system().toString(resumable->Run.Started,
+                                                                        QLocale::ShortFormat))
+                                  : tr("Update Them Again checks them on the device page."));
+    // The window programs from the package it shows, which may not be the one the run used.
+    if (QDir(resumable->Package) != QDir::current())
+        lines << tr("The run used the package %1; they are updated from this one, %2.")
+                     .arg(SafeText::Escaped(resumable->Package),
+                          SafeText::Escaped(QDir::currentPath()));
+    text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    if (!Service.Messages.Offer(text, tr("Update Them Again"), tr("Not Now")))
+        return;
+    SelectDevicesSheet->CheckOnlyRows(rows);
+    UpdateSheet->ResumeNextRun(resumable->Run);
+    ShowPage(SelectDevicesPage);
+    PageControlChange();
+    FocusFirstControl();
 }
 
 void TMainForm::WatchDeviceChanges(TDeviceChangeMonitor &monitor) {

@@ -5,6 +5,7 @@
 // and handlers, which stand for what the pages do.
 #pragma once
 
+#include "RunJournal.h"
 #include "TExceptionHandler.h"
 #include "TMainFormServices.h"
 #include "TProgressLogBox.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -107,6 +109,11 @@ public:
     QPushButton *EnterButton() const;
     // Refreshes the device list on device changes: every burst of events, once.
     void WatchDeviceChanges(TDeviceChangeMonitor &monitor);
+    // Tells of the runs a start found cut off, in one message box. Where the newest left devices
+    // undone, the box offers "Update Them Again": accepted, the device page opens with exactly
+    // those of them checked that are attached, and the next run resumes that run; the box names
+    // those that are not attached.
+    void TellOfInterruptedRuns(const std::vector<TInterruptedRun> &runs);
 
     // ---- What the pages do, under the window's names ----
 

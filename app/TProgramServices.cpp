@@ -32,11 +32,9 @@ bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host) {
     return false;
 }
 
-void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
+void TellOfInterruptedRuns(TMainForm &form, const QString &journalFolder,
                            const QString &reportFolder) {
-    const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(journalFolder, reportFolder);
-    if (!runs.empty())
-        messages.ShowError(InterruptedRunsMessage(runs, InterruptedRunsInABox));
+    form.TellOfInterruptedRuns(RecoverInterruptedRuns(journalFolder, reportFolder));
 }
 
 void TellOfPowerCycles(TMessageBox &messages, TCanLibrary &can, const QString &stateFolder,
@@ -84,8 +82,8 @@ void TProgramServices::WatchDeviceChanges(TMainForm &form) {
     form.WatchDeviceChanges(*DeviceChanges);
 }
 
-void TProgramServices::TellOfInterruptedRuns() {
-    ::TellOfInterruptedRuns(Messages, JournalFolder(), ReportFolder());
+void TProgramServices::TellOfInterruptedRuns(TMainForm &form) {
+    ::TellOfInterruptedRuns(form, JournalFolder(), ReportFolder());
 }
 
 void TProgramServices::TellOfPowerCycles() {

@@ -38,8 +38,8 @@ class TApplication;
 bool BindDeviceLibraries(TMessageBox &messages, TFlashHost &host);
 
 // Saves the report of every run that a program of ours left cut off (killed, a crash, the power)
-// and tells the user in one message box, naming each device that was being written.
-void TellOfInterruptedRuns(TMessageBox &messages, const QString &journalFolder,
+// and tells the user over the window (TMainForm::TellOfInterruptedRuns).
+void TellOfInterruptedRuns(TMainForm &form, const QString &journalFolder,
                            const QString &reportFolder);
 
 // Where an earlier run left PCIe cards waiting for a power cycle: after a new boot each is read
@@ -62,8 +62,8 @@ public:
     TMainFormServices ForWindow();
     // Refreshes the window's device list on device changes, where the system reports them.
     void WatchDeviceChanges(TMainForm &form);
-    // TellOfInterruptedRuns() with the user's folders, in the program's message boxes.
-    void TellOfInterruptedRuns();
+    // TellOfInterruptedRuns() with the user's folders.
+    void TellOfInterruptedRuns(TMainForm &form);
     // TellOfPowerCycles() with the user's folders and the system's boot id.
     void TellOfPowerCycles();
     // Hands the window the signals that came while a run held them.

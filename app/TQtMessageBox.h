@@ -7,4 +7,5 @@ class TQtMessageBox final : public TMessageBox {
 public:
     void ShowError(const QString &text) override;
     void ShowInformation(const QString &text) override;
+    bool Offer(const QString &text, const QString &accept, const QString &decline) override;
 };

@@ -421,6 +421,14 @@ void TSelectDevicesPage::SelectNoneBtnClick() {
     }
 }
 
+void TSelectDevicesPage::CheckOnlyRows(const std::vector<int> &rows) {
+    for (int index = 0; index < RowCount(); ++index) {
+        const bool chosen = std::find(rows.begin(), rows.end(), index) != rows.end();
+        Row(index)->setSelected(chosen);
+        Row(index)->setCheckState(0, chosen ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 void TSelectDevicesPage::PopupMenu1Popup() {
     const bool anySelected = !ListView->selectedItems().isEmpty();
     ReadMe1->setEnabled(anySelected);

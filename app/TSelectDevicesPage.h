@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -84,6 +85,8 @@ public:
     void ListViewDblClick();
     void SelectAllBtnClick();
     void SelectNoneBtnClick();
+    // Checks and selects exactly these rows, and no other.
+    void CheckOnlyRows(const std::vector<int> &rows);
     void PopupMenu1Popup();
     void FlashLEDs1Click();
     void FlashSelectedLeds();

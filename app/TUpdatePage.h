@@ -60,6 +60,8 @@ public:
     void UpdateProgramButton();
     // The record and report of the last run.
     const TRunReporter &RunReport() const { return Wired.Reporter; }
+    // The next run programs devices of this interrupted run again, and its report says so.
+    void ResumeNextRun(const TResumedRun &run) { Wired.Reporter.SetResumes(run); }
     // Where each device of the last run stands: the run tells it each step, and the run's log
     // passes through it to the log box (the benchmarks drive it as a run would).
     const TRunProgress &RunProgress() const { return Wired.Progress; }

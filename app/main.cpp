@@ -122,8 +122,8 @@ int main(int argc, char **argv) {
     MainForm.show();
     // Over the window: what a run that was cut off left behind, and what became of the PCIe
     // cards an earlier run left waiting for a power cycle.
-    QTimer::singleShot(0, &MainForm, [&services] {
-        services.TellOfInterruptedRuns();
+    QTimer::singleShot(0, &MainForm, [&services, &MainForm] {
+        services.TellOfInterruptedRuns(MainForm);
         services.TellOfPowerCycles();
     });
     return application.exec();

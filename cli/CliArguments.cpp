@@ -68,12 +68,12 @@ std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, Q
 }
 
 // The options a misspelt one may have meant.
-constexpr std::array<const char *, 18> LongOptions{
+constexpr std::array<const char *, 19> LongOptions{
     "--help",    "--version",         "--json",         "--all",
     "--yes",     "--reinstall",       "--allow-older",  "--dry-run",
     "--exclude", "--device-timeout",  "--call-timeout", "--package",
     "--serial",  "--limit",           "--format",       "--output",
-    "--latest",  "--host-from-folder"};
+    "--latest",  "--host-from-folder", "--resume"};
 
 qsizetype EditDistance(const QString &from, const QString &to) {
     std::vector<qsizetype> row(size_t(to.size()) + 1);
@@ -188,6 +188,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
             updateOptions.append(argument);
         } else if (argument == QLatin1String("--allow-older")) {
             parsed.AllowOlder = true;
+            updateOptions.append(argument);
+        } else if (argument == QLatin1String("--resume")) {
+            parsed.Resume = true;
             updateOptions.append(argument);
         } else if (argument == QLatin1String("--dry-run")) {
             parsed.DryRun = true;
@@ -386,12 +389,22 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
                     .arg(operand));
         AddOnce(parsed.Serials, *serial);
     }
+    if (parsed.Resume) {
+        // The run to resume decides the devices.
+        if (parsed.All || !parsed.Serials.empty() || parsed.Reinstall || parsed.AllowOlder ||
+            !parsed.Exclude.empty())
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "update --resume takes no --all, serial numbers, --reinstall, "
+                                "--allow-older or --exclude: the run it resumes names the "
+                                "devices"));
+        return {parsed, {}};
+    }
     if (parsed.All && !parsed.Serials.empty())
         return Refused(QCoreApplication::translate(
             "CliArguments", "update takes either --all or serial numbers, not both"));
     if (!parsed.All && parsed.Serials.empty())
         return Refused(QCoreApplication::translate(
-            "CliArguments", "update needs --all or the serial numbers of the devices"));
+            "CliArguments", "update needs --all, --resume or the serial numbers of the devices"));
     // Named devices are programmed as named; these only widen what --all takes.
     if (!parsed.All && parsed.Reinstall)
         return Refused(QCoreApplication::translate(
@@ -413,6 +426,8 @@ QString CliUsage() {
         "                            [--device-timeout SECONDS]\n"
         "       velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...\n"
         "                            [--dry-run] [--yes] [--json] [--device-timeout SECONDS]\n"
+        "       velmora-firmware-cli [--package DIR] update --resume [--dry-run] [--yes] [--json]\n"
+        "                            [--device-timeout SECONDS]\n"
         "       velmora-firmware-cli history [--serial SERIAL] [--limit N] [--json]\n"
         "       velmora-firmware-cli report merge [--format csv|html|junit|json] [--output FILE]\n"
         "                            [--latest] [--host-from-folder] PATH...\n"
@@ -445,6 +460,10 @@ QString CliUsage() {
         "  --reinstall      with --all: also the devices already up to date (or unreadable)\n"
         "  --allow-older    with --all: also the devices offered an older version\n"
         "  --exclude SERIAL leave the devices with this serial number out (may be repeated)\n"
+        "  --resume         update the devices that the newest interrupted run was writing or\n"
+        "                   had not reached, as far as they are attached, from that run's\n"
+        "                   package folder unless --package is given; exit 2 when there is\n"
+        "                   nothing to resume\n"
         "  --dry-run        print what update would do, and touch nothing\n"
         "  -y, --yes        update without asking; needed when standard input is no terminal\n"
         "  --device-timeout SECONDS\n"
@@ -471,6 +490,7 @@ QString CliUsage() {
         "\n"
         "Progress goes to standard error. Exit codes: 0 every device updated, needs a power\n"
         "cycle or was skipped (nothing to do included), 1 a device failed, did not take or was\n"
-        "not programmed, 2 usage error, no device matched or the update was not confirmed,\n"
-        "3 another run holds the lock.\n");
+        "not programmed, 2 usage error, no device matched, nothing to resume or the update\n"
+        "was not confirmed,"
+        " 3 another run holds the lock.\n");
 }

@@ -32,6 +32,8 @@ struct TCliArguments {
     bool AllowOlder = false;
     // update: devices left out whatever else says, by serial number (each once).
     std::vector<int32_t> Exclude;
+    // update: the interrupted devices of the newest interrupted run, instead of --all or serials.
+    bool Resume = false;
     // update: prints what it would do and touches nothing.
     bool DryRun = false;
     // update: no question asked.

@@ -22,6 +22,7 @@
 #include "RunLockHolder.h"
 #include "RunPlan.h"
 #include "RunReport.h"
+#include "RunResume.h"
 #include "RunSummary.h"
 #include "SafeText.h"
 #include "TCanLibrary.h"
@@ -91,6 +92,7 @@ const QString SerialNotAttached = QStringLiteral("serial_not_attached");
 const QString NoDevice = QStringLiteral("no_device");
 const QString ConfirmationNeeded = QStringLiteral("confirmation_needed");
 const QString NotConfirmed = QStringLiteral("not_confirmed");
+const QString NothingToResume = QStringLiteral("nothing_to_resume");
 const QString Locked = QStringLiteral("locked");
 const QString LockUnavailable = QStringLiteral("lock_unavailable");
 const QString Libraries = QStringLiteral("libraries");
@@ -131,6 +133,11 @@ int Fail(bool json, const QString &code, int exitCode, const QString &message,
         std::fprintf(stderr, "%s\n",
                      qUtf8Printable(QCoreApplication::translate(
                                         "CliProgram", "'%1 list' shows the attached devices.")
+                                        .arg(QLatin1String(Program))));
+    else if (code == ErrorCode::NothingToResume)
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QCoreApplication::translate("CliProgram",
+                                                                "'%1 history' lists the past runs.")
                                         .arg(QLatin1String(Program))));
     else if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
         std::fprintf(stderr, "%s\n",
@@ -285,6 +292,10 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
     return RunExitCode(record);
 }
 
+int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
+                const std::vector<TDeviceListEntry> &before, const TUpdatePlan &plan,
+                const std::optional<TResumedRun> &resumes);
+
 int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     const bool json = arguments.Json;
     if (!HoldsFirmwareSet(QDir::currentPath()))
@@ -308,6 +319,13 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     if (before.empty())
         return Fail(json, ErrorCode::NoDevice, CliExit::Usage,
                     QCoreApplication::translate("CliProgram", "no device is attached"));
+    return ProgramPlan(arguments, libraries, before, plan, std::nullopt);
+}
+
+int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
+                const std::vector<TDeviceListEntry> &before, const TUpdatePlan &plan,
+                const std::optional<TResumedRun> &resumes) {
+    const bool json = arguments.Json;
     // Asked for only once the devices are known to be there: a wrong serial number is the
     // first thing to hear of.
     if (!arguments.DryRun && !arguments.Yes && isatty(STDIN_FILENO) == 0)
@@ -385,6 +403,7 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TReportedRun wired(view, log, libraries.Tamo, libraries.Orbel, tone, &lock, &stopSignals,
                        &inhibitor, &libraries.Host);
     wired.Reporter.SetSkipped(SkippedRecords(before, plan));
+    wired.Reporter.SetResumes(resumes);
     // Where each device stands, read on its way from the run to the console; shown as a status
     // line or a line per device, never with --json.
     std::optional<TConsoleProgressLines> lines;
@@ -411,6 +430,85 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     if (run.StopSignal() != 0)
         return 128 + run.StopSignal();
     return RunExitCode(record);
+}
+
+// The run update --resume takes up, from the saved reports; none, with the error's exit code in
+// failed, when there is none.
+std::optional<TResumableRun> RunToResume(bool json, bool unsaved, int &failed) {
+    const QString folder = ReportFolder();
+    QString why;
+    const std::vector<THistoryRun> history = ReadRunHistory(folder, why);
+    const std::optional<TResumableRun> run = NewestResumableRun(history);
+    // A report that cannot be read may be a run cut off later than the one taken up.
+    for (const THistoryRun &report : history)
+        if (!report.Unreadable.isEmpty() &&
+            (!run || !report.Started.isValid() || report.Started >= run->Run.Started))
+            PrintError(QCoreApplication::translate("CliProgram",
+                                                   "The report %1 cannot be read (%2): it is "
+                                                   "passed over.")
+                           .arg(report.File, report.Unreadable));
+    if (!why.isEmpty()) {
+        failed = Fail(json, ErrorCode::Error, CliExit::DeviceFailed,
+                      QCoreApplication::translate("CliProgram", "the run reports in %1 cannot be "
+                                                                "read: %2")
+                          .arg(folder, why));
+        return std::nullopt;
+    }
+    // A run cut off whose report could not be saved is known by its journal only, and waits.
+    if (!run && unsaved) {
+        failed = Fail(json, ErrorCode::NothingToResume, CliExit::Usage,
+                      QCoreApplication::translate(
+                          "CliProgram", "nothing to resume yet: the report of the run that was "
+                                        "cut off could not be saved; it can be resumed once its "
+                                        "report is saved"));
+        return std::nullopt;
+    }
+    if (!run) {
+        failed = Fail(json, ErrorCode::NothingToResume, CliExit::Usage,
+                      QCoreApplication::translate(
+                          "CliProgram", "nothing to resume: no run in %1 was cut off that a later "
+                                        "run has not resumed")
+                          .arg(folder));
+        return std::nullopt;
+    }
+    if (run->Devices.empty()) {
+        for (const QString &line : LeftOutLines(*run, {}))
+            PrintError(line);
+        failed = Fail(
+            json, ErrorCode::NothingToResume, CliExit::Usage,
+            QCoreApplication::translate(
+                "CliProgram", "nothing to resume: the run started %1 left no device unprogrammed")
+                .arg(QLocale::system().toString(run->Run.Started, QLocale::ShortFormat)));
+        return std::nullopt;
+    }
+    return run;
+}
+
+// update --resume: the interrupted devices of the run that are attached, and nothing else.
+int ResumeCommand(const TCliArguments &arguments, TLibraries &libraries, const TResumableRun &run) {
+    const std::vector<TDeviceListEntry> before = libraries.List();
+    std::vector<TListedDevice> list;
+    for (const TDeviceListEntry &device : before)
+        list.push_back({device.Reading.Caption, device.Reading.SerialText(), device.Reading.Card,
+                        device.Reading.Channel, device.Reading.FirmwareVersion});
+    const std::vector<std::optional<size_t>> found = FindAttached(run.Devices, list);
+    PrintError(
+        QCoreApplication::translate("CliProgram", "Resuming the run started %1 in %2:")
+            .arg(QLocale::system().toString(run.Run.Started, QLocale::ShortFormat), run.Package));
+    for (const QString &line : LeftOutLines(run, found))
+        PrintError(line);
+    TUpdatePlan plan;
+    plan.Devices.resize(before.size());
+    for (const std::optional<size_t> &row : found)
+        if (row)
+            plan.Devices[*row].Action = TPlannedDevice::TAction::Program;
+    if (!plan.ProgramsAny())
+        return Fail(arguments.Json, ErrorCode::NothingToResume, CliExit::Usage,
+                    QCoreApplication::translate("CliProgram",
+                                                "nothing to resume: none of the devices of the "
+                                                "run started %1 that were left undone is attached")
+                        .arg(QLocale::system().toString(run.Run.Started, QLocale::ShortFormat)));
+    return ProgramPlan(arguments, libraries, before, plan, run.Run);
 }
 
 // The past runs of the saved reports, newest first; with --serial only that device's runs, and
@@ -555,14 +653,22 @@ int ReportMergeCommand(const TCliArguments &arguments) {
     return failed > 0 ? CliExit::DeviceFailed : CliExit::Success;
 }
 
-// What a run that was cut off (killed, a crash, the power) left behind, told first.
-void TellInterruptedRuns() {
+// What a run that was cut off (killed, a crash, the power) left behind, told first. Whether the
+// report of such a run could not be saved (its journal is kept).
+bool TellInterruptedRuns(bool resuming = false) {
     const std::vector<TInterruptedRun> interrupted =
         RecoverInterruptedRuns(JournalFolder(), ReportFolder());
     if (!interrupted.empty())
         for (const QString &line : InterruptedRunsMessage(interrupted).split(QLatin1Char('\n')))
             if (!line.isEmpty())
                 PrintError(line);
+    if (!resuming && ResumableRun(interrupted))
+        PrintError(QCoreApplication::translate(
+                       "CliProgram", "'%1 update --resume' programs the devices left undone.")
+                       .arg(QLatin1String(Program)));
+    return std::any_of(interrupted.begin(), interrupted.end(), [](const TInterruptedRun &run) {
+        return run.Unreadable.isEmpty() && run.Report.Json.isEmpty();
+    });
 }
 
 // Where an earlier run left PCIe cards waiting for a power cycle: after a new boot their
@@ -603,14 +709,27 @@ int RunCli(const QStringList &arguments) {
         break;
     }
 
-    if (!options.Package.isEmpty()) {
+    // update --resume takes up the run from its own package folder, unless told another; the run
+    // is known before the libraries start in that folder.
+    std::optional<TResumableRun> resumed;
+    QString package = options.Package;
+    if (options.Resume) {
+        const bool unsaved = TellInterruptedRuns(true);
+        int failed = 0;
+        resumed = RunToResume(options.Json, unsaved, failed);
+        if (!resumed)
+            return failed;
+        if (package.isEmpty())
+            package = resumed->Package;
+    }
+    if (!package.isEmpty()) {
         try {
-            TCurrentDirectory::Set(options.Package.toStdString());
+            TCurrentDirectory::Set(package.toStdString());
         } catch (const std::filesystem::filesystem_error &error) {
             return Fail(options.Json, ErrorCode::PackageFolder, CliExit::Usage,
                         QCoreApplication::translate(
                             "CliProgram", "cannot use %1 as the firmware package folder: %2")
-                            .arg(options.Package, QString::fromStdString(error.code().message())));
+                            .arg(package, QString::fromStdString(error.code().message())));
         }
     }
 
@@ -631,7 +750,7 @@ int RunCli(const QStringList &arguments) {
                         .arg(TranslatedText(fault)));
     // A dry run writes nothing, so it leaves the journal to the next start that may save its
     // report.
-    if (!options.DryRun)
+    if (!options.DryRun && !options.Resume)
         TellInterruptedRuns();
     TLibraries libraries(host);
     if (!options.DryRun)
@@ -639,6 +758,8 @@ int RunCli(const QStringList &arguments) {
     try {
         if (options.Command == TCliArguments::TCommand::List)
             return ListCommand(options, libraries);
+        if (resumed)
+            return ResumeCommand(options, libraries, *resumed);
         return UpdateCommand(options, libraries);
     } catch (const std::exception &error) {
         return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed, TranslatedError(error));

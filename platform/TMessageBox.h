@@ -10,4 +10,7 @@ public:
     virtual void ShowError(const QString &text) = 0;
     // Modal, with a single OK button; returns when the user has closed it.
     virtual void ShowInformation(const QString &text) = 0;
+    // A warning that offers one thing to do: modal, with a button for it (the default) and one
+    // that declines (Escape); true when the user chose to do it.
+    virtual bool Offer(const QString &text, const QString &accept, const QString &decline) = 0;
 };

@@ -55,6 +55,10 @@ QString CountedWords(TDeviceResult result) {
         return QCoreApplication::translate("ProgressVerdicts", "interrupted");
     case TDeviceResult::TimedOut:
         return QCoreApplication::translate("ProgressVerdicts", "timed out");
+    case TDeviceResult::CutOff:
+        return QCoreApplication::translate("ProgressVerdicts", "cut off");
+    case TDeviceResult::NotReached:
+        return QCoreApplication::translate("ProgressVerdicts", "not reached");
     case TDeviceResult::Skipped:
         return QCoreApplication::translate("ProgressVerdicts", "skipped");
     }

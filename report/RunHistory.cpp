@@ -177,6 +177,8 @@ THistoryRun HistoryRunFromJson(const QString &file, const QByteArray &bytes) {
     run.Ended = root.value(QStringLiteral("ended")).toString();
     run.Package = root.value(QStringLiteral("package")).toString();
     run.Outcome = root.value(QStringLiteral("outcome")).toString();
+    run.Resumes =
+        root.value(QStringLiteral("resumes")).toObject().value(QStringLiteral("file")).toString();
     return run;
 }
 

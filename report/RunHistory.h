@@ -23,6 +23,8 @@ struct THistoryRun {
     QString Ended;
     QString Package;
     QString Outcome;
+    // The file name of the report of the interrupted run it resumes; empty when it resumes none.
+    QString Resumes;
     // Each device as the report names it: name, serial, card, channel, driver, firmware,
     // offered, after, result and result_text, in the report's own JSON forms.
     std::vector<QJsonObject> Devices;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
-#include "RegularFile.h"
 #include "SafeText.h"
 #include "TBootId.h"
 #include "Verification.h"
@@ -26,13 +25,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString Format = QStringLiteral("velmora-run-journal");
 // 2: the machine and its boot; a journal of version 1 is still read, as one of this machine.
-constexpr int Version = 2;
+// 3: the planned devices the run has not taken yet, and the run it resumes.
+constexpr int Version = 3;
 
 // Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot; -1 when
 // there is no such process.
@@ -201,9 +202,18 @@ bool IsJournalHeld(const QString &journal) {
 
 namespace {
 
+QJsonValue ResumesJson(const TRunRecord &record) {
+    if (!record.Resumes)
+        return QJsonValue::Null;
+    return QJsonObject{
+        {QStringLiteral("started"), record.Resumes->Started.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("file"), record.Resumes->File}};
+}
+
 QJsonObject JournalRoot(const TRunRecord &record, const TJournalProcess &process,
                         std::optional<size_t> writing, const QJsonArray &devices) {
     return QJsonObject{
+        {QStringLiteral("resumes"), ResumesJson(record)},
         {QStringLiteral("format"), Format},
         {QStringLiteral("version"), Version},
         {QStringLiteral("process"), process.Id},
@@ -217,19 +227,58 @@ QJsonObject JournalRoot(const TRunRecord &record, const TJournalProcess &process
     };
 }
 
+QByteArray DevicePart(const TDeviceRecord &device) {
+    return QJsonDocument(DeviceJson(device)).toJson(QJsonDocument::Compact);
+}
+
+// The planned devices go last, as "planned": [...] before the document's closing brace, made
+// from their parts as they are kept.
+QByteArray WithPlanned(QByteArray document, const std::vector<QByteArray> &parts) {
+    QByteArray planned = ",\"planned\":[";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            planned += ',';
+        planned += parts[i];
+    }
+    planned += ']';
+    document.insert(document.size() - 1, planned);
+    return document;
+}
+
 } // namespace
 
 QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
-                       std::optional<size_t> writing) {
+                       std::optional<size_t> writing, const std::vector<TDeviceRecord> &planned) {
     QJsonArray devices;
     for (const TDeviceRecord &device : record.Devices)
         devices.append(DeviceJson(device));
-    return QJsonDocument(JournalRoot(record, process, writing, devices))
-        .toJson(QJsonDocument::Compact);
+    std::vector<QByteArray> parts;
+    for (const TDeviceRecord &device : planned)
+        parts.push_back(DevicePart(device));
+    return WithPlanned(QJsonDocument(JournalRoot(record, process, writing, devices))
+                           .toJson(QJsonDocument::Compact),
+                       parts);
 }
 
 QByteArray TJournalText::Make(const TRunRecord &record, const TJournalProcess &process,
-                              std::optional<size_t> writing) {
+                              std::optional<size_t> writing,
+                              const std::vector<TDeviceRecord> &planned) {
+    std::vector<QByteArray> plannedParts;
+    for (const TDeviceRecord &device : planned) {
+        const auto kept =
+            std::find_if(PlannedParts.begin(), PlannedParts.end(),
+                         [&device](const auto &part) { return part.first == device; });
+        if (kept != PlannedParts.end()) {
+            plannedParts.push_back(kept->second);
+            continue;
+        }
+        PlannedParts.emplace_back(device, DevicePart(device));
+        plannedParts.push_back(PlannedParts.back().second);
+    }
+    // Only the parts of this plan are kept.
+    std::erase_if(PlannedParts, [&planned](const auto &part) {
+        return std::find(planned.begin(), planned.end(), part.first) == planned.end();
+    });
     const size_t count = record.Devices.size();
     Records.resize(std::min(Records.size(), count));
     Parts.resize(Records.size());
@@ -238,10 +287,10 @@ QByteArray TJournalText::Make(const TRunRecord &record, const TJournalProcess &p
         const TDeviceRecord &device = record.Devices[i];
         if (i == Records.size()) {
             Records.push_back(device);
-            Parts.push_back(QJsonDocument(DeviceJson(device)).toJson(QJsonDocument::Compact));
+            Parts.push_back(DevicePart(device));
         } else if (!(Records[i] == device)) {
             Records[i] = device;
-            Parts[i] = QJsonDocument(DeviceJson(device)).toJson(QJsonDocument::Compact);
+            Parts[i] = DevicePart(device);
         }
         if (i > 0)
             devices += ',';
@@ -254,9 +303,9 @@ QByteArray TJournalText::Make(const TRunRecord &record, const TJournalProcess &p
                           .toJson(QJsonDocument::Compact);
     static const QByteArray emptyDevices = "{\"devices\":[]";
     if (!text.startsWith(emptyDevices))
-        return JournalJson(record, process, writing);
+        return JournalJson(record, process, writing, planned);
     text.replace(qsizetype(emptyDevices.size()) - 2, 2, devices);
-    return text;
+    return WithPlanned(std::move(text), plannedParts);
 }
 
 std::optional<TJournal> ReadJournal(const QByteArray &json) {
@@ -280,6 +329,13 @@ std::optional<TJournal> ReadJournal(const QByteArray &json) {
     if (writing.isDouble() && writing.toInteger() >= 0 &&
         writing.toInteger() < qint64(journal.Record.Devices.size()))
         journal.Writing = size_t(writing.toInteger());
+    for (const QJsonValue &device : root[QStringLiteral("planned")].toArray())
+        journal.Planned.push_back(ReadDevice(device.toObject()));
+    const QJsonObject resumes = root[QStringLiteral("resumes")].toObject();
+    if (!resumes.isEmpty())
+        journal.Record.Resumes = TResumedRun{
+            QDateTime::fromString(resumes[QStringLiteral("started")].toString(), Qt::ISODateWithMs),
+            resumes[QStringLiteral("file")].toString()};
     return journal;
 }
 
@@ -295,7 +351,19 @@ TRunRecord InterruptedRecord(const TJournal &journal) {
         device.After.clear();
         device.Result =
             journal.Writing == i ? TDeviceResult::Interrupted : DecideResult(device, false);
+        // No list was read: the program ended before the run's closing check.
+        if (device.Result == TDeviceResult::NotVerified)
+            device.Result = TDeviceResult::CutOff;
     }
+    for (TDeviceRecord device : journal.Planned) {
+        device.Found = false;
+        device.After.clear();
+        device.Result = device.Skip ? TDeviceResult::Skipped : TDeviceResult::NotReached;
+        record.Devices.push_back(std::move(device));
+    }
+    // In list order, as a run that ended lists them.
+    std::stable_sort(record.Devices.begin(), record.Devices.end(),
+                     [](const TDeviceRecord &a, const TDeviceRecord &b) { return a.Row < b.Row; });
     record.Log = {QCoreApplication::translate(
         "RunJournal", "The program ended during this run, before its outcome; its "
                       "log was not kept.")};
@@ -319,6 +387,50 @@ std::vector<QByteArray> JournalNames(const QByteArray &folder) {
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The most bytes of a journal that are read: a run of thousands of devices writes far less.
+constexpr qint64 JournalLimit = qint64(16) << 20;
+
+// The bytes of the journal at path, refusing what no journal of ours is: a symbolic link,
+// anything but a regular file (a FIFO is opened without waiting for a writer), another user's
+// file, a file larger than JournalLimit. Why, when it refuses, in why.
+QByteArray ReadJournalBytes(const QByteArray &path, QString &why) {
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = errno == ELOOP ? QCoreApplication::translate("RunJournal", "it is a symbolic link")
+                             : QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    QFile file;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(status.st_mode))
+        why = QCoreApplication::translate("RunJournal", "it is not a regular file");
+    else if (status.st_uid != ::geteuid())
+        why = QCoreApplication::translate("RunJournal", "it belongs to another user (uid %1)")
+                  .arg(status.st_uid);
+    else if (status.st_size > JournalLimit)
+        why =
+            QCoreApplication::translate("RunJournal", "it is larger than a journal can be (%1 MiB)")
+                .arg(JournalLimit >> 20);
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        why = file.errorString();
+    if (!file.isOpen()) {
+        ::close(fd);
+        return {};
+    }
+    // The size may change while it is read: never more than the limit is taken.
+    QByteArray bytes = file.read(JournalLimit + 1);
+    if (bytes.size() > JournalLimit) {
+        why =
+            QCoreApplication::translate("RunJournal", "it is larger than a journal can be (%1 MiB)")
+                .arg(JournalLimit >> 20);
+        return {};
+    }
+    return bytes;
 }
 
 // Moves an unreadable journal aside, never over another file; the name it got, or none with
@@ -378,12 +490,15 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
             unreadable(QCoreApplication::translate("RunJournal", "its name is not readable text"));
             continue;
         }
-        // A journal is never a pipe: one planted there (or behind a link) is passed over unread.
-        QFile file;
-        if (!RegularFile::Open(file, shown))
+        // A journal is never a pipe, a link, another user's or huge: one planted there is told
+        // once and moved aside, unread.
+        QString refused;
+        const QByteArray bytes = ReadJournalBytes(path, refused);
+        if (!refused.isEmpty()) {
+            unreadable(refused);
             continue;
-        const std::optional<TJournal> journal = ReadJournal(file.read(1 << 24));
-        file.close();
+        }
+        const std::optional<TJournal> journal = ReadJournal(bytes);
         if (!journal) {
             unreadable(QCoreApplication::translate("RunJournal", "it is not a run's journal"));
             continue;
@@ -470,6 +585,11 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &all, size_t t
         if (!writing)
             lines << QCoreApplication::translate("RunJournal",
                                                  "No device was being written at that moment.");
+        for (const TDeviceRecord &device : run->Record.Devices)
+            if (device.Result == TDeviceResult::NotReached)
+                lines << QCoreApplication::translate(
+                             "RunJournal", "%1, serial %2 was not reached: it was not programmed.")
+                             .arg(Escaped(device.Name), Escaped(device.Serial));
         lines << (run->Report.Text.isEmpty()
                       ? QCoreApplication::translate(
                             "RunJournal", "Its report could not be saved: %1. Its journal is "

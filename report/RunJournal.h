@@ -67,9 +67,12 @@ private:
 bool IsJournalHeld(const QString &journal);
 
 // The journal's document; writing: the index in record.Devices of the device whose programming
-// call is going on, if one is.
+// call is going on, if one is; planned: the devices of the run's plan that it has not taken yet
+// (and those it leaves out on purpose, with their Skip), so that a run cut off tells of every
+// device it was started for.
 QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
-                       std::optional<size_t> writing);
+                       std::optional<size_t> writing,
+                       const std::vector<TDeviceRecord> &planned = {});
 
 // The same document, for a run that writes its journal again and again: each device's part is
 // kept from the last time and made anew only when the device's record changed, so that a run of
@@ -77,23 +80,29 @@ QByteArray JournalJson(const TRunRecord &record, const TJournalProcess &process,
 class TJournalText {
 public:
     QByteArray Make(const TRunRecord &record, const TJournalProcess &process,
-                    std::optional<size_t> writing);
+                    std::optional<size_t> writing, const std::vector<TDeviceRecord> &planned = {});
 
 private:
     std::vector<TDeviceRecord> Records;
     std::vector<QByteArray> Parts;
+    // The planned devices' parts, kept by row: the plan only loses devices as the run goes.
+    std::vector<std::pair<TDeviceRecord, QByteArray>> PlannedParts;
 };
 
 struct TJournal {
     TJournalProcess Process;
     TRunRecord Record;
     std::optional<size_t> Writing;
+    // The planned devices the run had not taken yet.
+    std::vector<TDeviceRecord> Planned;
 };
 // Reads a journal's document; none when it is not one.
 std::optional<TJournal> ReadJournal(const QByteArray &json);
 
 // The record of a run that was cut off: outcome "interrupted", the device that was being written
-// "interrupted while programming", the others as far as the run took them (none verified).
+// "interrupted while programming", one programmed before the cut "programmed, not verified", the
+// others as far as the run took them, and the planned devices it had not reached "not reached",
+// all in row order.
 TRunRecord InterruptedRecord(const TJournal &journal);
 
 struct TInterruptedRun {

@@ -30,6 +30,8 @@ enum class TDeviceResult {
     Skipped,           // left out of the run on purpose (TDeviceRecord::Skip says why)
     Interrupted,       // its programming call was going on when the program ended
     TimedOut,          // its programming call sent nothing for the device timeout; state unknown
+    CutOff,            // programmed; the program ended before the closing refresh could check it
+    NotReached,        // in the run's plan; the program ended before the run reached it
 };
 
 // Why a listed device was left out of an update of every device. None of these fails a run.
@@ -85,6 +87,15 @@ struct TDeviceRecord {
     friend bool operator==(const TDeviceRecord &, const TDeviceRecord &) = default;
 };
 
+// An interrupted run that a later run takes up again: when it started and its saved JSON report's
+// file name in the report folder.
+struct TResumedRun {
+    QDateTime Started;
+    QString File;
+
+    friend bool operator==(const TResumedRun &, const TResumedRun &) = default;
+};
+
 struct TRunRecord {
     QDateTime Started;
     QDateTime Ended;
@@ -102,6 +113,8 @@ struct TRunRecord {
     bool ListRead = false;
     // The program ended during the run (its journal was found by a later start).
     bool Interrupted = false;
+    // The interrupted run this one programs again the devices of; none for any other run.
+    std::optional<TResumedRun> Resumes;
     std::vector<TDeviceRecord> Devices;
     // Every line the run wrote into the log, as the log held it, carriage returns included.
     QStringList Log;

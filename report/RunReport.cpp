@@ -117,6 +117,11 @@ QByteArray ReportJson(const TRunRecord &record) {
     root.insert(QStringLiteral("power_cycle_required"), record.NeedsPowerCycle);
     root.insert(QStringLiteral("list_read_after_run"), record.ListRead);
     root.insert(QStringLiteral("power_cycle"), PowerCycleJson(record));
+    root.insert(QStringLiteral("resumes"),
+                record.Resumes ? QJsonValue(QJsonObject{
+                                     {QStringLiteral("started"), TimeText(record.Resumes->Started)},
+                                     {QStringLiteral("file"), TextOrNull(record.Resumes->File)}})
+                               : QJsonValue(QJsonValue::Null));
     const bool awaits = AwaitsPowerCycle(record);
     QJsonArray devices;
     for (const TDeviceRecord &device : record.Devices) {
@@ -140,6 +145,12 @@ QByteArray ReportText(const TRunRecord &record) {
     lines << QCoreApplication::translate("RunReport", "Started:  %1").arg(TimeText(record.Started));
     lines << QCoreApplication::translate("RunReport", "Ended:    %1").arg(TimeText(record.Ended));
     lines << QCoreApplication::translate("RunReport", "Package:  %1").arg(Escaped(record.Package));
+    if (record.Resumes)
+        lines << QCoreApplication::translate("RunReport", "Resumes:  the run started %1 (%2)")
+                     .arg(TimeText(record.Resumes->Started),
+                          record.Resumes->File.isEmpty()
+                              ? QCoreApplication::translate("RunReport", "its report was not saved")
+                              : Escaped(record.Resumes->File));
     QString outcome =
         record.Interrupted ? QCoreApplication::translate(
                                  "RunReport", "Interrupted (the program ended during the run)")
@@ -164,6 +175,22 @@ QByteArray ReportText(const TRunRecord &record) {
                                  ? SummaryLine(device)
                                  : QCoreApplication::translate("RunReport", "%1 (planned: %2)")
                                        .arg(SummaryLine(device), remark));
+        const QString setFolder = device.SetFolder.isEmpty()
+                                      ? QCoreApplication::translate("RunReport", "none")
+                                      : device.SetFolder;
+        const QString offered = device.Offered.Text.empty()
+                                    ? QCoreApplication::translate("RunReport", "none")
+                                    : QString::fromStdString(device.Offered.Text);
+        // The call that was going on when the program ended has no status to tell, not even none.
+        if (device.Result == TDeviceResult::Interrupted) {
+            lines << Escaped(
+                QCoreApplication::translate(
+                    "RunReport", "    card %1, channel %2, driver %3, set folder %4, offered %5")
+                    .arg(device.Card)
+                    .arg(device.Channel)
+                    .arg(device.Driver, setFolder, offered));
+            continue;
+        }
         lines << Escaped(
             QCoreApplication::translate(
                 "RunReport", "    card %1, channel %2, driver %3, set folder %4, offered %5, "
@@ -171,11 +198,7 @@ QByteArray ReportText(const TRunRecord &record) {
                 .arg(device.Card)
                 .arg(device.Channel)
                 .arg(
-                    device.Driver,
-                    device.SetFolder.isEmpty() ? QCoreApplication::translate("RunReport", "none")
-                                               : device.SetFolder,
-                    device.Offered.Text.empty() ? QCoreApplication::translate("RunReport", "none")
-                                                : QString::fromStdString(device.Offered.Text),
+                    device.Driver, setFolder, offered,
                     device.Programmed ? QString::number(device.Status)
                     : device.NoReturn
                         ? QCoreApplication::translate("RunReport", "none (the call did not return)")
@@ -211,8 +234,12 @@ QString PrepareReportFiles(const QString &folder, const QDateTime &started, TRep
     const QDir dir(folder);
     const QString base = ReportBaseName(started);
     QString name = base;
-    for (int n = 2; QFileInfo::exists(dir.filePath(name + QStringLiteral(".json"))) ||
-                    QFileInfo::exists(dir.filePath(name + QStringLiteral(".txt")));
+    // A link planted at a name, even one that leads nowhere, is kept as it is: never replaced.
+    const auto taken = [&dir](const QString &file) {
+        const QFileInfo info(dir.filePath(file));
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(name + QStringLiteral(".json")) || taken(name + QStringLiteral(".txt"));
          ++n)
         name = QStringLiteral("%1_%2").arg(base).arg(n);
     files = {dir.filePath(name + QStringLiteral(".json")),

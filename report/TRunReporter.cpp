@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -48,6 +49,14 @@ void TRunReporter::RunStarted() {
     const std::filesystem::path package = std::filesystem::current_path(error);
     Record.Package = QFile::decodeName(QByteArray::fromStdString(package.string()));
     SetRunFacts(Record);
+    Record.Resumes = std::exchange(Resumes, std::nullopt);
+    // The whole plan is in the journal from the start: a run cut off tells of every device.
+    Planned = Skipped;
+    for (int row = 0; row < View.RowCount(); ++row)
+        if (View.RowChecked(row))
+            Planned.push_back(ReadRow(row));
+    std::stable_sort(Planned.begin(), Planned.end(),
+                     [](const TDeviceRecord &a, const TDeviceRecord &b) { return a.Row < b.Row; });
     Recording = true;
     Writing.reset();
     JournalFailed = false;
@@ -70,9 +79,10 @@ void TRunReporter::WriteJournal() {
         // Held before the journal is there: a later start never takes this run for one cut off.
         JournalLockError = JournalLock.Take(JournalFile);
     }
-    QString error = JournalLockError.isEmpty()
-                        ? WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing))
-                        : JournalLockError;
+    QString error =
+        JournalLockError.isEmpty()
+            ? WriteFileAtomically(JournalFile, Journal.Make(Record, Process, Writing, Planned))
+            : JournalLockError;
     if (!error.isEmpty()) {
         // A journal that is not up to date would tell of the wrong device: it goes, until a
         // write brings it up to date again.
@@ -126,12 +136,27 @@ void TRunReporter::DeviceStarted(int row) {
     TDeviceRecord device = ReadRow(row);
     device.Started = Now();
     Record.Devices.push_back(std::move(device));
+    PassedRows(row);
 }
 
 void TRunReporter::EndDeviceStep() {
     TDeviceRecord *device = Current();
     if (device != nullptr && device->Started.isValid() && !device->Ended.isValid())
         device->Ended = Now();
+}
+
+bool TRunReporter::PassedRows(int row) {
+    // A planned row the pass has passed was taken, or unchecked before the pass came to it; the
+    // skipped devices stay planned until the closing refresh lists them.
+    return std::erase_if(Planned, [row](const TDeviceRecord &device) {
+               return !device.Skip && device.Row <= row;
+           }) > 0;
+}
+
+void TRunReporter::Restarting(int) {
+    // Rows unchecked before the pass reached them are no longer told of as not reached.
+    if (PassedRows(std::numeric_limits<int>::max()) && Recording)
+        WriteJournal();
 }
 
 TDeviceRecord *TRunReporter::Current() {
@@ -249,6 +274,7 @@ bool TRunReporter::ListRefreshed(bool listRead) {
         if (listRead)
             list = ReadList();
         MergeSkipped();
+        Planned.clear();
         VerifyRun(Record, list, listRead);
         WriteLines(SummaryLines(Record));
         verified = AllVerified(Record);

@@ -50,6 +50,9 @@ public:
     // set: the record lists them among the run's devices in row order, and the closing refresh
     // verifies them with the others. Taken by the next run only.
     void SetSkipped(std::vector<TDeviceRecord> skipped) { Skipped = std::move(skipped); }
+    // The interrupted run that the next run programs devices of again: its record and report
+    // name it. Taken by the next run only.
+    void SetResumes(std::optional<TResumedRun> resumes) { Resumes = std::move(resumes); }
 
     // The observer.
     void RunStarted() override;
@@ -63,6 +66,7 @@ public:
     void ProgrammingFailed(const QString &error) override;
     void ProgrammingTimedOut() override;
     void DeviceError(const QString &error) override;
+    void Restarting(int row) override;
     void Restarted(int row) override;
     bool ListRefreshed(bool listRead) override;
     void OutcomeShown(bool success, bool needsPowerCycle) override;
@@ -107,6 +111,12 @@ private:
     TRunRecord Record;
     TReportFiles Files;
     std::vector<TDeviceRecord> Skipped;
+    std::optional<TResumedRun> Resumes;
+    // The run's plan from its start, for the journal: the checked rows the programming pass has
+    // not taken yet, and the skipped devices; in row order.
+    std::vector<TDeviceRecord> Planned;
+    // The programming pass has passed the planned rows up to this one; whether the plan changed.
+    bool PassedRows(int row);
     bool Recording = false;
     QString JournalFile;
     TJournalProcess Process;

@@ -163,6 +163,11 @@ QString ResultWords(const TDeviceRecord &device) {
     case TDeviceResult::TimedOut:
         return QCoreApplication::translate("Verification",
                                            "timed out: the device's state is unknown");
+    case TDeviceResult::CutOff:
+        return QCoreApplication::translate(
+            "Verification", "programmed, not verified: the run was cut off before its check");
+    case TDeviceResult::NotReached:
+        return QCoreApplication::translate("Verification", "not reached: the run was cut off");
     case TDeviceResult::Skipped:
         return device.Skip ? SkipReasonWords(*device.Skip, device.Offered)
                            : QCoreApplication::translate("Verification", "skipped");
@@ -231,6 +236,10 @@ QString ResultKey(TDeviceResult result) {
         return QStringLiteral("interrupted");
     case TDeviceResult::TimedOut:
         return QStringLiteral("timed_out");
+    case TDeviceResult::CutOff:
+        return QStringLiteral("cut_off");
+    case TDeviceResult::NotReached:
+        return QStringLiteral("not_reached");
     case TDeviceResult::Skipped:
         return QStringLiteral("skipped");
     }

@@ -57,10 +57,6 @@
         <translation>update erwartet entweder --all oder Seriennummern, nicht beides</translation>
     </message>
     <message>
-        <source>update needs --all or the serial numbers of the devices</source>
-        <translation>update braucht --all oder die Seriennummern der Geräte</translation>
-    </message>
-    <message>
         <source>--reinstall belongs to --all: named devices are programmed whatever they run</source>
         <translation>--reinstall gehört zu --all: Genannte Geräte werden unabhängig von ihrer jetzigen Firmware programmiert</translation>
     </message>
@@ -169,12 +165,22 @@
         <translation>%1 gehört zu report merge, nicht zu %2</translation>
     </message>
     <message>
+        <source>update --resume takes no --all, serial numbers, --reinstall, --allow-older or --exclude: the run it resumes names the devices</source>
+        <translation>update --resume nimmt kein --all, keine Seriennummern, kein --reinstall, --allow-older oder --exclude: Der fortgesetzte Lauf bestimmt die Geräte</translation>
+    </message>
+    <message>
+        <source>update needs --all, --resume or the serial numbers of the devices</source>
+        <translation>update braucht --all, --resume oder die Seriennummern der Geräte</translation>
+    </message>
+    <message>
         <source>Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]
        velmora-firmware-cli [--package DIR] update --all [--reinstall] [--allow-older]
                             [--exclude SERIAL]... [--dry-run] [--yes] [--json]
                             [--device-timeout SECONDS]
        velmora-firmware-cli [--package DIR] update SERIAL... [--exclude SERIAL]...
                             [--dry-run] [--yes] [--json] [--device-timeout SECONDS]
+       velmora-firmware-cli [--package DIR] update --resume [--dry-run] [--yes] [--json]
+                            [--device-timeout SECONDS]
        velmora-firmware-cli history [--serial SERIAL] [--limit N] [--json]
        velmora-firmware-cli report merge [--format csv|html|junit|json] [--output FILE]
                             [--latest] [--host-from-folder] PATH...
@@ -207,6 +213,10 @@ Options:
   --reinstall      with --all: also the devices already up to date (or unreadable)
   --allow-older    with --all: also the devices offered an older version
   --exclude SERIAL leave the devices with this serial number out (may be repeated)
+  --resume         update the devices that the newest interrupted run was writing or
+                   had not reached, as far as they are attached, from that run&apos;s
+                   package folder unless --package is given; exit 2 when there is
+                   nothing to resume
   --dry-run        print what update would do, and touch nothing
   -y, --yes        update without asking; needed when standard input is no terminal
   --device-timeout SECONDS
@@ -233,8 +243,8 @@ Options:
 
 Progress goes to standard error. Exit codes: 0 every device updated, needs a power
 cycle or was skipped (nothing to do included), 1 a device failed, did not take or was
-not programmed, 2 usage error, no device matched or the update was not confirmed,
-3 another run holds the lock.
+not programmed, 2 usage error, no device matched, nothing to resume or the update
+was not confirmed, 3 another run holds the lock.
 </source>
         <translation>Aufruf: velmora-firmware-cli [--package ORDNER] list [--json] [--call-timeout SEKUNDEN]
         velmora-firmware-cli [--package ORDNER] update --all [--reinstall] [--allow-older]
@@ -242,6 +252,8 @@ not programmed, 2 usage error, no device matched or the update was not confirmed
                              [--device-timeout SEKUNDEN]
         velmora-firmware-cli [--package ORDNER] update SERIENNR... [--exclude SERIENNR]...
                              [--dry-run] [--yes] [--json] [--device-timeout SEKUNDEN]
+        velmora-firmware-cli [--package ORDNER] update --resume [--dry-run] [--yes] [--json]
+                             [--device-timeout SEKUNDEN]
         velmora-firmware-cli history [--serial SERIENNR] [--limit N] [--json]
         velmora-firmware-cli report merge [--format csv|html|junit|json] [--output DATEI]
                              [--latest] [--host-from-folder] PFAD...
@@ -276,6 +288,10 @@ Optionen:
   --allow-older    mit --all: auch die Geräte, denen eine ältere Version angeboten wird
   --exclude SERIENNR
                    die Geräte mit dieser Seriennummer auslassen (wiederholbar)
+  --resume         die Geräte aktualisieren, die der neueste abgebrochene Lauf gerade
+                   schrieb oder noch nicht erreicht hatte, soweit sie angeschlossen sind,
+                   aus dem Paketordner jenes Laufs, wenn --package nichts anderes sagt;
+                   Rückgabewert 2, wenn nichts fortzusetzen ist
   --dry-run        ausgeben, was update täte, und nichts anrühren
   -y, --yes        ohne Rückfrage aktualisieren; nötig, wenn die Standardeingabe kein
                    Terminal ist
@@ -305,8 +321,8 @@ Optionen:
 Der Fortschritt geht auf die Standardfehlerausgabe. Rückgabewerte: 0 jedes Gerät
 aktualisiert, braucht einen Neustart durch Aus- und Einschalten oder wurde übersprungen
 (auch nichts zu tun), 1 ein Gerät ist fehlgeschlagen, hat die neue Firmware nicht
-übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte oder das
-Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
+übernommen oder wurde nicht programmiert, 2 Aufruffehler, kein Gerät passte, nichts
+fortzusetzen oder das Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
 </translation>
     </message>
     <message>
@@ -471,6 +487,38 @@ Update wurde nicht bestätigt, 3 ein anderer Lauf hält die Sperre.
     <message>
         <source>%1 rows, %2 of them failed.</source>
         <translation>%1 Zeilen, davon %2 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>&apos;%1 history&apos; lists the past runs.</source>
+        <translation>„%1 history“ listet die früheren Läufe auf.</translation>
+    </message>
+    <message>
+        <source>nothing to resume: no run in %1 was cut off that a later run has not resumed</source>
+        <translation>nichts fortzusetzen: In %1 gibt es keinen abgebrochenen Lauf, den nicht schon ein späterer Lauf fortgesetzt hat</translation>
+    </message>
+    <message>
+        <source>nothing to resume: the run started %1 left no device unprogrammed</source>
+        <translation>nichts fortzusetzen: Der am %1 gestartete Lauf hat kein Gerät unprogrammiert gelassen</translation>
+    </message>
+    <message>
+        <source>Resuming the run started %1 in %2:</source>
+        <translation>Der am %1 in %2 gestartete Lauf wird fortgesetzt:</translation>
+    </message>
+    <message>
+        <source>nothing to resume: none of the devices of the run started %1 that were left undone is attached</source>
+        <translation>nichts fortzusetzen: Keines der Geräte, die der am %1 gestartete Lauf nicht fertig programmiert hat, ist angeschlossen</translation>
+    </message>
+    <message>
+        <source>&apos;%1 update --resume&apos; programs the devices left undone.</source>
+        <translation>„%1 update --resume“ programmiert die Geräte, die nicht fertig wurden.</translation>
+    </message>
+    <message>
+        <source>The report %1 cannot be read (%2): it is passed over.</source>
+        <translation>Der Bericht %1 ist nicht lesbar (%2): Er wird übergangen.</translation>
+    </message>
+    <message>
+        <source>nothing to resume yet: the report of the run that was cut off could not be saved; it can be resumed once its report is saved</source>
+        <translation>noch nichts fortzusetzen: Der Bericht des abgebrochenen Laufs konnte nicht gespeichert werden; er lässt sich fortsetzen, sobald sein Bericht gespeichert ist</translation>
     </message>
 </context>
 <context>
@@ -1255,6 +1303,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <comment>count and verdict</comment>
         <translation>%1 %2</translation>
     </message>
+    <message>
+        <source>cut off</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>not reached</source>
+        <translation>nicht erreicht</translation>
+    </message>
 </context>
 <context>
     <name>Readme</name>
@@ -1343,6 +1399,26 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Further journals that cannot be read: %1.</source>
         <translation>Weitere Journale, die nicht gelesen werden können: %1.</translation>
+    </message>
+    <message>
+        <source>%1, serial %2 was not reached: it was not programmed.</source>
+        <translation>%1, Seriennummer %2 wurde nicht erreicht: Es wurde nicht programmiert.</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>es ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it belongs to another user (uid %1)</source>
+        <translation>es gehört einem anderen Benutzer (UID %1)</translation>
+    </message>
+    <message>
+        <source>it is larger than a journal can be (%1 MiB)</source>
+        <translation>es ist größer, als ein Journal sein kann (%1 MiB)</translation>
     </message>
 </context>
 <context>
@@ -1572,6 +1648,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>none (the call did not return)</source>
         <translation>keiner (der Aufruf kam nicht zurück)</translation>
     </message>
+    <message>
+        <source>Resumes:  the run started %1 (%2)</source>
+        <translation>Setzt fort: den am %1 gestarteten Lauf (%2)</translation>
+    </message>
+    <message>
+        <source>its report was not saved</source>
+        <translation>sein Bericht wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>    card %1, channel %2, driver %3, set folder %4, offered %5</source>
+        <translation>    Karte %1, Kanal %2, Treiber %3, Set-Ordner %4, angeboten %5</translation>
+    </message>
 </context>
 <context>
     <name>RunReporter</name>
@@ -1606,6 +1694,17 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>The check after the power cycle cannot be prepared (%1): a later start cannot tell whether the PCIe cards took their new firmware.</source>
         <translation>Die Prüfung nach dem Aus- und Einschalten kann nicht vorbereitet werden (%1): Ein späterer Start kann nicht feststellen, ob die PCIe-Karten ihre neue Firmware übernommen haben.</translation>
+    </message>
+</context>
+<context>
+    <name>RunResume</name>
+    <message>
+        <source>%1, serial %2 is not attached now: it is left out.</source>
+        <translation>%1, Seriennummer %2 ist jetzt nicht angeschlossen: Es wird ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1, serial %2 was updated since, by the run started %3: it is left out.</source>
+        <translation>%1, Seriennummer %2 wurde inzwischen vom am %3 gestarteten Lauf aktualisiert: Es wird ausgelassen.</translation>
     </message>
 </context>
 <context>
@@ -1725,6 +1824,30 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Closes the program</source>
         <translation>Schließt das Programm</translation>
+    </message>
+    <message>
+        <source>None of the devices left undone is attached now.</source>
+        <translation>Keines der Geräte, die nicht fertig wurden, ist jetzt angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Update Them Again checks the devices that the run started %1 left undone, on the device page.</source>
+        <translation>„Erneut aktualisieren“ wählt auf der Geräteseite die Geräte aus, die der am %1 gestartete Lauf nicht fertig programmiert hat.</translation>
+    </message>
+    <message>
+        <source>Update Them Again checks them on the device page.</source>
+        <translation>„Erneut aktualisieren“ wählt sie auf der Geräteseite aus.</translation>
+    </message>
+    <message>
+        <source>Update Them Again</source>
+        <translation>Erneut aktualisieren</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>The run used the package %1; they are updated from this one, %2.</source>
+        <translation>Der Lauf verwendete das Paket %1; sie werden aus diesem aktualisiert, %2.</translation>
     </message>
 </context>
 <context>
@@ -2186,6 +2309,14 @@ Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben 
     <message>
         <source>failed (status %1): %2</source>
         <translation>fehlgeschlagen (Status %1): %2</translation>
+    </message>
+    <message>
+        <source>programmed, not verified: the run was cut off before its check</source>
+        <translation>programmiert, nicht geprüft: Der Lauf brach vor seiner Prüfung ab</translation>
+    </message>
+    <message>
+        <source>not reached: the run was cut off</source>
+        <translation>nicht erreicht: Der Lauf brach ab</translation>
     </message>
 </context>
 </TS>

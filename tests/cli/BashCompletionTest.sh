@@ -49,7 +49,8 @@ expect() {
 
 expect "velmora-firmware-cli " "--help --package --version history list report update"
 expect "velmora-firmware-cli list --" "--help --json --package"
-expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --yes"
+expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --resume --yes"
+expect "velmora-firmware-cli update --resume --" "--device-timeout --dry-run --help --json --package --yes"
 expect "velmora-firmware-cli update --all --" \
     "--allow-older --device-timeout --dry-run --exclude --help --json --package --reinstall --yes"
 expect "velmora-firmware-cli update 10231 --" "--device-timeout --dry-run --exclude --help --json --package --yes"

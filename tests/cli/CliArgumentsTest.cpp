@@ -94,8 +94,14 @@ const TBad Bads[] = {
     {"list 10231", "list takes no devices: 10231"},
     {"list --all", "--all belongs to update"},
     {"list --yes", "--yes belongs to update"},
-    {"update", "update needs --all or the serial numbers"},
-    {"update --yes --json", "update needs --all or the serial numbers"},
+    {"update", "update needs --all, --resume or the serial numbers"},
+    {"update --yes --json", "update needs --all, --resume or the serial numbers"},
+    {"update --resume 10231", "update --resume takes no --all, serial numbers"},
+    {"update --resume --all", "update --resume takes no --all, serial numbers"},
+    {"update --resume --exclude 10231", "update --resume takes no --all, serial numbers"},
+    {"list --resume", "--resume belongs to update, not to list"},
+    {"history --resume", "--resume belongs to update, not to history"},
+    {"update --resum", "unknown option --resum; did you mean --resume?"},
     {"update --all 10231", "either --all or serial numbers"},
     {"update 12ab", "12ab is not a serial number"},
     {"update 0x10", "0x10 is not a serial number"},
@@ -327,3 +333,18 @@ TEST(CliUsage, NamesEveryCommandAndOption) {
 }
 
 } // namespace
+
+// The run to resume names the devices: --resume goes with the options of how to run, not with
+// those that choose devices.
+TEST(CliArguments, ResumeIsReadWithTheOptionsOfHowToRun) {
+    for (const char *line : {"update --resume", "update --resume --dry-run --json",
+                             "--package /opt/fw update --yes --resume --device-timeout 5"}) {
+        const TCliParseResult result = ParseCliArguments(Split(line));
+        ASSERT_TRUE(result.Arguments) << line << ": " << result.Error.toStdString();
+        EXPECT_EQ(result.Arguments->Command, TCommand::Update) << line;
+        EXPECT_TRUE(result.Arguments->Resume) << line;
+        EXPECT_FALSE(result.Arguments->All) << line;
+        EXPECT_TRUE(result.Arguments->Serials.empty()) << line;
+    }
+    EXPECT_FALSE(ParseCliArguments(Split("update --all")).Arguments->Resume);
+}

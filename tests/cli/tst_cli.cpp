@@ -1063,7 +1063,7 @@ private slots:
             else
                 QVERIFY2(match.capturedStart(4) == Column, qPrintable(lines[i]));
         }
-        QCOMPARE(options, 18);
+        QCOMPARE(options, 19);
         // What a second run does, and a device whose new firmware did not take, said plainly.
         if (language == QLatin1String("de"))
             for (const char *plain : {"ein zweiter Lauf\n                   hat nichts mehr zu tun",
@@ -1369,6 +1369,75 @@ private slots:
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[1].toObject().value(QStringLiteral("result")).toString(),
                  QStringLiteral("interrupted"));
+    }
+
+    // A run killed while it writes its second of three devices is finished with one command:
+    // update --resume shows its plan with --dry-run, programs exactly the device that was being
+    // written and the one not reached, from the package the run used, and names the run it
+    // resumes; a second time there is nothing to resume (exit 2), as before any run.
+    void aKilledRunIsResumedWithOneCommand() {
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        State = state.path();
+        const auto done = qScopeGuard([this] { State.clear(); });
+        const TCliResult none = RunCli({"update", "--resume", "--json"});
+        QCOMPARE(none.ExitCode, 2);
+        QCOMPARE(none.Json().value("code").toString(), QStringLiteral("nothing_to_resume"));
+
+        QVERIFY(WriteBench({}, 1500));
+        QProcess process;
+        process.setProcessEnvironment(Environment(State));
+        process.setWorkingDirectory(QStringLiteral(VELMORA_DEMO_PACKAGE));
+        process.start(Cli, {"update", "--yes", "10231", "20417", "30112"});
+        QVERIFY(process.waitForStarted());
+        QByteArray error;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("Programming device 1..."), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (error += process.readAllStandardError()).contains("Erasing flash..."), 20000);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(WriteBench());
+        Demo.ClearTrace();
+
+        const TCliResult plan = RunCli({"update", "--resume", "--dry-run", "--json"});
+        QCOMPARE(plan.ExitCode, 0);
+        QStringList planned;
+        for (const QJsonValue &device : plan.Json().value("devices").toArray())
+            planned << device["serial"].toString() + " " + device["action"].toString();
+        QCOMPARE(planned, (QStringList{"20417 update", "30112 update"}));
+        QVERIFY2(plan.Stderr.contains("serial 20417 was being written") &&
+                     plan.Stderr.contains("serial 30112 was not reached"),
+                 qPrintable(plan.Stderr));
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
+
+        // From any folder: the run's own package is used.
+        const TCliResult resumed = RunCli({"update", "--resume", "--yes", "--json"}, State);
+        QVERIFY2(resumed.ExitCode == 0, qPrintable(resumed.Stderr));
+        QStringList programmed = Demo.TraceLines().filter(QRegularExpression("^DoProgram"));
+        QCOMPARE(programmed, (QStringList{"DoProgramOrbel(\"qcanyr\", 1) = 0",
+                                          "DoProgramOrbel(\"qcanf\", 2) = 0"}));
+        const QDir runs(State + "/velmora-firmware-update/runs");
+        const QStringList reports = runs.entryList({"*.json"}, QDir::Files, QDir::Name);
+        QCOMPARE(reports.size(), 2);
+        QFile file(runs.filePath(reports[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject interrupted = QJsonDocument::fromJson(file.readAll()).object();
+        QStringList results;
+        for (const QJsonValue &device : interrupted.value("devices").toArray())
+            results << device["serial"].toString() + " " + device["result"].toString();
+        QCOMPARE(results, (QStringList{"10231 cut_off", "20417 interrupted", "30112 not_reached"}));
+        const QJsonObject report = resumed.Json();
+        QCOMPARE(report.value("resumes")["file"].toString(), reports[0]);
+        QCOMPARE(report.value("resumes")["started"].toString(),
+                 interrupted.value("started").toString());
+        QCOMPARE(report.value("outcome").toString(), QStringLiteral("success"));
+
+        Demo.ClearTrace();
+        const TCliResult again = RunCli({"update", "--resume", "--yes"});
+        QCOMPARE(again.ExitCode, 2);
+        QVERIFY2(again.Stderr.contains("nothing to resume"), qPrintable(again.Stderr));
+        QCOMPARE(CountCalls(Demo.TraceLines(), ProgrammingCalls), 0);
     }
 
     // Makes the history's folder of reports: real runs on the demo bench (an update of every

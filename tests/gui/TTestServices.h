@@ -23,8 +23,16 @@ class TRecordingMessageBox final : public TMessageBox {
 public:
     QStringList Errors;
     QStringList Informations;
+    // Each offer's text and its two buttons; Accepts is the answer.
+    QStringList Offers;
+    bool Accepts = false;
     void ShowError(const QString &text) override { Errors.append(text); }
     void ShowInformation(const QString &text) override { Informations.append(text); }
+    bool Offer(const QString &text, const QString &accept, const QString &decline) override {
+        Offers.append(text + QStringLiteral("\n[") + accept + QStringLiteral("] [") + decline +
+                      QLatin1Char(']'));
+        return Accepts;
+    }
 };
 
 class TRecordingDocuments final : public TDocumentOpener {

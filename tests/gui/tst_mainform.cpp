@@ -5,9 +5,11 @@
 #include "WindowFixtures.h"
 
 #include "ReadmeText.h"
+#include "RunJournal.h"
 #include "TApplication.h"
 #include "TDeviceListView.h"
 #include "TPageControl.h"
+#include "TProgramServices.h"
 #include "TProgressLogBox.h"
 
 #include "ImageHeader.h"
@@ -697,6 +699,98 @@ private slots:
     // The "New firmware version" cell through the real catalogue: the set that fits each device
     // (through the flash libraries) and the version it holds (an image header in hexadecimal, an
     // ini in decimal). An image that cannot be read ends the refresh with its message.
+    // A start that finds a run cut off offers "Update Them Again" for the devices it left undone,
+    // found by serial number (one has moved to another card). Accepted, the device page opens
+    // with exactly the attached ones checked and the next run names the run it resumes; the box
+    // names the one not attached. Declined, the list stays as it was. With none of them attached
+    // there is nothing to offer.
+    void aCutOffRunIsOfferedToBeUpdatedAgain_data() {
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<bool>("attached");
+        QTest::newRow("accepted") << true << true;
+        QTest::newRow("declined") << false << true;
+        QTest::newRow("none attached") << true << false;
+    }
+    void aCutOffRunIsOfferedToBeUpdatedAgain() {
+        QFETCH(bool, accepts);
+        QFETCH(bool, attached);
+        TThreeDevicesWindow window; // Leaf qcanl 3 (11234), Mini qcany 5 (-20), Pro qcanyr 7 (30)
+        TMainForm &form = window.Form;
+        QVERIFY(ShowWindow(form));
+        const auto device = [](int row, const char *name, int serial, int card) {
+            TDeviceRecord record;
+            record.Row = row;
+            record.Name = QString::fromLatin1(name);
+            record.Serial = QString::number(serial);
+            record.Card = card;
+            record.Driver = QStringLiteral("qcany");
+            record.Before = QStringLiteral("1.0.0");
+            return record;
+        };
+        TRunRecord cut;
+        cut.Started = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5));
+        // Declined, the run is one of another package: the box says the window's is used.
+        cut.Package = accepts ? QDir::currentPath() : QStringLiteral("/srv/elsewhere");
+        cut.Devices = {device(0, "Leaf", 11234, 3), device(1, "Mini", attached ? -20 : -21, 2)};
+        cut.Devices[0].Programmed = true;
+        std::vector<TDeviceRecord> planned = {device(2, "Pro", attached ? 30 : 31, 7),
+                                              device(3, "Gone", 999, 9)};
+        TJournalProcess gone = ThisProcess();
+        gone.Boot = QStringLiteral("an earlier boot");
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        QFile journal(JournalPath(state.path(), gone));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(JournalJson(cut, gone, 1, planned));
+        journal.close();
+
+        window.Fakes.Messages.Accepts = accepts;
+        TellOfInterruptedRuns(form, state.path(), state.filePath(QStringLiteral("runs")));
+        TRecordingMessageBox &box = window.Fakes.Messages;
+        const QString told = box.Offers.isEmpty() ? box.Errors.value(0) : box.Offers.value(0);
+        QVERIFY2(
+            told.contains(
+                QStringLiteral("Mini, serial %1 was being written").arg(attached ? -20 : -21)) &&
+                told.contains(QStringLiteral("Gone, serial 999 was not reached")),
+            qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Gone, serial 999 is not attached now: it is left "
+                                              "out.")),
+                 qPrintable(told));
+        std::vector<bool> checked;
+        for (int row = 0; row < form.RowCount(); ++row)
+            checked.push_back(form.RowChecked(row));
+        if (!attached) {
+            QCOMPARE(box.Offers.size(), 0);
+            QVERIFY(told.contains(QStringLiteral("None of the devices left undone is attached")));
+            QCOMPARE(checked, std::vector<bool>(3, false));
+            return;
+        }
+        QCOMPARE(box.Offers.size(), 1);
+        QVERIFY(told.endsWith(QStringLiteral("[Update Them Again] [Not Now]")));
+        QCOMPARE(told.contains(QStringLiteral("The run used the package /srv/elsewhere; they are "
+                                              "updated from this one, %1.")
+                                   .arg(QDir::currentPath())),
+                 !accepts);
+        if (!accepts) {
+            QCOMPARE(form.PageIndex(), int(TMainForm::ReadmePage));
+            QCOMPARE(checked, std::vector<bool>(3, false));
+            return;
+        }
+        QCOMPARE(form.PageIndex(), int(TMainForm::SelectDevicesPage));
+        QCOMPARE(checked, (std::vector<bool>{false, true, true}));
+        QVERIFY(form.NextBtn->isEnabled());
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        const TRunRecord &run = form.RunReport().LastRun();
+        QVERIFY(run.Resumes.has_value());
+        QCOMPARE(run.Resumes->Started, cut.Started);
+        QVERIFY(run.Resumes->File.startsWith(QStringLiteral("2026-12-15_10-30-05")));
+        QStringList serials;
+        for (const TDeviceRecord &taken : run.Devices)
+            serials << taken.Serial;
+        QCOMPARE(serials, (QStringList{"-20", "30"}));
+    }
+
     void newFirmwareVersionFromThePackage() {
         TThreeDevicesWindow window; // Leaf qcanl 3, Mini qcany 5, Pro qcanyr 7
         TFakeServices &fakes = window.Fakes;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +111,7 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     const QJsonObject root = document.object();
     EXPECT_EQ(root[QStringLiteral("format")].toObject(),
               (QJsonObject{{"name", "velmora-run-report"}, {"version", 3}}));
+    EXPECT_TRUE(root[QStringLiteral("resumes")].isNull()); // it resumes no run
     EXPECT_EQ(root[QStringLiteral("started")].toString(),
               QStringLiteral("2026-12-15T10:30:05+01:00"));
     EXPECT_EQ(root[QStringLiteral("ended")].toString(),
@@ -286,6 +289,29 @@ TEST(ReportFiles, AreWrittenWholeUnderTheStartTimeAndNeverOverwritten) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{base + QStringLiteral(".json"), base + QStringLiteral(".txt"),
                            base + QStringLiteral("_2.json"), base + QStringLiteral("_2.txt")}));
+}
+
+// A name taken by a link that leads nowhere, or by a pipe, is passed over: what was planted
+// stays as it was, and the report gets the next name.
+TEST(ReportFiles, APlantedLinkOrPipeIsNeverReplaced) {
+    for (const bool pipe : {false, true}) {
+        QTemporaryDir state;
+        ASSERT_TRUE(state.isValid());
+        const QDateTime started = SampleRun().Started;
+        const QString base = ReportBaseName(started);
+        const QString planted = state.filePath(base + QStringLiteral(".txt"));
+        if (pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(state.filePath(QStringLiteral("nowhere")), planted));
+        TReportFiles files;
+        ASSERT_EQ(PrepareReportFiles(state.path(), started, files), QString());
+        EXPECT_EQ(files.Text, state.filePath(base + QStringLiteral("_2.txt"))) << pipe;
+        ASSERT_EQ(WriteRunReport(SampleRun(), files), QString());
+        const QFileInfo kept(planted);
+        EXPECT_EQ(kept.isSymLink(), !pipe);
+        EXPECT_FALSE(QFileInfo::exists(state.filePath(QStringLiteral("nowhere"))));
+    }
 }
 
 TEST(ReportFiles, AreBothOrNeither) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -124,15 +125,22 @@ TEST(RunJournal, TheKeptPartsMakeTheSameTextAsMadeFromScratch) {
     steps.push_back({TwoDevices(), 1});
     steps.push_back({TRunRecord(), std::nullopt});
     steps.push_back({TwoDevices(), 0});
+    // The plan, as it loses the devices the run takes.
+    const std::vector<TDeviceRecord> plan = {Device("Velmora Leaf Light HS", "41009", 4),
+                                             Device("Velmora Leaf Pro HS", "52001", 5)};
+    const std::vector<std::vector<TDeviceRecord>> planned = {plan, plan, {plan[1]}, {plan[1]},
+                                                             {},   plan, {},        {plan[0]}};
+    ASSERT_EQ(planned.size(), steps.size());
 
     TJournalText kept;
     for (size_t step = 0; step < steps.size(); ++step) {
         const auto &[run, writing] = steps[step];
-        const QByteArray text = kept.Make(run, self, writing);
-        EXPECT_EQ(text.toStdString(), JournalJson(run, self, writing).toStdString())
+        const QByteArray text = kept.Make(run, self, writing, planned[step]);
+        EXPECT_EQ(text.toStdString(), JournalJson(run, self, writing, planned[step]).toStdString())
             << "step " << step;
         ASSERT_TRUE(ReadJournal(text).has_value()) << "step " << step;
         EXPECT_EQ(ReadJournal(text)->Record.Devices.size(), run.Devices.size());
+        EXPECT_EQ(ReadJournal(text)->Planned, planned[step]) << "step " << step;
     }
 }
 
@@ -154,7 +162,7 @@ TEST(RunJournal, ARunWhoseProcessIsGoneIsReportedOnceAsInterrupted) {
     const TInterruptedRun &run = runs.front();
     EXPECT_TRUE(run.Error.isEmpty()) << run.Error.toStdString();
     EXPECT_TRUE(run.Record.Interrupted);
-    EXPECT_EQ(run.Record.Devices[0].Result, TDeviceResult::NotVerified);
+    EXPECT_EQ(run.Record.Devices[0].Result, TDeviceResult::CutOff);
     EXPECT_EQ(run.Record.Devices[1].Result, TDeviceResult::Interrupted);
     EXPECT_EQ(ResultWords(run.Record.Devices[1]),
               QStringLiteral("interrupted while programming: may need programming again"));
@@ -242,18 +250,71 @@ TEST(RunJournal, NamesInTheMessageCannotMakeLinesOfTheirOwn) {
     }
 }
 
-// A journal name planted as a pipe, or as a link to one, is passed over without waiting.
+// A journal name planted as a pipe, or as a link to one, is read without waiting: told once,
+// and moved aside.
 TEST(RunJournal, APlantedPipeIsPassedOverWithoutWaiting) {
     for (const bool behindLink : {false, true}) {
         QTemporaryDir state;
         ASSERT_TRUE(state.isValid());
-        const TPlantedFifo fifo(state.filePath(QStringLiteral("journal-7-0.json")).toStdString(),
-                                behindLink);
+        const QString path = state.filePath(QStringLiteral("journal-7-0.json"));
+        const TPlantedFifo fifo(path.toStdString(), behindLink);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_TRUE(
-            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty());
+        const std::vector<TInterruptedRun> runs =
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs")));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
             << behindLink;
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].Error, behindLink ? QStringLiteral("it is a symbolic link")
+                                            : QStringLiteral("it is not a regular file"));
+        EXPECT_EQ(runs[0].MovedTo, path + QStringLiteral(".unreadable"));
+    }
+}
+
+// Whatever is planted at a journal's name is told once with why and moved aside, never
+// followed, emptied or removed: a link to a real journal (which stays as it is), a file of
+// another user (only root can make one), a file larger than any journal.
+TEST(RunJournal, APlantedJournalIsToldWithWhyAndMovedAside) {
+    const TJournalProcess gone = GoneProcess();
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *Planted;
+        const char *Why;
+    } cases[] = {
+        {"link", "it is a symbolic link"},
+        {"other user's", "it belongs to another user (uid 65534)"},
+        {"huge", "it is larger than a journal can be (16 MiB)"},
+    };
+    for (const auto &c : cases) {
+        if (!root && std::string(c.Planted) == "other user's")
+            continue;
+        QTemporaryDir state;
+        ASSERT_TRUE(state.isValid());
+        const QString path = state.filePath(QStringLiteral("journal-9-0.json"));
+        const QString real = state.filePath(QStringLiteral("elsewhere.json"));
+        Write(real, JournalJson(TwoDevices(), gone, 1));
+        if (std::string(c.Planted) == "link") {
+            ASSERT_TRUE(QFile::link(real, path));
+        } else if (std::string(c.Planted) == "huge") {
+            QFile huge(path);
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(huge.resize(qint64(17) << 20));
+        } else {
+            ASSERT_TRUE(QFile::copy(real, path));
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        const std::vector<TInterruptedRun> runs =
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs")));
+        ASSERT_EQ(runs.size(), 1u) << c.Planted;
+        EXPECT_EQ(runs[0].Error, QString::fromUtf8(c.Why)) << c.Planted;
+        EXPECT_EQ(runs[0].MovedTo, path + QStringLiteral(".unreadable")) << c.Planted;
+        EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".unreadable"))) << c.Planted;
+        EXPECT_FALSE(QFileInfo::exists(state.filePath(QStringLiteral("runs")))) << c.Planted;
+        QFile kept(real);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), JournalJson(TwoDevices(), gone, 1)) << c.Planted;
+        EXPECT_TRUE(
+            RecoverInterruptedRuns(state.path(), state.filePath(QStringLiteral("runs"))).empty())
+            << c.Planted;
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
@@ -781,4 +782,100 @@ TEST_F(RunReportThroughStandIns, AJournalThatCannotBeBroughtUpToDateGoes) {
     // Held by the run that is going on.
     EXPECT_TRUE(RecoverInterruptedRuns(state.path(), Settings.Folder).empty());
     EXPECT_TRUE(QFile::exists(journal));
+}
+
+// The journal holds the run's whole plan from its start: a run cut off while it writes its
+// second device tells of each device in the words of where it stood, and of the run it resumed;
+// the text report gives the device being written no library status.
+TEST_F(RunReportThroughStandIns, ARunCutOffTellsOfEveryDeviceOfItsPlan) {
+    WriteBench({Roads[9], Roads[0], Roads[8], Roads[3]});
+    TBenchView view(Can, Tamo, Orbel);
+    view.RefreshDeviceList();
+    ASSERT_EQ(view.RowCount(), 4);
+    view.Check(QStringLiteral("Velmora Orbel USB HS"), 0);
+    view.Check(QStringLiteral("Velmora Orbel USB HS"), 6);
+    view.Check(QStringLiteral("Velmora Leaf Dune 2xHS"), 3);
+    TRunReporter reporter(view, Log, Settings);
+    TDeviceRecord skipped;
+    skipped.Row = 0;
+    skipped.Name = view.RowCaption(0);
+    skipped.Serial = view.RowSerialText(0);
+    skipped.Skip = TSkipReason::NoFirmware;
+    reporter.SetSkipped({skipped});
+    const TResumedRun resumed{QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5)),
+                              QStringLiteral("2026-12-15_10-30-05.json")};
+    reporter.SetResumes(resumed);
+    const QDir state(QFileInfo(Settings.Folder).path());
+    const auto journal = [&] {
+        const QFileInfoList files =
+            state.entryInfoList({QStringLiteral("journal-*.json")}, QDir::Files);
+        QFile file(files.isEmpty() ? QString() : files[0].filePath());
+        return file.open(QIODevice::ReadOnly) ? ReadJournal(file.readAll()) : std::nullopt;
+    };
+    // The rows in list order: the skipped one, then the checked ones by row.
+    const auto results = [](const TRunRecord &record) {
+        std::vector<std::pair<QString, TDeviceResult>> got;
+        for (const TDeviceRecord &device : record.Devices)
+            got.emplace_back(device.Serial, device.Result);
+        return got;
+    };
+    using R = TDeviceResult;
+    const QString usb = view.RowSerialText(1), second = view.RowSerialText(2),
+                  dune = view.RowSerialText(3);
+
+    reporter.RunStarted();
+    ASSERT_TRUE(journal().has_value());
+    EXPECT_EQ(results(InterruptedRecord(*journal())),
+              (std::vector<std::pair<QString, R>>{{QStringLiteral("60042"), R::Skipped},
+                                                  {usb, R::NotReached},
+                                                  {second, R::NotReached},
+                                                  {dune, R::NotReached}}));
+    reporter.DeviceStarted(1);
+    reporter.SetSelected("currentdir");
+    reporter.ProgrammingStarts();
+    reporter.Programmed(0, {});
+    reporter.DeviceStarted(2);
+    reporter.SetSelected("currentdir");
+    reporter.ProgrammingStarts();
+    ASSERT_TRUE(journal().has_value());
+    const TRunRecord record = InterruptedRecord(*journal());
+    EXPECT_EQ(results(record),
+              (std::vector<std::pair<QString, R>>{{QStringLiteral("60042"), R::Skipped},
+                                                  {usb, R::CutOff},
+                                                  {second, R::Interrupted},
+                                                  {dune, R::NotReached}}));
+    EXPECT_EQ(record.Resumes, std::optional(resumed));
+    EXPECT_EQ(ResultWords(record.Devices[1]),
+              QStringLiteral("programmed, not verified: the run was cut off before its check"));
+    EXPECT_EQ(ResultWords(record.Devices[3]), QStringLiteral("not reached: the run was cut off"));
+
+    const QString text = QString::fromUtf8(ReportText(record));
+    EXPECT_TRUE(text.contains(QStringLiteral("Resumes:  the run started 2026-12-15T10:30:05")))
+        << text.toStdString();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qsizetype written =
+        lines.indexOf(QRegularExpression(QStringLiteral(".*serial %1:.*").arg(second)));
+    ASSERT_GT(written, 0) << text.toStdString();
+    EXPECT_TRUE(lines[written].endsWith(
+        QStringLiteral("interrupted while programming: may need programming again")));
+    EXPECT_FALSE(lines[written + 1].contains(QStringLiteral("library status")))
+        << lines[written + 1].toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(ReportJson(record)).object();
+    EXPECT_EQ(json[QStringLiteral("resumes")][QStringLiteral("file")].toString(), resumed.File);
+    EXPECT_TRUE(json[QStringLiteral("devices")][2][QStringLiteral("library_status")].isNull());
+    EXPECT_EQ(json[QStringLiteral("devices")][3][QStringLiteral("result")].toString(),
+              QStringLiteral("not_reached"));
+    EXPECT_EQ(json[QStringLiteral("devices")][1][QStringLiteral("result")].toString(),
+              QStringLiteral("cut_off"));
+
+    // A row unchecked before the pass reached it is no longer planned once the pass passes it.
+    reporter.Programmed(0, {});
+    view.Rows[3].Checked = false;
+    reporter.Restarting(1);
+    ASSERT_TRUE(journal().has_value());
+    EXPECT_EQ(InterruptedRecord(*journal()).Devices.size(), 3u);
+    // Taken by that run only.
+    reporter.OutcomeShown(false, false);
+    reporter.RunStarted();
+    EXPECT_FALSE(journal()->Record.Resumes.has_value());
 }
