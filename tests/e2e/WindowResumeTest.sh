@@ -67,10 +67,22 @@ echo "ok: a run killed mid-write is finished with one answer"
 kill -KILL $apid
 wait $apid 2>/dev/null
 
-# Nothing is cut off now: the next start offers nothing.
+# Nothing is cut off now: the next start offers nothing to resume. The resumed run programmed a
+# PCIe card, so that start may say once that the shutdown is still needed; the one after it says
+# nothing at all.
+state=$work/state/velmora-firmware-update
 start
 sleep 1
-[ "$(windows)" -eq 1 ] || fail "a box at the start after the resumed run"
+ls "$state"/journal-*.json >/dev/null 2>&1 && fail "the resumed run left a journal"
+if [ "$(windows)" -ne 1 ]; then
+    grep -qs '"reminded": true' "$state"/power-cycle-*.pending ||
+        fail "a box at the start after the resumed run that is not the power cycle's reminder"
+fi
+kill -KILL $apid
+wait $apid 2>/dev/null
+start
+sleep 1
+[ "$(windows)" -eq 1 ] || fail "a box at the second start after the resumed run"
 echo "ok: nothing is offered after the resumed run"
 kill -KILL $apid
 echo "1 passed, 0 failed"
