@@ -17,7 +17,7 @@ inline constexpr int Locked = 3;       // another run holds the lock
 } // namespace CliExit
 
 struct TCliArguments {
-    enum class TCommand { Help, Version, List, Update, History };
+    enum class TCommand { Help, Version, List, Update, History, Package };
     TCommand Command = TCommand::Help;
     // The firmware package folder; empty: the current directory.
     QString Package;
@@ -44,6 +44,15 @@ struct TCliArguments {
     // history: only the runs of the device with this serial number, and at most this many runs.
     std::optional<int32_t> HistorySerial;
     std::optional<int> Limit;
+    // package seal DIR [--sign KEY] | package verify DIR.
+    enum class TPackageAction { Seal, Verify };
+    TPackageAction PackageAction = TPackageAction::Verify;
+    QString PackageDir;
+    QString SignKey;
+    // list, update, package verify: the trusted keys (none: VELMORA_KEYRING, else the system's
+    // folder), and whether an unsealed or unsigned package is refused.
+    QString Keyring;
+    bool RequireSealed = false;
 };
 
 // Whether the command line asks for JSON, read before and whatever else it holds, so that a

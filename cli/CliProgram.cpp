@@ -13,6 +13,7 @@
 #include "DeviceLibraryStart.h"
 #include "HostedFlashLibraries.h"
 #include "JsonVocabulary.h"
+#include "PackageSeal.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -23,6 +24,7 @@
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TFlashHost.h"
+#include "TGpgmeSignatures.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TReportedRun.h"
@@ -31,10 +33,12 @@
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 #include "TranslatedText.h"
+#include "TrustedKeys.h"
 #include "Verification.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +51,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -90,6 +95,7 @@ const QString NotConfirmed = QStringLiteral("not_confirmed");
 const QString Locked = QStringLiteral("locked");
 const QString LockUnavailable = QStringLiteral("lock_unavailable");
 const QString Libraries = QStringLiteral("libraries");
+const QString PackageSeal = QStringLiteral("package_seal");
 const QString Error = QStringLiteral("error");
 } // namespace ErrorCode
 
@@ -128,7 +134,8 @@ int Fail(bool json, const QString &code, int exitCode, const QString &message,
                      qUtf8Printable(QCoreApplication::translate(
                                         "CliProgram", "'%1 list' shows the attached devices.")
                                         .arg(QLatin1String(Program))));
-    else if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
+    else if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed &&
+             code != ErrorCode::PackageSeal)
         std::fprintf(stderr, "%s\n",
                      qUtf8Printable(QCoreApplication::translate("CliProgram", "Try '%1 --help'.")
                                         .arg(QLatin1String(Program))));
@@ -179,10 +186,18 @@ TTableColumn RemarkColumn(const std::vector<TDeviceListEntry> &devices) {
     return column;
 }
 
-int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
+// A sealed package's documents say which seal was checked; an unsealed package's stay as they
+// always were.
+QJsonObject WithSeal(QJsonObject document, const TSealCheck &seal) {
+    if (seal.Sealed())
+        document.insert(QStringLiteral("seal"), SealJson(seal.Record()));
+    return document;
+}
+
+int ListCommand(const TCliArguments &arguments, TLibraries &libraries, const TSealCheck &seal) {
     const std::vector<TDeviceListEntry> devices = libraries.List();
     if (arguments.Json)
-        PrintJson(DeviceListJson(PackageFolder(), devices));
+        PrintJson(WithSeal(DeviceListJson(PackageFolder(), devices), seal));
     else if (!devices.empty())
         PrintStdout(DeviceTable(devices, RemarkColumn(devices)).toLocal8Bit());
     if (devices.empty())
@@ -233,9 +248,9 @@ int RunExitCode(const TRunRecord &record) {
 
 // --dry-run: the plan, and nothing touched.
 int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry> &devices,
-             const TUpdatePlan &plan) {
+             const TUpdatePlan &plan, const TSealCheck &seal) {
     if (arguments.Json)
-        PrintJson(PlanJson(PackageFolder(), devices, plan));
+        PrintJson(WithSeal(PlanJson(PackageFolder(), devices, plan), seal));
     else
         PrintStdout(PlanTable(devices, plan).toLocal8Bit());
     const std::vector<bool> checked = plan.Checked();
@@ -256,10 +271,11 @@ int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry>
 // Every device of the update is skipped: no run, no library call that programs or restarts, and
 // a success. The result is reported as a run's would be, each device with its reason.
 int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEntry> &devices,
-                const TUpdatePlan &plan) {
+                const TUpdatePlan &plan, const TSealCheck &seal) {
     TRunRecord record;
     record.Started = record.Ended = QDateTime::currentDateTime();
     record.Package = PackageFolder();
+    record.Seal = seal.Record();
     record.OutcomeShown = true;
     record.Success = true;
     record.Devices = SkippedRecords(devices, plan);
@@ -280,7 +296,7 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
     return RunExitCode(record);
 }
 
-int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
+int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries, const TSealCheck &seal) {
     const bool json = arguments.Json;
     if (!HoldsFirmwareSet(QDir::currentPath()))
         return Fail(json, ErrorCode::PackageFolder, CliExit::Usage,
@@ -312,9 +328,9 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
                         "not updating without --yes: standard input is not a terminal "
                         "to confirm on"));
     if (arguments.DryRun)
-        return ShowPlan(arguments, before, plan);
+        return ShowPlan(arguments, before, plan, seal);
     if (!plan.ProgramsAny())
-        return NothingToDo(arguments, before, plan);
+        return NothingToDo(arguments, before, plan, seal);
 
     // Taken before asking, so that what the question shows is what runs; the run keeps it and
     // releases it at its end.
@@ -380,6 +396,11 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     TReportedRun wired(view, log, libraries.Tamo, libraries.Orbel, tone, &lock, &stopSignals,
                        &inhibitor, &libraries.Host);
     wired.Reporter.SetSkipped(SkippedRecords(before, plan));
+    // The report names the seal that was checked, and a set that changed since is not written.
+    wired.Reporter.SetSeal(seal.Record());
+    const std::filesystem::path packageRoot = TCurrentDirectory::Get();
+    wired.Run.GuardPackage(
+        [&seal, packageRoot](std::string_view set) { return seal.ChangedSince(packageRoot, set); });
     // Where each device stands, read on its way from the run to the console; shown as a status
     // line or a line per device, never with --json.
     std::optional<TConsoleProgressLines> lines;
@@ -540,6 +561,120 @@ void TellInterruptedRuns() {
                 PrintError(line);
 }
 
+// Progress of a long check on a terminal: one line, rewritten as the check goes on.
+TSealProgress TerminalProgress(const QString &what) {
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    return [what, shown = -1](uint64_t done, uint64_t total) mutable {
+        const int percent = total == 0 ? 100 : int(done * 100 / total);
+        if (percent != shown) {
+            shown = percent;
+            std::fprintf(stderr, "\r%s", qUtf8Printable(what.arg(percent)));
+            if (percent == 100)
+                std::fprintf(stderr, "\n");
+            std::fflush(stderr);
+        }
+        return true;
+    };
+}
+
+TSealCheck CheckPackage(const std::filesystem::path &folder, const QString &keyring) {
+    if (!HoldsSeal(folder))
+        return {};
+    TGpgmeVerifier verifier(TrustedKeys::KeyringFiles(keyring));
+    return CheckSeal(folder, &verifier,
+                     TerminalProgress(QCoreApplication::translate(
+                         "CliProgram", "Checking the package's seal: %1%")));
+}
+
+QJsonObject PackageCheckJson(const QString &folder, const TSealCheck &check) {
+    const char *state = check.State == TSealCheck::TState::Intact    ? "intact"
+                        : check.State == TSealCheck::TState::Damaged ? "damaged"
+                                                                     : "unsealed";
+    return QJsonObject{{QStringLiteral("format"),
+                        FormatJson(JsonFormat::PackageCheck, JsonFormat::PackageCheckVersion)},
+                       {QStringLiteral("folder"), folder},
+                       {QStringLiteral("state"), QLatin1String(state)},
+                       {QStringLiteral("seal"), SealJson(check.Record())},
+                       {QStringLiteral("faults"), QJsonArray::fromStringList(check.Faults)}};
+}
+
+int SealCommand(const TCliArguments &arguments, const std::filesystem::path &folder) {
+    std::unique_ptr<TGpgmeSigner> signer;
+    if (!arguments.SignKey.isEmpty())
+        signer = std::make_unique<TGpgmeSigner>();
+    const TSealMade made =
+        SealPackage(folder, signer.get(), arguments.SignKey,
+                    TerminalProgress(QCoreApplication::translate("CliProgram", "Sealing: %1%")));
+    if (!made.Errors.isEmpty()) {
+        for (qsizetype i = 0; i + 1 < made.Errors.size(); ++i)
+            PrintError(made.Errors[i]);
+        return Fail(arguments.Json, ErrorCode::PackageSeal, CliExit::DeviceFailed,
+                    QCoreApplication::translate("CliProgram", "%1 is not sealed: %2")
+                        .arg(arguments.PackageDir, made.Errors.join(QStringLiteral("; "))));
+    }
+    if (made.OldSignatureRemoved)
+        PrintError(QCoreApplication::translate(
+            "CliProgram", "the old SHA256SUMS.sig was removed: it does not sign the new list"));
+    const QString told =
+        made.Signed
+            ? QCoreApplication::translate("CliProgram",
+                                          "Sealed %1: %2 files in SHA256SUMS, signed by %3 in "
+                                          "SHA256SUMS.sig.")
+                  .arg(arguments.PackageDir)
+                  .arg(made.Files)
+                  .arg(made.Fingerprint)
+            : QCoreApplication::translate("CliProgram",
+                                          "Sealed %1: %2 files in SHA256SUMS, not signed.")
+                  .arg(arguments.PackageDir)
+                  .arg(made.Files);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(SafeText::Escaped(told)));
+    if (arguments.Json) {
+        TGpgmeVerifier verifier(TrustedKeys::KeyringFiles(arguments.Keyring));
+        PrintJson(PackageCheckJson(arguments.PackageDir, CheckSeal(folder, &verifier)));
+    }
+    return CliExit::Success;
+}
+
+// package verify: 0 sealed and intact, 1 damaged (or, with --require-sealed, not signed), 2 no
+// seal.
+int VerifyCommand(const TCliArguments &arguments, const std::filesystem::path &folder) {
+    const TSealCheck check = CheckPackage(folder, arguments.Keyring);
+    if (arguments.Json)
+        PrintJson(PackageCheckJson(arguments.PackageDir, check));
+    switch (check.State) {
+    case TSealCheck::TState::Unsealed:
+    case TSealCheck::TState::Cancelled:
+        PrintError(
+            QCoreApplication::translate("CliProgram", "%1 is not sealed: it carries no SHA256SUMS")
+                .arg(arguments.PackageDir));
+        return CliExit::Usage;
+    case TSealCheck::TState::Damaged:
+        PrintError(check.Summary());
+        return CliExit::DeviceFailed;
+    case TSealCheck::TState::Intact:
+        break;
+    }
+    std::fprintf(stderr, "%s\n", qUtf8Printable(SafeText::Escaped(check.Summary())));
+    if (const QString refused = check.Refusal(arguments.RequireSealed); !refused.isEmpty()) {
+        PrintError(refused);
+        return CliExit::DeviceFailed;
+    }
+    return CliExit::Success;
+}
+
+int PackageCommand(const TCliArguments &arguments) {
+    const std::filesystem::path folder(QFile::encodeName(arguments.PackageDir).toStdString());
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return Fail(arguments.Json, ErrorCode::PackageFolder, CliExit::Usage,
+                    QCoreApplication::translate("CliProgram", "%1 is not a folder")
+                        .arg(arguments.PackageDir));
+    if (arguments.PackageAction == TCliArguments::TPackageAction::Seal)
+        return SealCommand(arguments, folder);
+    return VerifyCommand(arguments, folder);
+}
+
 } // namespace
 
 int RunCli(const QStringList &arguments) {
@@ -558,6 +693,8 @@ int RunCli(const QStringList &arguments) {
         // No library is needed; a run that was cut off is saved first, so that it is listed.
         TellInterruptedRuns();
         return HistoryCommand(options);
+    case TCliArguments::TCommand::Package:
+        return PackageCommand(options);
     case TCliArguments::TCommand::List:
     case TCliArguments::TCommand::Update:
         break;
@@ -573,6 +710,14 @@ int RunCli(const QStringList &arguments) {
                             .arg(options.Package, QString::fromStdString(error.code().message())));
         }
     }
+
+    // A sealed package is checked before anything of it is offered; a damaged one, or an unsealed
+    // one where a seal is required, ends the command here.
+    const TSealCheck seal = CheckPackage(TCurrentDirectory::Get(), options.Keyring);
+    if (const QString refused = seal.Refusal(options.RequireSealed); !refused.isEmpty())
+        return Fail(options.Json, ErrorCode::PackageSeal, CliExit::Usage, refused);
+    if (seal.Sealed())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(SafeText::Escaped(seal.Summary())));
 
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
@@ -596,8 +741,8 @@ int RunCli(const QStringList &arguments) {
     TLibraries libraries(host);
     try {
         if (options.Command == TCliArguments::TCommand::List)
-            return ListCommand(options, libraries);
-        return UpdateCommand(options, libraries);
+            return ListCommand(options, libraries, seal);
+        return UpdateCommand(options, libraries, seal);
     } catch (const std::exception &error) {
         return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed, TranslatedError(error));
     }

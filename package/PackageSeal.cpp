@@ -332,3 +332,10 @@ QString TSealCheck::ChangedSince(const fs::path &root, std::string_view setToken
     return Said(QT_TRANSLATE_NOOP("PackageSeal", "the package changed during the run (%1)"))
         .arg(changed.join(QStringLiteral(", ")));
 }
+
+TSealRecord TSealCheck::Record() const {
+    if (State != TState::Intact)
+        return {};
+    return {true, Digest, Files, Signature.Good ? Signature.Fingerprint : QString(),
+            Signature.Good ? Signature.Signer : QString()};
+}

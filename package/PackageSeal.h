@@ -4,6 +4,7 @@
 // package without SHA256SUMS is unsealed and is used as it always was.
 #pragma once
 
+#include "SealRecord.h"
 #include "TSignatures.h"
 
 #include <QString>
@@ -67,6 +68,8 @@ struct TSealCheck {
     // token) because a file of it is no longer as it was checked: its size or modification time
     // differs, or it is gone. Empty when nothing changed, and for an unsealed package.
     QString ChangedSince(const std::filesystem::path &root, std::string_view setToken) const;
+    // What a run's record keeps of it: unsealed unless the package is sealed and intact.
+    TSealRecord Record() const;
 };
 
 // Checks the package at root; verifier checks the signature, when there is one (none: a signature

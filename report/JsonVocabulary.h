@@ -4,6 +4,7 @@
 // both, written by the functions here.
 #pragma once
 
+#include "SealRecord.h"
 #include "VersionNumber.h"
 
 #include <QJsonObject>
@@ -21,11 +22,13 @@ inline constexpr int DeviceListVersion = 1;
 inline constexpr const char *UpdatePlan = "velmora-update-plan";
 inline constexpr int UpdatePlanVersion = 1;
 inline constexpr const char *RunReport = "velmora-run-report";
-inline constexpr int RunReportVersion = 2;
+inline constexpr int RunReportVersion = 3;
 inline constexpr const char *RunHistory = "velmora-run-history";
 inline constexpr int RunHistoryVersion = 1;
 inline constexpr const char *Error = "velmora-error";
 inline constexpr int ErrorVersion = 1;
+inline constexpr const char *PackageCheck = "velmora-package-check";
+inline constexpr int PackageCheckVersion = 1;
 } // namespace JsonFormat
 
 // {"name": ..., "version": ...}: the value of every document's "format" field.
@@ -52,3 +55,9 @@ struct TDeviceFacts {
 };
 // name, serial, card, channel, driver, firmware and offered.
 QJsonObject DeviceFactsJson(const TDeviceFacts &device);
+
+// The package's seal: "unsealed", or {"digest", "files", "signer_fingerprint", "signer"} with the
+// SHA-256 of SHA256SUMS and the signer (both null when the list is not signed).
+QJsonValue SealJson(const TSealRecord &seal);
+// The same read back; unsealed for anything else.
+TSealRecord ReadSealJson(const QJsonValue &value);

@@ -3,6 +3,8 @@
 // summary (RunSummary.h) puts it into the log.
 #pragma once
 
+#include "SealRecord.h"
+
 #include "RunPlan.h"
 #include "VersionNumber.h"
 
@@ -84,6 +86,8 @@ struct TRunRecord {
     QDateTime Ended;
     // The package folder: the current directory when the run started.
     QString Package;
+    // The package's seal as it was checked before the run; unsealed by default.
+    TSealRecord Seal;
     // The outcome the status text showed; none when an error ended the run before it.
     bool OutcomeShown = false;
     bool Success = false;

@@ -95,6 +95,7 @@ QByteArray ReportJson(const TRunRecord &record) {
     root.insert(QStringLiteral("started"), TimeText(record.Started));
     root.insert(QStringLiteral("ended"), TimeText(record.Ended));
     root.insert(QStringLiteral("package"), record.Package);
+    root.insert(QStringLiteral("seal"), SealJson(record.Seal));
     root.insert(QStringLiteral("outcome"), OutcomeKey(record));
     root.insert(QStringLiteral("status_text"), TextOrNull(StatusText(record)));
     root.insert(QStringLiteral("power_cycle_required"), record.NeedsPowerCycle);
@@ -116,6 +117,17 @@ QByteArray ReportText(const TRunRecord &record) {
     lines << QCoreApplication::translate("RunReport", "Started:  %1").arg(TimeText(record.Started));
     lines << QCoreApplication::translate("RunReport", "Ended:    %1").arg(TimeText(record.Ended));
     lines << QCoreApplication::translate("RunReport", "Package:  %1").arg(Escaped(record.Package));
+    lines << (!record.Seal.Sealed ? QCoreApplication::translate("RunReport", "Seal:     unsealed")
+              : record.Seal.Fingerprint.isEmpty()
+                  ? QCoreApplication::translate("RunReport",
+                                                "Seal:     SHA256SUMS %1, %2 files, not signed")
+                        .arg(record.Seal.Digest)
+                        .arg(record.Seal.Files)
+                  : QCoreApplication::translate("RunReport",
+                                                "Seal:     SHA256SUMS %1, %2 files, signed by %3")
+                        .arg(record.Seal.Digest)
+                        .arg(record.Seal.Files)
+                        .arg(record.Seal.Fingerprint));
     QString outcome =
         record.Interrupted ? QCoreApplication::translate(
                                  "RunReport", "Interrupted (the program ended during the run)")

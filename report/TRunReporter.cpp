@@ -37,6 +37,7 @@ void TRunReporter::RunStarted() {
     std::error_code error; // a folder that is gone has no name, and the run goes on
     const std::filesystem::path package = std::filesystem::current_path(error);
     Record.Package = QFile::decodeName(QByteArray::fromStdString(package.string()));
+    Record.Seal = Seal;
     Recording = true;
     Writing.reset();
     JournalFailed = false;

@@ -46,6 +46,8 @@ public:
     // set: the record lists them among the run's devices in row order, and the closing refresh
     // verifies them with the others. Taken by the next run only.
     void SetSkipped(std::vector<TDeviceRecord> skipped) { Skipped = std::move(skipped); }
+    // The package's seal as the front-end checked it; every later run's record keeps it.
+    void SetSeal(TSealRecord seal) { Seal = std::move(seal); }
 
     // The observer.
     void RunStarted() override;
@@ -95,6 +97,7 @@ private:
     TRunRecord Record;
     TReportFiles Files;
     std::vector<TDeviceRecord> Skipped;
+    TSealRecord Seal;
     bool Recording = false;
     QString JournalFile;
     TJournalProcess Process;

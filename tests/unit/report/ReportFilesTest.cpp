@@ -108,7 +108,7 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonObject root = document.object();
     EXPECT_EQ(root[QStringLiteral("format")].toObject(),
-              (QJsonObject{{"name", "velmora-run-report"}, {"version", 2}}));
+              (QJsonObject{{"name", "velmora-run-report"}, {"version", 3}}));
     EXPECT_EQ(root[QStringLiteral("started")].toString(),
               QStringLiteral("2026-12-15T10:30:05+01:00"));
     EXPECT_EQ(root[QStringLiteral("ended")].toString(),
