@@ -7,6 +7,7 @@
 
 #include "TExceptionHandler.h"
 #include "TMainFormServices.h"
+#include "TPackageSealCheck.h"
 #include "TProgressLogBox.h"
 #include "TReadmePage.h"
 #include "TSelectDevicesPage.h"
@@ -172,11 +173,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Checks the package's seal anew: at the start and for another package folder.
+    void CheckPackageSeal();
+
     void CreateControls();
     QWidget *CreateBottomBar();
     void WireEvents();
 
     std::unique_ptr<TKeyboardRules> Keys;
+    TPackageSealCheck *SealCheck = nullptr;
     bool Shown = false;
     // Shown, and FormShow is still to come.
     bool FormShowDue = false;
