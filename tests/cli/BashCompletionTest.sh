@@ -47,7 +47,7 @@ expect() {
     fi
 }
 
-expect "velmora-firmware-cli " "--help --package --version history list update"
+expect "velmora-firmware-cli " "--help --package --version history list package update"
 expect "velmora-firmware-cli list --" "--help --json --package"
 expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --yes"
 expect "velmora-firmware-cli update --all --" \
@@ -63,4 +63,7 @@ expect "velmora-firmware-cli update --all --device-timeout " ""
 expect "velmora-firmware-cli history --" "--help --json --limit --serial"
 expect "velmora-firmware-cli history --serial 52" "52001 52310"
 expect "velmora-firmware-cli history --limit " ""
+expect "velmora-firmware-cli package " "seal verify"
+expect "velmora-firmware-cli package seal . --" "--help --json --sign"
+expect "velmora-firmware-cli package verify . --" "--help --json --keyring --require-sealed"
 exit $((failures > 0))
