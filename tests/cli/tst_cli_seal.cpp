@@ -134,14 +134,14 @@ private slots:
                      .ExitCode,
                  0);
         // Valid for one day in 2020.
-        QCOMPARE(Gpg_(QStringList{QStringLiteral("--faked-system-time"),
-                                  QStringLiteral("20200101T000000")} +
-                      newKey +
-                      QStringList{QStringLiteral("Old Key <old@example.org>"),
-                                  QStringLiteral("default"), QStringLiteral("default"),
-                                  QStringLiteral("1d")})
-                     .ExitCode,
-                 0);
+        QCOMPARE(
+            Gpg_(QStringList{QStringLiteral("--faked-system-time"),
+                             QStringLiteral("20200101T000000")} +
+                 newKey +
+                 QStringList{QStringLiteral("Old Key <old@example.org>"), QStringLiteral("default"),
+                             QStringLiteral("default"), QStringLiteral("1d")})
+                .ExitCode,
+            0);
         Keyring = Gpg.filePath(QStringLiteral("trusted.gpg"));
         QCOMPARE(Gpg_({QStringLiteral("--export"), QStringLiteral("-o"), Keyring,
                        QStringLiteral("lead@example.org"), QStringLiteral("old@example.org")})
@@ -177,24 +177,27 @@ private slots:
     }
 
     void aSealedPackageAgreesWithSha256sumAndGpgv() {
-        QCOMPARE(Run(QStringLiteral("sha256sum"),
-                     {QStringLiteral("--strict"), QStringLiteral("-c"), QStringLiteral("SHA256SUMS")},
-                     Package, Environment())
-                     .ExitCode,
-                 0);
+        QCOMPARE(
+            Run(QStringLiteral("sha256sum"),
+                {QStringLiteral("--strict"), QStringLiteral("-c"), QStringLiteral("SHA256SUMS")},
+                Package, Environment())
+                .ExitCode,
+            0);
         QCOMPARE(Run(QStringLiteral("gpgv"),
                      {QStringLiteral("--keyring"), Keyring, File(QStringLiteral("SHA256SUMS.sig")),
                       File(QStringLiteral("SHA256SUMS"))},
                      Package, Environment())
                      .ExitCode,
                  0);
-        const TResult verified = Cli_({QStringLiteral("package"), QStringLiteral("verify"), Package,
-                                       QStringLiteral("--json"), QStringLiteral("--require-sealed")});
+        const TResult verified =
+            Cli_({QStringLiteral("package"), QStringLiteral("verify"), Package,
+                  QStringLiteral("--json"), QStringLiteral("--require-sealed")});
         QCOMPARE(verified.ExitCode, 0);
         QVERIFY2(verified.Stderr.contains(QStringLiteral("Package sealed: 20 files checked; signed "
                                                          "by Line Lead <lead@example.org> (")),
                  qPrintable(verified.Stderr));
-        QCOMPARE(verified.Json().value(QStringLiteral("state")).toString(), QStringLiteral("intact"));
+        QCOMPARE(verified.Json().value(QStringLiteral("state")).toString(),
+                 QStringLiteral("intact"));
 
         // The list says the same, and the run's report names the seal that was checked.
         const TResult list = Cli_({QStringLiteral("list"), QStringLiteral("--json")});
@@ -260,9 +263,9 @@ private slots:
             },
             [&] { return Sign(QStringLiteral("stranger@example.org")); },
             [&] {
-                return Sign(QStringLiteral("old@example.org"),
-                            {QStringLiteral("--faked-system-time"),
-                             QStringLiteral("20200101T060000")});
+                return Sign(
+                    QStringLiteral("old@example.org"),
+                    {QStringLiteral("--faked-system-time"), QStringLiteral("20200101T060000")});
             },
             [&] {
                 return QFile::remove(File(QStringLiteral("readme.txt"))) &&
@@ -287,8 +290,8 @@ private slots:
                  QStringLiteral("damaged"));
         for (const QStringList &command :
              {QStringList{QStringLiteral("list"), QStringLiteral("--json")},
-              QStringList{QStringLiteral("update"), QStringLiteral("--all"), QStringLiteral("--yes"),
-                          QStringLiteral("--json")}}) {
+              QStringList{QStringLiteral("update"), QStringLiteral("--all"),
+                          QStringLiteral("--yes"), QStringLiteral("--json")}}) {
             const TResult refused = Cli_(command);
             QCOMPARE(refused.ExitCode, 2);
             QVERIFY2(refused.Stderr.contains(fault), qPrintable(refused.Stderr));
@@ -322,8 +325,8 @@ private slots:
             QVERIFY(QFile(File(QStringLiteral("a\nb.txt"))).open(QIODevice::WriteOnly));
         QElapsedTimer took;
         took.start();
-        const TResult sealed = Cli_({QStringLiteral("package"), QStringLiteral("seal"), Package,
-                                     QStringLiteral("--json")});
+        const TResult sealed = Cli_(
+            {QStringLiteral("package"), QStringLiteral("seal"), Package, QStringLiteral("--json")});
         QCOMPARE(sealed.ExitCode, 1);
         QVERIFY2(sealed.Stderr.contains(reason), qPrintable(sealed.Stderr));
         QCOMPARE(sealed.Json().value(QStringLiteral("code")).toString(),
@@ -335,8 +338,7 @@ private slots:
         const TResult list = Cli_({QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(list.ExitCode, 0);
         QVERIFY(!list.Json().contains(QStringLiteral("seal")));
-        const TResult required =
-            Cli_({QStringLiteral("list"), QStringLiteral("--require-sealed")});
+        const TResult required = Cli_({QStringLiteral("list"), QStringLiteral("--require-sealed")});
         QCOMPARE(required.ExitCode, 2);
         QVERIFY(required.Stderr.contains(QStringLiteral("it is not sealed")));
     }
@@ -353,8 +355,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(Programmed(), 20000);
         const timeval times[2] = {{1000, 0}, {1000, 0}};
-        QCOMPARE(::utimes(qPrintable(File(QStringLiteral("morbel/orbel_pro_2xhs.img"))), times),
-                 0);
+        QCOMPARE(::utimes(qPrintable(File(QStringLiteral("morbel/orbel_pro_2xhs.img"))), times), 0);
         QVERIFY(process.waitForFinished(60000));
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
