@@ -8,6 +8,8 @@
 
 #include <gpgme.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -100,9 +102,14 @@ TSignatureCheck TGpgmeVerifier::Verify(const QByteArray &signedText, const QByte
     for (const QString &keyring : Keyrings) {
         QFile file;
         if (!RegularFile::Open(file, keyring)) {
+            const int error = errno;
             check.Why = Said(QT_TRANSLATE_NOOP("PackageSignature",
                                                "the trusted keys in %1 cannot be read: %2"))
-                            .arg(keyring, file.errorString());
+                            .arg(keyring, error == EINVAL ? Said(QT_TRANSLATE_NOOP(
+                                                                "PackageSignature",
+                                                                "it is not a regular file"))
+                                                          : QString::fromLocal8Bit(
+                                                                std::strerror(error)));
             return check;
         }
         const QByteArray keys = file.read(64 << 20);

@@ -1059,7 +1059,7 @@ private slots:
             else
                 QVERIFY2(match.capturedStart(4) == Column, qPrintable(lines[i]));
         }
-        QCOMPARE(options, 14);
+        QCOMPARE(options, 16);
         // What a second run does, and a device whose new firmware did not take, said plainly.
         if (language == QLatin1String("de"))
             for (const char *plain : {"ein zweiter Lauf\n                   hat nichts mehr zu tun",

@@ -97,8 +97,13 @@ class TCliSealTest : public QObject {
                        arguments,
                    Gpg.path(), Environment());
     }
+    // A run that met another run's lock (another test on this machine) is tried again.
     TResult Cli_(const QStringList &arguments) {
         TResult result = Run(Cli, arguments, Package, Environment());
+        for (int attempt = 0; result.ExitCode == 3 && attempt < 60; ++attempt) {
+            QTest::qWait(2000);
+            result = Run(Cli, arguments, Package, Environment());
+        }
         if (arguments.contains(QStringLiteral("--json")))
             JsonOutputs.append(result.Stdout);
         return result;
@@ -116,6 +121,40 @@ class TCliSealTest : public QObject {
             if (line.startsWith(QStringLiteral("DoProgram")))
                 return true;
         return false;
+    }
+
+    // One try of the run whose package changes: exitCode is the program's (3: the lock was
+    // held), -1 when the try failed.
+    void ChangeDuringTheRun(int &exitCode) {
+        exitCode = -1;
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.setWorkingDirectory(Package);
+        process.start(Cli, {QStringLiteral("update"), QStringLiteral("10231"),
+                            QStringLiteral("20417"), QStringLiteral("--yes")});
+        QVERIFY(process.waitForStarted());
+        // Once the check has said its result, and while the first device takes its 1.5 s.
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(process.readAllStandardError()))
+                                     .contains(QStringLiteral("Package sealed")),
+                                 20000);
+        const timeval times[2] = {{1000, 0}, {1000, 0}};
+        QCOMPARE(::utimes(qPrintable(File(QStringLiteral("morbel/orbel_pro_2xhs.img"))), times), 0);
+        QVERIFY(process.waitForFinished(60000));
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+        if (process.exitCode() == 3) {
+            exitCode = 3;
+            return;
+        }
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral(
+                     "the package changed during the run (morbel/orbel_pro_2xhs.img)")),
+                 qPrintable(err));
+        qsizetype writes = 0;
+        for (const QString &line : Demo.TraceLines())
+            writes += line.startsWith(QStringLiteral("DoProgram")) ? 1 : 0;
+        QCOMPARE(writes, 1);
+        exitCode = 1;
     }
 
 private slots:
@@ -347,25 +386,18 @@ private slots:
     // fails with the reason and is not written.
     void aPackageChangedDuringTheRunIsNotWritten() {
         QVERIFY(Demo.Write(1500));
-        QProcess process;
-        process.setProcessEnvironment(Environment());
-        process.setWorkingDirectory(Package);
-        process.start(Cli, {QStringLiteral("update"), QStringLiteral("10231"),
-                            QStringLiteral("20417"), QStringLiteral("--yes")});
-        QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(Programmed(), 20000);
-        const timeval times[2] = {{1000, 0}, {1000, 0}};
-        QCOMPARE(::utimes(qPrintable(File(QStringLiteral("morbel/orbel_pro_2xhs.img"))), times), 0);
-        QVERIFY(process.waitForFinished(60000));
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(err.contains(QStringLiteral(
-                     "the package changed during the run (morbel/orbel_pro_2xhs.img)")),
-                 qPrintable(err));
-        qsizetype writes = 0;
-        for (const QString &line : Demo.TraceLines())
-            writes += line.startsWith(QStringLiteral("DoProgram")) ? 1 : 0;
-        QCOMPARE(writes, 1);
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            int exitCode = -1;
+            ChangeDuringTheRun(exitCode);
+            if (exitCode != 3)
+                return;
+            // Another run on this machine held the lock: again on a fresh copy.
+            QTest::qWait(2000);
+            cleanup();
+            init();
+            QVERIFY(Demo.Write(1500));
+        }
+        QFAIL("another run held the lock throughout");
     }
 };
 

@@ -6,10 +6,13 @@
 
 #include "FileDigest.h"
 #include "PackageSeal.h"
+#include "TGpgmeSignatures.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <thread>
 
@@ -48,6 +52,7 @@ void Write(const fs::path &file, const std::string &text) {
 // The three devices' package, sealed and signed: Leaf and Mini in the root, Pro in morbel.
 struct TSealedWindow {
     TTemporaryPackage Package;
+    QTemporaryDir Outside;
     TTestSignatures Signatures;
     TFakeServices Fakes;
     bool RequireSealed = false;
@@ -132,6 +137,10 @@ private slots:
         QTest::newRow("an unlisted image") << 2 << "extra.img is not listed in SHA256SUMS";
         QTest::newRow("a bad signature") << 3 << "the signature is refused";
         QTest::newRow("unsealed, a seal required") << 4 << "it is not sealed";
+        QTest::newRow("a truncated image") << 5 << "morbel/pro.img has changed";
+        QTest::newRow("a symlink out of the package") << 6 << "morbel/pro.img leads out of";
+        QTest::newRow("a FIFO under a listed name")
+            << 7 << "readme.txt cannot be read: not a regular file";
     }
     void aDamagedPackageIsNamedAndNothingIsProgrammed() {
         QFETCH(int, damage);
@@ -144,6 +153,16 @@ private slots:
             [&] { Write(root / "extra.img", std::string(64, 'x')); },
             [&] { Write(root / "SHA256SUMS.sig", "forged"); },
             [&] { window.RequireSealed = true; },
+            [&] { fs::resize_file(root / "morbel/pro.img", 100); },
+            [&] {
+                fs::rename(root / "morbel/pro.img", window.Outside.path().toStdString() + "/p.img");
+                fs::create_symlink(window.Outside.path().toStdString() + "/p.img",
+                                   root / "morbel/pro.img");
+            },
+            [&] {
+                fs::remove(root / "readme.txt");
+                QCOMPARE(::mkfifo((root / "readme.txt").c_str(), 0600), 0);
+            },
         };
         damages.at(size_t(damage))();
         TMainForm &form = window.Show();
@@ -203,6 +222,78 @@ private slots:
                      "stopped: the package changed during the run (morbel/pro.img)")),
                  qPrintable(form.Memo1->toPlainText()));
         QCOMPARE(form.StatusText->text(), QStringLiteral("Failure!"));
+    }
+
+    // Signatures checked by GnuPG against a keyring of the test's own: a key that is not in it,
+    // and one that has expired, are refused on page one and at Start.
+    void untrustedAndExpiredKeysAreRefused() {
+        QTemporaryDir home;
+        const auto gpg = [&home](QStringList arguments) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("GNUPGHOME"), home.path());
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral("gpg"),
+                          QStringList{QStringLiteral("--batch"), QStringLiteral("--yes"),
+                                      QStringLiteral("--passphrase"), QString(),
+                                      QStringLiteral("--pinentry-mode"),
+                                      QStringLiteral("loopback")} +
+                              arguments);
+            return process.waitForFinished(60000) && process.exitCode() == 0;
+        };
+        const QString newKey = QStringLiteral("--quick-gen-key");
+        const QString defaults = QStringLiteral("default");
+        QVERIFY(gpg({newKey, QStringLiteral("Trusted <trusted@example.org>"), defaults, defaults,
+                     QStringLiteral("never")}));
+        QVERIFY(gpg({newKey, QStringLiteral("Stranger <stranger@example.org>"), defaults, defaults,
+                     QStringLiteral("never")}));
+        QVERIFY(gpg({QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000"),
+                     newKey, QStringLiteral("Old <old@example.org>"), defaults, defaults,
+                     QStringLiteral("1d")}));
+        const QString keyring = home.filePath(QStringLiteral("trusted.gpg"));
+        QVERIFY(gpg({QStringLiteral("--export"), QStringLiteral("-o"), keyring,
+                     QStringLiteral("trusted@example.org"), QStringLiteral("old@example.org")}));
+        const struct {
+            const char *Signer;
+            QStringList Time;
+            const char *Fault;
+        } cases[] = {
+            {"stranger@example.org", {}, "which is not among the trusted keys"},
+            {"old@example.org",
+             {QStringLiteral("--faked-system-time"), QStringLiteral("20200101T060000")},
+             "has expired"},
+            {"trusted@example.org", {}, ""},
+        };
+        for (const auto &c : cases) {
+            TSealedWindow window(false);
+            QVERIFY(SealPackage(window.Root(), nullptr, {}).Errors.isEmpty());
+            const QString sums = QString::fromStdString((window.Root() / "SHA256SUMS").string());
+            QVERIFY(
+                gpg(c.Time + QStringList{QStringLiteral("--local-user"), QLatin1String(c.Signer),
+                                         QStringLiteral("--detach-sign"), QStringLiteral("-o"),
+                                         sums + QStringLiteral(".sig"), sums}));
+            TGpgmeVerifier verifier({keyring});
+            TMainFormServices services = window.Fakes.Services();
+            services.Signatures = &verifier;
+            window.Form = std::make_unique<TTestForm>(services);
+            QVERIFY(ShowWindow(*window.Form));
+            QTRY_VERIFY_WITH_TIMEOUT(!window.Checking(), 20000);
+            if (*c.Fault == 0) {
+                QVERIFY2(window.SealText().contains(
+                             QStringLiteral("signed by Trusted <trusted@example.org>")),
+                         qPrintable(window.SealText()));
+                continue;
+            }
+            QVERIFY2(window.SealText().contains(QLatin1String(c.Fault)),
+                     qPrintable(window.SealText()));
+            window.PressStart();
+            QCOMPARE(window.Fakes.Messages.Errors.size(), 1);
+            QVERIFY(window.Fakes.Messages.Errors.at(0).contains(QLatin1String(c.Fault)));
+            QVERIFY(!window.AnyProgrammed());
+        }
+        QProcess::execute(QStringLiteral("gpgconf"),
+                          {QStringLiteral("--homedir"), home.path(), QStringLiteral("--kill"),
+                           QStringLiteral("gpg-agent")});
     }
 
     // Without a seal: no line, no check, Start runs as it always did.
