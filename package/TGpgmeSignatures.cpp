@@ -105,11 +105,10 @@ TSignatureCheck TGpgmeVerifier::Verify(const QByteArray &signedText, const QByte
             const int error = errno;
             check.Why = Said(QT_TRANSLATE_NOOP("PackageSignature",
                                                "the trusted keys in %1 cannot be read: %2"))
-                            .arg(keyring, error == EINVAL ? Said(QT_TRANSLATE_NOOP(
-                                                                "PackageSignature",
-                                                                "it is not a regular file"))
-                                                          : QString::fromLocal8Bit(
-                                                                std::strerror(error)));
+                            .arg(keyring, error == EINVAL
+                                              ? Said(QT_TRANSLATE_NOOP("PackageSignature",
+                                                                       "it is not a regular file"))
+                                              : QString::fromLocal8Bit(std::strerror(error)));
             return check;
         }
         const QByteArray keys = file.read(64 << 20);

@@ -1022,6 +1022,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>GnuPG did not sign: %1</source>
         <translation>GnuPG hat nicht signiert: %1</translation>
     </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished">es ist keine gewöhnliche Datei</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>
