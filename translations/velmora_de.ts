@@ -1024,7 +1024,7 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished">es ist keine gewöhnliche Datei</translation>
+        <translation>es ist keine reguläre Datei</translation>
     </message>
 </context>
 <context>
