@@ -327,6 +327,12 @@ QString TSealCheck::ChangedSince(const fs::path &root, std::string_view setToken
             int64_t(now.st_mtim.tv_sec) * 1'000'000'000 + now.st_mtim.tv_nsec != file.ModifiedNs)
             changed << Shown(file.Path);
     }
+    // An image or ini put into the set's folder since the check may be what the library reads.
+    for (const std::string &file : PackageFiles::CatalogueFiles(root))
+        if (PackageFiles::InSetFolder(file, setToken) &&
+            std::none_of(Seen.begin(), Seen.end(),
+                         [&file](const TSeenFile &seen) { return seen.Path == file; }))
+            changed << Shown(file);
     if (changed.isEmpty())
         return {};
     return Said(QT_TRANSLATE_NOOP("PackageSeal", "the package changed during the run (%1)"))

@@ -66,7 +66,8 @@ struct TSealCheck {
     QString Refusal(bool requireSealed) const;
     // Why a device may not be programmed from the set folder setToken names (a FirmwareDirectory
     // token) because a file of it is no longer as it was checked: its size or modification time
-    // differs, or it is gone. Empty when nothing changed, and for an unsealed package.
+    // differs, it is gone, or an image or ini the catalogue reads has come into the folder. Empty
+    // when nothing changed, and for an unsealed package.
     QString ChangedSince(const std::filesystem::path &root, std::string_view setToken) const;
     // What a run's record keeps of it: unsealed unless the package is sealed and intact.
     TSealRecord Record() const;

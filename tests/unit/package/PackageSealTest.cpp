@@ -255,6 +255,11 @@ TEST_F(PackageSealTest, AFileChangedAfterTheCheckIsNamedForItsSetOnly) {
     EXPECT_EQ(check.ChangedSince(Root(), "morbel"),
               QStringLiteral("the package changed during the run (morbel/a.img)"));
     EXPECT_TRUE(check.ChangedSince(Root(), "currentdir").isEmpty());
+    // An image that has come into the root's set since the check.
+    WriteImageFile(Root() / "new.img", {1, 2, 3, 4, 5, 64});
+    EXPECT_EQ(check.ChangedSince(Root(), "currentdir"),
+              QStringLiteral("the package changed during the run (new.img)"));
+    fs::remove(Root() / "new.img");
     fs::remove(Root() / "orbelflash.ini");
     EXPECT_EQ(check.ChangedSince(Root(), "currentdir"),
               QStringLiteral("the package changed during the run (orbelflash.ini)"));
