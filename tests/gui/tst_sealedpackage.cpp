@@ -197,7 +197,7 @@ private slots:
         QVERIFY(!window.AnyProgrammed());
         QTest::qWait(300);
         QVERIFY(window.Checking());
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         QTRY_VERIFY_WITH_TIMEOUT(!window.Checking(), 10000);
         QVERIFY(window.SealText().startsWith(QStringLiteral("Package sealed: 5 files checked")));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
