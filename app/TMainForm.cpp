@@ -9,6 +9,7 @@
 #include "RunResume.h"
 #include "SafeText.h"
 #include "TCanLibrary.h"
+#include "TCurrentDirectory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -70,6 +71,10 @@ TMainForm::TMainForm(const TMainFormServices &services, QWidget *parent)
         QList<QWidget *>{OpenPackageBtn, ReadmeMemo, ListView, RefreshBtn, SelectAllBtn,
                          SelectNoneBtn, Memo1, ProgramBtn, NextBtn, CloseBtn, BackBtn},
         *NextBtn, *CloseBtn);
+    SealCheck = new TPackageSealCheck(Service.Signatures, Service.RequireSealed, this);
+    connect(SealCheck, &TPackageSealCheck::TextChanged, this,
+            [this] { ReadmeSheet->ShowSeal(SealCheck->Text()); });
+    UpdateSheet->WatchPackageSeal(*SealCheck);
     WireEvents();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -141,6 +146,7 @@ void TMainForm::WireEvents() {
 
     // Another package folder: its devices' sets are others, and the focus starts over.
     connect(ReadmeSheet, &TReadmePage::PackageOpened, this, Guarded(ExceptionHandler, [this] {
+                CheckPackageSeal();
                 RefreshDeviceList();
                 FocusFirstControl();
             }));
@@ -265,7 +271,13 @@ void TMainForm::PaintOnceShown() {
     repaint();
 }
 
+void TMainForm::CheckPackageSeal() {
+    SealCheck->Start(TCurrentDirectory::Get());
+}
+
 void TMainForm::FormShow() {
+    // On a worker while the list is read: Start waits for its result.
+    CheckPackageSeal();
     DoNotUpdateList = false;
     RefreshDeviceList();
     Service.Can.canInitializeLibrary();

@@ -8,6 +8,7 @@
 #include "RunJournal.h"
 #include "TExceptionHandler.h"
 #include "TMainFormServices.h"
+#include "TPackageSealCheck.h"
 #include "TProgressLogBox.h"
 #include "TReadmePage.h"
 #include "TSelectDevicesPage.h"
@@ -180,11 +181,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Checks the package's seal anew: at the start and for another package folder.
+    void CheckPackageSeal();
+
     void CreateControls();
     QWidget *CreateBottomBar();
     void WireEvents();
 
     std::unique_ptr<TKeyboardRules> Keys;
+    TPackageSealCheck *SealCheck = nullptr;
     bool Shown = false;
     // Shown, and FormShow is still to come.
     bool FormShowDue = false;

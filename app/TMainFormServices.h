@@ -11,6 +11,7 @@ class TMessageBox;
 class TOrbelFlashLibrary;
 class TRunLock;
 class TShutdownInhibitor;
+class TSignatureVerifier;
 class TStopSignals;
 class TTamoFlashLibrary;
 class TTaskbarProgress;
@@ -38,4 +39,9 @@ struct TMainFormServices {
     // Asks for a firmware package folder where the program was started outside one; none (tests)
     // offers no such choice.
     TFolderChooser *Folders = nullptr;
+    // Checks a sealed package's signature against the trusted keys; none: a signed package cannot
+    // be checked, and fails its check.
+    TSignatureVerifier *Signatures = nullptr;
+    // VELMORA_REQUIRE_SEALED=1: an unsealed or unsigned package is refused.
+    bool RequireSealed = false;
 };

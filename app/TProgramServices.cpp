@@ -69,6 +69,8 @@ TMainFormServices TProgramServices::ForWindow() {
     services.Taskbar = &Taskbar;
     services.FlashHost = &FlashHost;
     services.Folders = &Folders;
+    services.Signatures = &Signatures;
+    services.RequireSealed = qEnvironmentVariable("VELMORA_REQUIRE_SEALED") == QLatin1String("1");
     return services;
 }
 

@@ -16,12 +16,14 @@
 #include "TDocumentOpener.h"
 #include "TExceptionHandler.h"
 #include "TFlashHost.h"
+#include "TGpgmeSignatures.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TRunLock.h"
 #include "TSessionBusNotifier.h"
 #include "TStopSignals.h"
 #include "TTamoFlashLibrary.h"
+#include "TrustedKeys.h"
 
 #include <chrono>
 #include <filesystem>
@@ -80,6 +82,9 @@ private:
     TAlsaTone Tone;
     TDesktopDocumentOpener Documents{Messages};
     TQtFolderChooser Folders;
+    // A sealed package's signature is checked against the trusted keys: VELMORA_KEYRING, else
+    // the system's folder of them.
+    TGpgmeVerifier Signatures{TrustedKeys::KeyringFiles({})};
     TFileRunLock RunLock;
     TLogindShutdownInhibitor ShutdownInhibitor;
     TFreedesktopNotifier Notifier;

@@ -52,6 +52,13 @@ TReadmePage::TReadmePage(const TMainFormServices &services, TExceptionHandler &e
     NotAPackageBand->hide();
     OpenPackageBtn->setVisible(Service.Folders != nullptr);
 
+    SealText = MakeLabel(this, "SealText", {});
+    SealText->setWordWrap(true);
+    SealText->setTextFormat(Qt::PlainText);
+    SealText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SealText->setContentsMargins(8, 0, 8, 8);
+    SealText->hide();
+
     ReadmeMemo = MakeTextBox(this, "ReadmeMemo", FixedFont(9));
     ReadmeMemo->setAccessibleName(tr("Instructions"));
     ReadmeMemo->setAccessibleDescription(tr("The firmware package's instructions, from its "
@@ -62,6 +69,7 @@ TReadmePage::TReadmePage(const TMainFormServices &services, TExceptionHandler &e
     layout->setSpacing(0);
     layout->addWidget(band);
     layout->addWidget(NotAPackageBand);
+    layout->addWidget(SealText);
     layout->addWidget(ReadmeMemo, 1);
 
     connect(OpenPackageBtn, &QPushButton::clicked, this,
@@ -79,6 +87,12 @@ void TReadmePage::ShowInstructions() {
             .arg(ShownPath(folder)));
     OpenPackageBtn->setAccessibleDescription(NotAPackageText->text());
     NotAPackageBand->setVisible(!package);
+}
+
+void TReadmePage::ShowSeal(const QString &text) {
+    SealText->setText(text);
+    SealText->setAccessibleName(text);
+    SealText->setVisible(!text.isEmpty());
 }
 
 void TReadmePage::LoadReadme(const QString &fileName, QPlainTextEdit *memo) {

@@ -29,10 +29,15 @@ public:
     QWidget *NotAPackageBand = nullptr;
     QLabel *NotAPackageText = nullptr;
     QPushButton *OpenPackageBtn = nullptr;
+    // What the check of the package's seal found, or how far it is; hidden for a package without
+    // a seal.
+    QLabel *SealText = nullptr;
 
     // Empties ReadmeMemo and loads the package's readme.txt into it; says whether the current
     // folder is a firmware package.
     void ShowInstructions();
+    // Shows text in SealText; an empty text hides it.
+    void ShowSeal(const QString &text);
     // Appends the lines of a text file to memo (below what it holds); a file that cannot be read
     // leaves one line that says so.
     static void LoadReadme(const QString &fileName, QPlainTextEdit *memo);

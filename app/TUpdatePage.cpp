@@ -11,6 +11,7 @@
 #include "RunPlan.h"
 #include "TDesktopNotifier.h"
 #include "TMessageBox.h"
+#include "TPackageSealCheck.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -224,7 +225,20 @@ void TUpdatePage::UpdateRunProgressText() {
 }
 
 void TUpdatePage::ProgramBtnClick() {
+    if (Seal != nullptr && !Programming()) {
+        if (const QString refused = Seal->Refusal(); !refused.isEmpty()) {
+            SetStatusText(tr("Not started: the package's seal does not allow it."));
+            Service.Messages.ShowError(refused);
+            return;
+        }
+        Wired.Reporter.SetSeal(Seal->Result().Record());
+    }
     Wired.Run.Run();
+}
+
+void TUpdatePage::WatchPackageSeal(const TPackageSealCheck &seal) {
+    Seal = &seal;
+    Wired.Run.GuardPackage([this](std::string_view set) { return Seal->ChangedSince(set); });
 }
 
 void TUpdatePage::UpdateProgramButton() {

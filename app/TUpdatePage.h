@@ -24,6 +24,7 @@ class TExceptionHandler;
 class TProgressLogBox;
 class TRunTable;
 class TSelectDevicesPage;
+class TPackageSealCheck;
 
 class TUpdatePage : public QWidget, public TProgrammingView {
     Q_OBJECT
@@ -46,7 +47,12 @@ public:
     // In the log box's context menu.
     QAction *SaveLogAsAction = nullptr;
 
+    // Refused, with the reason in an error box and the status text, while the package's seal is
+    // being checked or when the package fails it.
     void ProgramBtnClick();
+    // The package's seal decides whether Start runs; the run's report names it, and a device
+    // whose set changed since the check is not written.
+    void WatchPackageSeal(const TPackageSealCheck &seal);
     bool Programming() const { return Wired.Run.IsRunning(); }
     // Asked when the window is about to close: false while a run goes on, which then closes the
     // window once it has ended.
@@ -121,6 +127,7 @@ private:
     // The run, its reporter and its progress, between the run and the log box; the progress is
     // where each device stands, for the run table.
     TReportedRun Wired;
+    const TPackageSealCheck *Seal = nullptr;
     // Ticks the run's elapsed time while a run goes.
     QTimer ElapsedTicks;
     // The table shows a run (the last one, or the one going on), not a plan.

@@ -61,6 +61,10 @@ const TTableRow Rows[] = {
      "BM_StartUp1000BenchDevices", TFigure::TimeRatio, 0, "", 12.0, "<= 12x"},
     {"Start-up to window shown vs. bare Qt window", "BM_StartUpToWindowShown",
      "BM_StartUpBareQtWindow", TFigure::TimeRatio, 0, "", 2.0, "<= 2x"},
+    {"Seal check: a sealed 1 GiB package vs. sha256sum -c on the same files (>= 80% of its "
+     "throughput)",
+     "BM_CheckSealedPackage1GiB", "BM_Sha256sumCheck1GiB", TFigure::TimeRatio, 0, "", 1.25,
+     "<= 1.25x"},
     {"Peak memory of a demo run vs. bare Qt window", "BM_PeakMemoryDemoRun",
      "BM_PeakMemoryBareQtWindow", TFigure::MemoryReport},
     {"Fleet merge: 10,000 reports of 4 devices to HTML vs. 1,000", "BM_FleetMerge10000Reports",

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 
+// The usage of the device commands, before that of the seal.
+static QString CliBaseUsage();
+
 namespace {
 
 TCliParseResult Refused(const QString &error) {
@@ -68,12 +71,13 @@ std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, Q
 }
 
 // The options a misspelt one may have meant.
-constexpr std::array<const char *, 19> LongOptions{
+constexpr std::array<const char *, 22> LongOptions{
     "--help",    "--version",         "--json",         "--all",
     "--yes",     "--reinstall",       "--allow-older",  "--dry-run",
     "--exclude", "--device-timeout",  "--call-timeout", "--package",
     "--serial",  "--limit",           "--format",       "--output",
-    "--latest",  "--host-from-folder", "--resume"};
+    "--latest",  "--host-from-folder", "--resume",      "--sign",
+    "--keyring", "--require-sealed"};
 
 qsizetype EditDistance(const QString &from, const QString &to) {
     std::vector<qsizetype> row(size_t(to.size()) + 1);
@@ -150,6 +154,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
     QStringList historyOptions;
     // The options of report merge that were given.
     QStringList mergeOptions;
+    // The options of the seal that were given: --sign, then --keyring and --require-sealed.
+    QStringList signOptions;
+    QStringList checkOptions;
     bool help = false;
     bool version = false;
     bool packageGiven = false;
@@ -282,6 +289,23 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
                     QCoreApplication::translate("CliArguments", "--output needs a file"));
             parsed.Output = *output;
             mergeOptions.append(QStringLiteral("--output"));
+        } else if (argument == QLatin1String("--require-sealed")) {
+            parsed.RequireSealed = true;
+            checkOptions.append(argument);
+        } else if (const std::optional<QString> key =
+                       OptionValue(arguments, i, QLatin1String("--sign"), missing)) {
+            if (missing || key->isEmpty())
+                return Refused(QCoreApplication::translate(
+                    "CliArguments", "--sign needs a key (a fingerprint, key id or user id)"));
+            parsed.SignKey = *key;
+            signOptions.append(QStringLiteral("--sign"));
+        } else if (const std::optional<QString> keyring =
+                       OptionValue(arguments, i, QLatin1String("--keyring"), missing)) {
+            if (missing || keyring->isEmpty())
+                return Refused(
+                    QCoreApplication::translate("CliArguments", "--keyring needs a file"));
+            parsed.Keyring = *keyring;
+            checkOptions.append(QStringLiteral("--keyring"));
         } else if (const std::optional<QString> folder =
                        OptionValue(arguments, i, QLatin1String("--package"), missing)) {
             if (packageGiven)
@@ -306,8 +330,52 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         return {parsed, {}};
     }
     if (!command)
-        return Refused(QCoreApplication::translate("CliArguments",
-                                                   "no command given (list, update or history)"));
+        return Refused(QCoreApplication::translate(
+            "CliArguments", "no command given (list, update, history, report or package)"));
+
+    if (*command == QLatin1String("package")) {
+        parsed.Command = TCliArguments::TCommand::Package;
+        const QString action = operands.value(0);
+        if (action != QLatin1String("seal") && action != QLatin1String("verify"))
+            return Refused(action.isEmpty()
+                               ? QCoreApplication::translate("CliArguments",
+                                                             "package needs seal DIR or verify DIR")
+                               : QCoreApplication::translate(
+                                     "CliArguments", "unknown package command %1 (seal or verify)")
+                                     .arg(action));
+        if (operands.size() < 2 || operands[1].isEmpty())
+            return Refused(QCoreApplication::translate("CliArguments", "package %1 needs a folder")
+                               .arg(action));
+        if (operands.size() > 2)
+            return Refused(
+                QCoreApplication::translate("CliArguments", "package %1 takes one folder: %2")
+                    .arg(action, operands[2]));
+        const QStringList wrong = updateOptions + historyOptions;
+        if (!wrong.isEmpty())
+            return Refused(
+                QCoreApplication::translate("CliArguments", "%1 belongs to update, not to package")
+                    .arg(wrong.first()));
+        if (packageGiven)
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "package takes its folder as DIR, not as --package"));
+        parsed.PackageDir = operands[1];
+        if (action == QLatin1String("seal")) {
+            parsed.PackageAction = TCliArguments::TPackageAction::Seal;
+            if (!checkOptions.isEmpty())
+                return Refused(QCoreApplication::translate("CliArguments",
+                                                           "%1 belongs to package verify, list "
+                                                           "and update, not to package seal")
+                                   .arg(checkOptions.first()));
+        } else if (!signOptions.isEmpty()) {
+            return Refused(QCoreApplication::translate(
+                "CliArguments", "--sign belongs to package seal, not to package verify"));
+        }
+        return {parsed, {}};
+    }
+    if (!signOptions.isEmpty())
+        return Refused(
+            QCoreApplication::translate("CliArguments", "--sign belongs to package seal, not to %1")
+                .arg(*command));
 
     if (*command == QLatin1String("report")) {
         if (operands.isEmpty() || operands.first() != QLatin1String("merge"))
@@ -342,6 +410,11 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
 
     if (*command == QLatin1String("history")) {
         parsed.Command = TCliArguments::TCommand::History;
+        if (!checkOptions.isEmpty())
+            return Refused(QCoreApplication::translate("CliArguments",
+                                                       "%1 belongs to list, update and package "
+                                                       "verify, not to history")
+                               .arg(checkOptions.first()));
         if (!operands.isEmpty())
             return Refused(
                 QCoreApplication::translate(
@@ -375,8 +448,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         return {parsed, {}};
     }
     if (*command != QLatin1String("update"))
-        return Refused(QCoreApplication::translate("CliArguments",
-                                                   "unknown command %1 (list, update or history)")
+        return Refused(QCoreApplication::translate(
+                           "CliArguments", "unknown command %1 (list, update, history, report or package)")
                            .arg(*command));
 
     parsed.Command = TCliArguments::TCommand::Update;
@@ -418,6 +491,35 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
 }
 
 QString CliUsage() {
+    return CliBaseUsage() +
+           QCoreApplication::translate(
+               "CliArguments",
+               "\n"
+               "Sealed packages:\n"
+               "  velmora-firmware-cli package seal DIR [--sign KEY]\n"
+               "                   writes DIR/SHA256SUMS over every file of the "
+               "package (sha256sum\n"
+               "                   -c checks it) and, with --sign, "
+               "SHA256SUMS.sig, a detached OpenPGP\n"
+               "                   signature made with your key KEY\n"
+               "  velmora-firmware-cli package verify DIR [--keyring FILE] "
+               "[--require-sealed]\n"
+               "                   checks a package without touching devices: "
+               "exit 0 sealed and\n"
+               "                   intact, 1 damaged, 2 no seal\n"
+               "  --keyring FILE   the trusted keys a package's signature must be "
+               "made with\n"
+               "                   (default: VELMORA_KEYRING, else the keyrings in\n"
+               "                   /etc/velmora-firmware-update/trusted-keys/)\n"
+               "  --require-sealed with list, update and package verify: refuse a "
+               "package that is\n"
+               "                   not sealed and signed\n"
+               "A package that carries SHA256SUMS is checked before list and "
+               "update offer anything;\n"
+               "a damaged one ends them with exit code 2.\n");
+}
+
+static QString CliBaseUsage() {
     return QCoreApplication::translate(
         "CliArguments",
         "Usage: velmora-firmware-cli [--package DIR] list [--json] [--call-timeout SECONDS]\n"

@@ -17,7 +17,7 @@ inline constexpr int Locked = 3;       // another run holds the lock
 } // namespace CliExit
 
 struct TCliArguments {
-    enum class TCommand { Help, Version, List, Update, History, ReportMerge };
+    enum class TCommand { Help, Version, List, Update, History, ReportMerge, Package };
     TCommand Command = TCommand::Help;
     // The firmware package folder; empty: the current directory.
     QString Package;
@@ -54,6 +54,15 @@ struct TCliArguments {
     QString Output;
     bool Latest = false;
     bool HostFromFolder = false;
+    // package seal DIR [--sign KEY] | package verify DIR.
+    enum class TPackageAction { Seal, Verify };
+    TPackageAction PackageAction = TPackageAction::Verify;
+    QString PackageDir;
+    QString SignKey;
+    // list, update, package verify: the trusted keys (none: VELMORA_KEYRING, else the system's
+    // folder), and whether an unsealed or unsigned package is refused.
+    QString Keyring;
+    bool RequireSealed = false;
 };
 
 // Whether the command line asks for JSON, read before and whatever else it holds, so that a

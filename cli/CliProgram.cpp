@@ -17,6 +17,7 @@
 #include "JsonVocabulary.h"
 #include "PowerCycle.h"
 #include "RunFacts.h"
+#include "PackageSeal.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "RunLockHolder.h"
@@ -28,6 +29,7 @@
 #include "TCanLibrary.h"
 #include "TCurrentDirectory.h"
 #include "TFlashHost.h"
+#include "TGpgmeSignatures.h"
 #include "TLogindShutdownInhibitor.h"
 #include "TOrbelFlashLibrary.h"
 #include "TReportedRun.h"
@@ -36,10 +38,12 @@
 #include "TTamoFlashLibrary.h"
 #include "TTone.h"
 #include "TranslatedText.h"
+#include "TrustedKeys.h"
 #include "Verification.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +56,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -96,6 +101,7 @@ const QString NothingToResume = QStringLiteral("nothing_to_resume");
 const QString Locked = QStringLiteral("locked");
 const QString LockUnavailable = QStringLiteral("lock_unavailable");
 const QString Libraries = QStringLiteral("libraries");
+const QString PackageSeal = QStringLiteral("package_seal");
 const QString Error = QStringLiteral("error");
 } // namespace ErrorCode
 
@@ -139,7 +145,8 @@ int Fail(bool json, const QString &code, int exitCode, const QString &message,
                      qUtf8Printable(QCoreApplication::translate("CliProgram",
                                                                 "'%1 history' lists the past runs.")
                                         .arg(QLatin1String(Program))));
-    else if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed)
+    else if (exitCode == CliExit::Usage && code != ErrorCode::NotConfirmed &&
+             code != ErrorCode::PackageSeal)
         std::fprintf(stderr, "%s\n",
                      qUtf8Printable(QCoreApplication::translate("CliProgram", "Try '%1 --help'.")
                                         .arg(QLatin1String(Program))));
@@ -190,10 +197,18 @@ TTableColumn RemarkColumn(const std::vector<TDeviceListEntry> &devices) {
     return column;
 }
 
-int ListCommand(const TCliArguments &arguments, TLibraries &libraries) {
+// A sealed package's documents say which seal was checked; an unsealed package's stay as they
+// always were.
+QJsonObject WithSeal(QJsonObject document, const TSealCheck &seal) {
+    if (seal.Sealed())
+        document.insert(QStringLiteral("seal"), SealJson(seal.Record()));
+    return document;
+}
+
+int ListCommand(const TCliArguments &arguments, TLibraries &libraries, const TSealCheck &seal) {
     const std::vector<TDeviceListEntry> devices = libraries.List();
     if (arguments.Json)
-        PrintJson(DeviceListJson(PackageFolder(), devices));
+        PrintJson(WithSeal(DeviceListJson(PackageFolder(), devices), seal));
     else if (!devices.empty())
         PrintStdout(DeviceTable(devices, RemarkColumn(devices)).toLocal8Bit());
     if (devices.empty())
@@ -244,9 +259,9 @@ int RunExitCode(const TRunRecord &record) {
 
 // --dry-run: the plan, and nothing touched.
 int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry> &devices,
-             const TUpdatePlan &plan) {
+             const TUpdatePlan &plan, const TSealCheck &seal) {
     if (arguments.Json)
-        PrintJson(PlanJson(PackageFolder(), devices, plan));
+        PrintJson(WithSeal(PlanJson(PackageFolder(), devices, plan), seal));
     else
         PrintStdout(PlanTable(devices, plan).toLocal8Bit());
     const std::vector<bool> checked = plan.Checked();
@@ -267,11 +282,12 @@ int ShowPlan(const TCliArguments &arguments, const std::vector<TDeviceListEntry>
 // Every device of the update is skipped: no run, no library call that programs or restarts, and
 // a success. The result is reported as a run's would be, each device with its reason.
 int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEntry> &devices,
-                const TUpdatePlan &plan) {
+                const TUpdatePlan &plan, const TSealCheck &seal) {
     TRunRecord record;
     record.Started = record.Ended = QDateTime::currentDateTime();
     record.Package = PackageFolder();
     SetRunFacts(record);
+    record.Seal = seal.Record();
     record.OutcomeShown = true;
     record.Success = true;
     record.Devices = SkippedRecords(devices, plan);
@@ -294,9 +310,9 @@ int NothingToDo(const TCliArguments &arguments, const std::vector<TDeviceListEnt
 
 int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
                 const std::vector<TDeviceListEntry> &before, const TUpdatePlan &plan,
-                const std::optional<TResumedRun> &resumes);
+                const std::optional<TResumedRun> &resumes, const TSealCheck &seal);
 
-int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
+int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries, const TSealCheck &seal) {
     const bool json = arguments.Json;
     if (!HoldsFirmwareSet(QDir::currentPath()))
         return Fail(json, ErrorCode::PackageFolder, CliExit::Usage,
@@ -319,12 +335,12 @@ int UpdateCommand(const TCliArguments &arguments, TLibraries &libraries) {
     if (before.empty())
         return Fail(json, ErrorCode::NoDevice, CliExit::Usage,
                     QCoreApplication::translate("CliProgram", "no device is attached"));
-    return ProgramPlan(arguments, libraries, before, plan, std::nullopt);
+    return ProgramPlan(arguments, libraries, before, plan, std::nullopt, seal);
 }
 
 int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
                 const std::vector<TDeviceListEntry> &before, const TUpdatePlan &plan,
-                const std::optional<TResumedRun> &resumes) {
+                const std::optional<TResumedRun> &resumes, const TSealCheck &seal) {
     const bool json = arguments.Json;
     // Asked for only once the devices are known to be there: a wrong serial number is the
     // first thing to hear of.
@@ -335,9 +351,9 @@ int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
                         "not updating without --yes: standard input is not a terminal "
                         "to confirm on"));
     if (arguments.DryRun)
-        return ShowPlan(arguments, before, plan);
+        return ShowPlan(arguments, before, plan, seal);
     if (!plan.ProgramsAny())
-        return NothingToDo(arguments, before, plan);
+        return NothingToDo(arguments, before, plan, seal);
 
     // Taken before asking, so that what the question shows is what runs; the run keeps it and
     // releases it at its end.
@@ -404,6 +420,11 @@ int ProgramPlan(const TCliArguments &arguments, TLibraries &libraries,
                        &inhibitor, &libraries.Host);
     wired.Reporter.SetSkipped(SkippedRecords(before, plan));
     wired.Reporter.SetResumes(resumes);
+    // The report names the seal that was checked, and a set that changed since is not written.
+    wired.Reporter.SetSeal(seal.Record());
+    const std::filesystem::path packageRoot = TCurrentDirectory::Get();
+    wired.Run.GuardPackage(
+        [&seal, packageRoot](std::string_view set) { return seal.ChangedSince(packageRoot, set); });
     // Where each device stands, read on its way from the run to the console; shown as a status
     // line or a line per device, never with --json.
     std::optional<TConsoleProgressLines> lines;
@@ -485,7 +506,8 @@ std::optional<TResumableRun> RunToResume(bool json, bool unsaved, int &failed) {
 }
 
 // update --resume: the interrupted devices of the run that are attached, and nothing else.
-int ResumeCommand(const TCliArguments &arguments, TLibraries &libraries, const TResumableRun &run) {
+int ResumeCommand(const TCliArguments &arguments, TLibraries &libraries, const TResumableRun &run,
+                  const TSealCheck &seal) {
     const std::vector<TDeviceListEntry> before = libraries.List();
     std::vector<TListedDevice> list;
     for (const TDeviceListEntry &device : before)
@@ -508,7 +530,7 @@ int ResumeCommand(const TCliArguments &arguments, TLibraries &libraries, const T
                                                 "nothing to resume: none of the devices of the "
                                                 "run started %1 that were left undone is attached")
                         .arg(QLocale::system().toString(run.Run.Started, QLocale::ShortFormat)));
-    return ProgramPlan(arguments, libraries, before, plan, run.Run);
+    return ProgramPlan(arguments, libraries, before, plan, run.Run, seal);
 }
 
 // The past runs of the saved reports, newest first; with --serial only that device's runs, and
@@ -683,6 +705,120 @@ void TellPowerCycles(TCanLibrary &can) {
             PrintError(line);
 }
 
+// Progress of a long check on a terminal: one line, rewritten as the check goes on.
+TSealProgress TerminalProgress(const QString &what) {
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    return [what, shown = -1](uint64_t done, uint64_t total) mutable {
+        const int percent = total == 0 ? 100 : int(done * 100 / total);
+        if (percent != shown) {
+            shown = percent;
+            std::fprintf(stderr, "\r%s", qUtf8Printable(what.arg(percent)));
+            if (percent == 100)
+                std::fprintf(stderr, "\n");
+            std::fflush(stderr);
+        }
+        return true;
+    };
+}
+
+TSealCheck CheckPackage(const std::filesystem::path &folder, const QString &keyring) {
+    if (!HoldsSeal(folder))
+        return {};
+    TGpgmeVerifier verifier(TrustedKeys::KeyringFiles(keyring));
+    return CheckSeal(folder, &verifier,
+                     TerminalProgress(QCoreApplication::translate(
+                         "CliProgram", "Checking the package's seal: %1%")));
+}
+
+QJsonObject PackageCheckJson(const QString &folder, const TSealCheck &check) {
+    const char *state = check.State == TSealCheck::TState::Intact    ? "intact"
+                        : check.State == TSealCheck::TState::Damaged ? "damaged"
+                                                                     : "unsealed";
+    return QJsonObject{{QStringLiteral("format"),
+                        FormatJson(JsonFormat::PackageCheck, JsonFormat::PackageCheckVersion)},
+                       {QStringLiteral("folder"), folder},
+                       {QStringLiteral("state"), QLatin1String(state)},
+                       {QStringLiteral("seal"), SealJson(check.Record())},
+                       {QStringLiteral("faults"), QJsonArray::fromStringList(check.Faults)}};
+}
+
+int SealCommand(const TCliArguments &arguments, const std::filesystem::path &folder) {
+    std::unique_ptr<TGpgmeSigner> signer;
+    if (!arguments.SignKey.isEmpty())
+        signer = std::make_unique<TGpgmeSigner>();
+    const TSealMade made =
+        SealPackage(folder, signer.get(), arguments.SignKey,
+                    TerminalProgress(QCoreApplication::translate("CliProgram", "Sealing: %1%")));
+    if (!made.Errors.isEmpty()) {
+        for (qsizetype i = 0; i + 1 < made.Errors.size(); ++i)
+            PrintError(made.Errors[i]);
+        return Fail(arguments.Json, ErrorCode::PackageSeal, CliExit::DeviceFailed,
+                    QCoreApplication::translate("CliProgram", "%1 is not sealed: %2")
+                        .arg(arguments.PackageDir, made.Errors.join(QStringLiteral("; "))));
+    }
+    if (made.OldSignatureRemoved)
+        PrintError(QCoreApplication::translate(
+            "CliProgram", "the old SHA256SUMS.sig was removed: it does not sign the new list"));
+    const QString told =
+        made.Signed
+            ? QCoreApplication::translate("CliProgram",
+                                          "Sealed %1: %2 files in SHA256SUMS, signed by %3 in "
+                                          "SHA256SUMS.sig.")
+                  .arg(arguments.PackageDir)
+                  .arg(made.Files)
+                  .arg(made.Fingerprint)
+            : QCoreApplication::translate("CliProgram",
+                                          "Sealed %1: %2 files in SHA256SUMS, not signed.")
+                  .arg(arguments.PackageDir)
+                  .arg(made.Files);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(SafeText::Escaped(told)));
+    if (arguments.Json) {
+        TGpgmeVerifier verifier(TrustedKeys::KeyringFiles(arguments.Keyring));
+        PrintJson(PackageCheckJson(arguments.PackageDir, CheckSeal(folder, &verifier)));
+    }
+    return CliExit::Success;
+}
+
+// package verify: 0 sealed and intact, 1 damaged (or, with --require-sealed, not signed), 2 no
+// seal.
+int VerifyCommand(const TCliArguments &arguments, const std::filesystem::path &folder) {
+    const TSealCheck check = CheckPackage(folder, arguments.Keyring);
+    if (arguments.Json)
+        PrintJson(PackageCheckJson(arguments.PackageDir, check));
+    switch (check.State) {
+    case TSealCheck::TState::Unsealed:
+    case TSealCheck::TState::Cancelled:
+        PrintError(
+            QCoreApplication::translate("CliProgram", "%1 is not sealed: it carries no SHA256SUMS")
+                .arg(arguments.PackageDir));
+        return CliExit::Usage;
+    case TSealCheck::TState::Damaged:
+        PrintError(check.Summary());
+        return CliExit::DeviceFailed;
+    case TSealCheck::TState::Intact:
+        break;
+    }
+    std::fprintf(stderr, "%s\n", qUtf8Printable(SafeText::Escaped(check.Summary())));
+    if (const QString refused = check.Refusal(arguments.RequireSealed); !refused.isEmpty()) {
+        PrintError(refused);
+        return CliExit::DeviceFailed;
+    }
+    return CliExit::Success;
+}
+
+int PackageCommand(const TCliArguments &arguments) {
+    const std::filesystem::path folder(QFile::encodeName(arguments.PackageDir).toStdString());
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return Fail(arguments.Json, ErrorCode::PackageFolder, CliExit::Usage,
+                    QCoreApplication::translate("CliProgram", "%1 is not a folder")
+                        .arg(arguments.PackageDir));
+    if (arguments.PackageAction == TCliArguments::TPackageAction::Seal)
+        return SealCommand(arguments, folder);
+    return VerifyCommand(arguments, folder);
+}
+
 } // namespace
 
 int RunCli(const QStringList &arguments) {
@@ -704,6 +840,8 @@ int RunCli(const QStringList &arguments) {
         // No library is needed; a run that was cut off is saved first, so that it is listed.
         TellInterruptedRuns();
         return HistoryCommand(options);
+    case TCliArguments::TCommand::Package:
+        return PackageCommand(options);
     case TCliArguments::TCommand::List:
     case TCliArguments::TCommand::Update:
         break;
@@ -733,6 +871,14 @@ int RunCli(const QStringList &arguments) {
         }
     }
 
+    // A sealed package is checked before anything of it is offered; a damaged one, or an unsealed
+    // one where a seal is required, ends the command here.
+    const TSealCheck seal = CheckPackage(TCurrentDirectory::Get(), options.Keyring);
+    if (const QString refused = seal.Refusal(options.RequireSealed); !refused.isEmpty())
+        return Fail(options.Json, ErrorCode::PackageSeal, CliExit::Usage, refused);
+    if (seal.Sealed())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(SafeText::Escaped(seal.Summary())));
+
     // The flash libraries run in a host process of ours, which lives as long as the command.
     TFlashHost host;
     const std::optional<std::chrono::seconds> timeout =
@@ -757,10 +903,10 @@ int RunCli(const QStringList &arguments) {
         TellPowerCycles(libraries.Can);
     try {
         if (options.Command == TCliArguments::TCommand::List)
-            return ListCommand(options, libraries);
+            return ListCommand(options, libraries, seal);
         if (resumed)
-            return ResumeCommand(options, libraries, *resumed);
-        return UpdateCommand(options, libraries);
+            return ResumeCommand(options, libraries, *resumed, seal);
+        return UpdateCommand(options, libraries, seal);
     } catch (const std::exception &error) {
         return Fail(options.Json, ErrorCode::Error, CliExit::DeviceFailed, TranslatedError(error));
     }

@@ -394,6 +394,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
     const std::string ini(OrbelIni);
     bool selected = true;
     bool pcie = false;
+    std::string_view set = CurrentDir;
     if (Orbel.matchIniOrbel(RootOrbelMatch, state.a, state.b) == 0) {
         Orbel.SetFilenameOrbel(ini.c_str());
         Observer.SetSelected(CurrentDir);
@@ -401,11 +402,13 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
         EnterSubdirectory(Morbel);
         Orbel.SetFilenameOrbel(ini.c_str());
         Observer.SetSelected(Morbel);
+        set = Morbel;
     } else if (Orbel.matchIniOrbel(PcieMatch, state.a, state.b) == 0) {
         EnterSubdirectory(Pcie);
         Orbel.SetFilenameOrbel(ini.c_str());
         pcie = true;
         Observer.SetSelected(Pcie);
+        set = Pcie;
     } else {
         selected = false;
         NoFirmwareFits(state, device);
@@ -414,7 +417,7 @@ void TProgrammingRun::ProgramOrbelDevice(TRunState &state, const QString &device
         TOrbelThread thread(Orbel, driver, card);
         // A PCIe card that took new firmware runs it only after a power cycle, whatever
         // happens to the other devices.
-        if (ProgramIfNoneFailed(state, device, thread) && pcie)
+        if (ProgramIfNoneFailed(state, device, thread, set) && pcie)
             state.needsPowerCycle = true;
     }
     ReturnHome(home.Home());
@@ -426,6 +429,7 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device,
     const TCurrentDirectoryGuard home; // back home on every exit
     const std::string ini(TamoIni);
     bool selected = true;
+    std::string_view set = CurrentDir;
     if (Tamo.matchIni(RootTamoMatch, state.a, state.b, state.c) == 0) {
         Tamo.SetFilename(ini.c_str());
         Observer.SetSelected(CurrentDir);
@@ -433,23 +437,25 @@ void TProgrammingRun::ProgramTamoDevice(TRunState &state, const QString &device,
         EnterSubdirectory(Dune);
         Tamo.SetFilename(ini.c_str());
         Observer.SetSelected(Dune);
+        set = Dune;
     } else if (Tamo.matchIni(DuneV2Match, state.a, state.b, state.c) == 0) {
         EnterSubdirectory(DuneV2);
         Tamo.SetFilename(ini.c_str());
         Observer.SetSelected(DuneV2);
+        set = DuneV2;
     } else {
         selected = false;
         NoFirmwareFits(state, device);
     }
     if (selected) {
         TTamoThread thread(Tamo, card);
-        ProgramIfNoneFailed(state, device, thread);
+        ProgramIfNoneFailed(state, device, thread, set);
     }
     ReturnHome(home.Home());
 }
 
 bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &device,
-                                          TProgramThread &thread) {
+                                          TProgramThread &thread, std::string_view set) {
     if (!state.ok) {
         Observer.NotProgrammed();
         WriteLine(QCoreApplication::translate(
@@ -457,6 +463,10 @@ bool TProgrammingRun::ProgramIfNoneFailed(TRunState &state, const QString &devic
                       .arg(device));
         return false;
     }
+    // The set's files are those that were checked, or nothing is written from them.
+    if (PackageChanged)
+        if (const QString changed = PackageChanged(set); !changed.isEmpty())
+            throw std::runtime_error(changed.toLocal8Bit().toStdString());
     const TCurrentProgramThreadGuard current(thread); // waited for and released on every exit
     Writing = device;
     const auto notWriting = qScopeGuard([this] { Writing.clear(); });

@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 
 class TFlashHost;
 class TProgramThread;
@@ -67,6 +69,12 @@ public:
     // The flash-library host the libraries' calls go through, if they do: a later signal during a
     // programming call then says how long the call may stay silent before it is given up.
     void WatchFlashHost(const TFlashHost *host) { FlashHost = host; }
+    // Asked just before a device is programmed, with the token of its set's folder: why that
+    // set's files are no longer the ones checked before the run (empty when they are). A device
+    // whose set changed fails, and nothing is written to it. Without it nothing is asked.
+    void GuardPackage(std::function<QString(std::string_view set)> changed) {
+        PackageChanged = std::move(changed);
+    }
 
     // The texts below are English; they are shown through QCoreApplication::translate in the
     // "ProgrammingRun" context.
@@ -124,7 +132,8 @@ private:
     void ProgramTamoDevice(TRunState &state, const QString &device, int32_t card);
     // Programs the device on its worker, or, once the run has failed, says in the log that it
     // is left as it is. true: its programming call returned 0.
-    bool ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread);
+    bool ProgramIfNoneFailed(TRunState &state, const QString &device, TProgramThread &thread,
+                             std::string_view set);
     // The worker ended without a result: says why in the log and tells the record.
     void WorkerFailed(const QString &device, const std::exception_ptr &error);
     void RestartPass(TRunState &state);
@@ -166,6 +175,7 @@ private:
     // The device whose programming call is going on, as the log names it; empty between calls.
     QString Writing;
     const TFlashHost *FlashHost = nullptr;
+    std::function<QString(std::string_view)> PackageChanged;
     // Where the run is, for the words of a stop request.
     enum class TStage { Programming, Restarting, Ending };
     TStage Stage = TStage::Programming;

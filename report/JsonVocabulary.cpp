@@ -34,3 +34,25 @@ QJsonObject DeviceFactsJson(const TDeviceFacts &device) {
                        {QStringLiteral("firmware"), DeviceVersionJson(device.Firmware)},
                        {QStringLiteral("offered"), OfferedVersionJson(device.Offered)}};
 }
+
+QJsonValue SealJson(const TSealRecord &seal) {
+    if (!seal.Sealed)
+        return QStringLiteral("unsealed");
+    const auto textOrNull = [](const QString &text) {
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    };
+    return QJsonObject{{QStringLiteral("digest"), seal.Digest},
+                       {QStringLiteral("files"), seal.Files},
+                       {QStringLiteral("signer_fingerprint"), textOrNull(seal.Fingerprint)},
+                       {QStringLiteral("signer"), textOrNull(seal.Signer)}};
+}
+
+TSealRecord ReadSealJson(const QJsonValue &value) {
+    const QJsonObject seal = value.toObject();
+    if (!value.isObject() || !seal.value(QStringLiteral("digest")).isString())
+        return {};
+    return {true, seal.value(QStringLiteral("digest")).toString(),
+            seal.value(QStringLiteral("files")).toInt(),
+            seal.value(QStringLiteral("signer_fingerprint")).toString(),
+            seal.value(QStringLiteral("signer")).toString()};
+}

@@ -4,6 +4,7 @@
 // both, written by the functions here.
 #pragma once
 
+#include "SealRecord.h"
 #include "VersionNumber.h"
 
 #include <QJsonObject>
@@ -28,6 +29,8 @@ inline constexpr const char *Error = "velmora-error";
 inline constexpr int ErrorVersion = 1;
 inline constexpr const char *FleetReport = "velmora-fleet-report";
 inline constexpr int FleetReportVersion = 1;
+inline constexpr const char *PackageCheck = "velmora-package-check";
+inline constexpr int PackageCheckVersion = 1;
 } // namespace JsonFormat
 
 // {"name": ..., "version": ...}: the value of every document's "format" field.
@@ -54,3 +57,9 @@ struct TDeviceFacts {
 };
 // name, serial, card, channel, driver, firmware and offered.
 QJsonObject DeviceFactsJson(const TDeviceFacts &device);
+
+// The package's seal: "unsealed", or {"digest", "files", "signer_fingerprint", "signer"} with the
+// SHA-256 of SHA256SUMS and the signer (both null when the list is not signed).
+QJsonValue SealJson(const TSealRecord &seal);
+// The same read back; unsealed for anything else.
+TSealRecord ReadSealJson(const QJsonValue &value);

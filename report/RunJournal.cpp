@@ -1,6 +1,7 @@
 #include "RunJournal.h"
 
 #include "RunFacts.h"
+#include "JsonVocabulary.h"
 
 #include <QCoreApplication>
 
@@ -222,6 +223,7 @@ QJsonObject JournalRoot(const TRunRecord &record, const TJournalProcess &process
         {QStringLiteral("machine_boot_id"), process.Boot},
         {QStringLiteral("started"), record.Started.toString(Qt::ISODateWithMs)},
         {QStringLiteral("package"), record.Package},
+        {QStringLiteral("seal"), SealJson(record.Seal)},
         {QStringLiteral("writing"), writing ? QJsonValue(qint64(*writing)) : QJsonValue::Null},
         {QStringLiteral("devices"), devices},
     };
@@ -323,6 +325,7 @@ std::optional<TJournal> ReadJournal(const QByteArray &json) {
     journal.Record.Started =
         QDateTime::fromString(root[QStringLiteral("started")].toString(), Qt::ISODateWithMs);
     journal.Record.Package = root[QStringLiteral("package")].toString();
+    journal.Record.Seal = ReadSealJson(root[QStringLiteral("seal")]);
     for (const QJsonValue &device : root[QStringLiteral("devices")].toArray())
         journal.Record.Devices.push_back(ReadDevice(device.toObject()));
     const QJsonValue writing = root[QStringLiteral("writing")];

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "RunFacts.h"
+#include "SealRecord.h"
+
 #include "RunPlan.h"
 #include "VersionNumber.h"
 
@@ -101,6 +103,8 @@ struct TRunRecord {
     QDateTime Ended;
     // The package folder: the current directory when the run started.
     QString Package;
+    // The package's seal as it was checked before the run; unsealed by default.
+    TSealRecord Seal;
     // The outcome the status text showed; none when an error ended the run before it.
     bool OutcomeShown = false;
     bool Success = false;

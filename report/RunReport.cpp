@@ -112,6 +112,7 @@ QByteArray ReportJson(const TRunRecord &record) {
     root.insert(QStringLiteral("host"), TextOrNull(record.Host));
     root.insert(QStringLiteral("machine"), TextOrNull(record.Machine));
     root.insert(QStringLiteral("program_version"), TextOrNull(record.ProgramVersion));
+    root.insert(QStringLiteral("seal"), SealJson(record.Seal));
     root.insert(QStringLiteral("outcome"), OutcomeKey(record));
     root.insert(QStringLiteral("status_text"), TextOrNull(StatusText(record)));
     root.insert(QStringLiteral("power_cycle_required"), record.NeedsPowerCycle);
@@ -151,6 +152,17 @@ QByteArray ReportText(const TRunRecord &record) {
                           record.Resumes->File.isEmpty()
                               ? QCoreApplication::translate("RunReport", "its report was not saved")
                               : Escaped(record.Resumes->File));
+    lines << (!record.Seal.Sealed ? QCoreApplication::translate("RunReport", "Seal:     unsealed")
+              : record.Seal.Fingerprint.isEmpty()
+                  ? QCoreApplication::translate("RunReport",
+                                                "Seal:     SHA256SUMS %1, %2 files, not signed")
+                        .arg(record.Seal.Digest)
+                        .arg(record.Seal.Files)
+                  : QCoreApplication::translate("RunReport",
+                                                "Seal:     SHA256SUMS %1, %2 files, signed by %3")
+                        .arg(record.Seal.Digest)
+                        .arg(record.Seal.Files)
+                        .arg(record.Seal.Fingerprint));
     QString outcome =
         record.Interrupted ? QCoreApplication::translate(
                                  "RunReport", "Interrupted (the program ended during the run)")

@@ -57,6 +57,7 @@ void TRunReporter::RunStarted() {
             Planned.push_back(ReadRow(row));
     std::stable_sort(Planned.begin(), Planned.end(),
                      [](const TDeviceRecord &a, const TDeviceRecord &b) { return a.Row < b.Row; });
+    Record.Seal = Seal;
     Recording = true;
     Writing.reset();
     JournalFailed = false;

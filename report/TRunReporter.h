@@ -53,6 +53,8 @@ public:
     // The interrupted run that the next run programs devices of again: its record and report
     // name it. Taken by the next run only.
     void SetResumes(std::optional<TResumedRun> resumes) { Resumes = std::move(resumes); }
+    // The package's seal as the front-end checked it; every later run's record keeps it.
+    void SetSeal(TSealRecord seal) { Seal = std::move(seal); }
 
     // The observer.
     void RunStarted() override;
@@ -117,6 +119,7 @@ private:
     std::vector<TDeviceRecord> Planned;
     // The programming pass has passed the planned rows up to this one; whether the plan changed.
     bool PassedRows(int row);
+    TSealRecord Seal;
     bool Recording = false;
     QString JournalFile;
     TJournalProcess Process;

@@ -17,7 +17,7 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 # The folders whose sources hold user-visible texts.
-SOURCE_FOLDERS = ["app", "cli", "devices", "firmware", "libs", "host", "platform", "programming",
+SOURCE_FOLDERS = ["app", "cli", "devices", "firmware", "libs", "host", "package", "platform", "programming",
                   "report", "translations"]
 # The sources without Qt mark their sentences with a macro of their own (libs/UserText.h).
 TRANSLATION_MARKS = ["-tr-function-alias", "QT_TRANSLATE_NOOP+=VELMORA_TRANSLATE_NOOP"]

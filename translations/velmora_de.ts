@@ -109,10 +109,6 @@
         <translation>--limit %1: keine Anzahl von Läufen ab 1</translation>
     </message>
     <message>
-        <source>no command given (list, update or history)</source>
-        <translation>kein Befehl angegeben (list, update oder history)</translation>
-    </message>
-    <message>
         <source>history takes no devices: %1 (--serial SERIAL names one)</source>
         <translation>history erwartet keine Geräte: %1 (--serial SERIENNR nennt eines)</translation>
     </message>
@@ -127,10 +123,6 @@
     <message>
         <source>%1 belongs to history, not to %2</source>
         <translation>%1 gehört zu history, nicht zu %2</translation>
-    </message>
-    <message>
-        <source>unknown command %1 (list, update or history)</source>
-        <translation>unbekannter Befehl %1 (list, update oder history)</translation>
     </message>
     <message>
         <source>--output needs a file</source>
@@ -333,6 +325,98 @@ fortzusetzen oder das Update wurde nicht bestätigt, 3 ein anderer Lauf hält di
         <source>--format %1: not csv, html, junit or json</source>
         <translation>--format %1: weder csv noch html, junit oder json</translation>
     </message>
+    <message>
+        <source>--sign needs a key (a fingerprint, key id or user id)</source>
+        <translation>--sign braucht einen Schlüssel (einen Fingerabdruck, eine Schlüssel-ID oder eine Benutzer-ID)</translation>
+    </message>
+    <message>
+        <source>--keyring needs a file</source>
+        <translation>--keyring braucht eine Datei</translation>
+    </message>
+    <message>
+        <source>no command given (list, update, history, report or package)</source>
+        <translation>kein Befehl angegeben (list, update, history, report oder package)</translation>
+    </message>
+    <message>
+        <source>package needs seal DIR or verify DIR</source>
+        <translation>package braucht seal ORDNER oder verify ORDNER</translation>
+    </message>
+    <message>
+        <source>unknown package command %1 (seal or verify)</source>
+        <translation>unbekannter package-Befehl %1 (seal oder verify)</translation>
+    </message>
+    <message>
+        <source>package %1 needs a folder</source>
+        <translation>package %1 braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>package %1 takes one folder: %2</source>
+        <translation>package %1 nimmt genau einen Ordner: %2</translation>
+    </message>
+    <message>
+        <source>%1 belongs to update, not to package</source>
+        <translation>%1 gehört zu update, nicht zu package</translation>
+    </message>
+    <message>
+        <source>package takes its folder as DIR, not as --package</source>
+        <translation>package nimmt seinen Ordner als ORDNER, nicht als --package</translation>
+    </message>
+    <message>
+        <source>%1 belongs to package verify, list and update, not to package seal</source>
+        <translation>%1 gehört zu package verify, list und update, nicht zu package seal</translation>
+    </message>
+    <message>
+        <source>--sign belongs to package seal, not to package verify</source>
+        <translation>--sign gehört zu package seal, nicht zu package verify</translation>
+    </message>
+    <message>
+        <source>--sign belongs to package seal, not to %1</source>
+        <translation>--sign gehört zu package seal, nicht zu %1</translation>
+    </message>
+    <message>
+        <source>%1 belongs to list, update and package verify, not to history</source>
+        <translation>%1 gehört zu list, update und package verify, nicht zu history</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (list, update, history, report or package)</source>
+        <translation>unbekannter Befehl %1 (list, update, history, report oder package)</translation>
+    </message>
+    <message>
+        <source>
+Sealed packages:
+  velmora-firmware-cli package seal DIR [--sign KEY]
+                   writes DIR/SHA256SUMS over every file of the package (sha256sum
+                   -c checks it) and, with --sign, SHA256SUMS.sig, a detached OpenPGP
+                   signature made with your key KEY
+  velmora-firmware-cli package verify DIR [--keyring FILE] [--require-sealed]
+                   checks a package without touching devices: exit 0 sealed and
+                   intact, 1 damaged, 2 no seal
+  --keyring FILE   the trusted keys a package&apos;s signature must be made with
+                   (default: VELMORA_KEYRING, else the keyrings in
+                   /etc/velmora-firmware-update/trusted-keys/)
+  --require-sealed with list, update and package verify: refuse a package that is
+                   not sealed and signed
+A package that carries SHA256SUMS is checked before list and update offer anything;
+a damaged one ends them with exit code 2.
+</source>
+        <translation>
+Versiegelte Pakete:
+  velmora-firmware-cli package seal ORDNER [--sign SCHLÜSSEL]
+                   schreibt ORDNER/SHA256SUMS über jede Datei des Pakets (sha256sum
+                   -c prüft sie) und mit --sign SHA256SUMS.sig, eine abgetrennte
+                   OpenPGP-Signatur mit Ihrem Schlüssel SCHLÜSSEL
+  velmora-firmware-cli package verify ORDNER [--keyring DATEI] [--require-sealed]
+                   prüft ein Paket, ohne Geräte anzufassen: Exit-Code 0 versiegelt
+                   und unversehrt, 1 beschädigt, 2 kein Siegel
+  --keyring DATEI  die vertrauenswürdigen Schlüssel, mit denen die Signatur eines
+                   Pakets gemacht sein muss (Vorgabe: VELMORA_KEYRING, sonst die
+                   Schlüsselbunde in /etc/velmora-firmware-update/trusted-keys/)
+  --require-sealed mit list, update und package verify: ein Paket ablehnen, das
+                   nicht versiegelt und signiert ist
+Ein Paket mit SHA256SUMS wird geprüft, bevor list und update etwas anbieten;
+ein beschädigtes beendet sie mit dem Exit-Code 2.
+</translation>
+    </message>
 </context>
 <context>
     <name>CliProgram</name>
@@ -520,6 +604,38 @@ fortzusetzen oder das Update wurde nicht bestätigt, 3 ein anderer Lauf hält di
         <source>nothing to resume yet: the report of the run that was cut off could not be saved; it can be resumed once its report is saved</source>
         <translation>noch nichts fortzusetzen: Der Bericht des abgebrochenen Laufs konnte nicht gespeichert werden; er lässt sich fortsetzen, sobald sein Bericht gespeichert ist</translation>
     </message>
+    <message>
+        <source>Checking the package&apos;s seal: %1%</source>
+        <translation>Das Siegel des Pakets wird geprüft: %1 %</translation>
+    </message>
+    <message>
+        <source>Sealing: %1%</source>
+        <translation>Versiegeln: %1 %</translation>
+    </message>
+    <message>
+        <source>%1 is not sealed: %2</source>
+        <translation>%1 ist nicht versiegelt: %2</translation>
+    </message>
+    <message>
+        <source>the old SHA256SUMS.sig was removed: it does not sign the new list</source>
+        <translation>die alte SHA256SUMS.sig wurde entfernt: sie signiert die neue Liste nicht</translation>
+    </message>
+    <message>
+        <source>Sealed %1: %2 files in SHA256SUMS, signed by %3 in SHA256SUMS.sig.</source>
+        <translation>%1 versiegelt: %2 Dateien in SHA256SUMS, signiert von %3 in SHA256SUMS.sig.</translation>
+    </message>
+    <message>
+        <source>Sealed %1: %2 files in SHA256SUMS, not signed.</source>
+        <translation>%1 versiegelt: %2 Dateien in SHA256SUMS, nicht signiert.</translation>
+    </message>
+    <message>
+        <source>%1 is not sealed: it carries no SHA256SUMS</source>
+        <translation>%1 ist nicht versiegelt: es enthält keine SHA256SUMS</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleProgressLines</name>
@@ -612,6 +728,17 @@ fortzusetzen oder das Update wurde nicht bestätigt, 3 ein anderer Lauf hält di
 </source>
         <translation>Ein Fehler konnte nicht angezeigt werden.
 </translation>
+    </message>
+</context>
+<context>
+    <name>FileDigest</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>SHA-256 is not available</source>
+        <translation>SHA-256 ist nicht verfügbar</translation>
     </message>
 </context>
 <context>
@@ -950,6 +1077,226 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>%1 cannot be looked at (%2)</source>
         <translation>%1 kann nicht geprüft werden (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>PackageFiles</name>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a link to nothing</source>
+        <translation>%1 ist ein Verweis ins Leere</translation>
+    </message>
+    <message>
+        <source>%1 is a link that leads out of the package (to %2)</source>
+        <translation>%1 ist ein Verweis, der aus dem Paket hinausführt (nach %2)</translation>
+    </message>
+    <message>
+        <source>%1 is a link to a folder; put the folder itself into the package</source>
+        <translation>%1 ist ein Verweis auf einen Ordner; legen Sie den Ordner selbst ins Paket</translation>
+    </message>
+    <message>
+        <source>%1 is a link to a special file (a pipe, socket or device)</source>
+        <translation>%1 ist ein Verweis auf eine Spezialdatei (eine Pipe, einen Socket oder ein Gerät)</translation>
+    </message>
+    <message>
+        <source>%1 is a special file (a pipe, socket or device), not a file of a package</source>
+        <translation>%1 ist eine Spezialdatei (eine Pipe, ein Socket oder ein Gerät), keine Datei eines Pakets</translation>
+    </message>
+    <message>
+        <source>%1 cannot be listed in SHA256SUMS: %2</source>
+        <translation>%1 kann nicht in SHA256SUMS aufgeführt werden: %2</translation>
+    </message>
+    <message>
+        <source>the package cannot be read to its end: %1</source>
+        <translation>das Paket kann nicht bis zum Ende gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PackageSeal</name>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than a seal can be</source>
+        <translation>%1 ist größer, als ein Siegel sein kann</translation>
+    </message>
+    <message>
+        <source>%1 is there and is not a regular file; remove it first</source>
+        <translation>%1 ist vorhanden und keine reguläre Datei; entfernen Sie es zuerst</translation>
+    </message>
+    <message>
+        <source>sealing was stopped</source>
+        <translation>das Versiegeln wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>SHA256SUMS cannot be signed: %1</source>
+        <translation>SHA256SUMS kann nicht signiert werden: %1</translation>
+    </message>
+    <message>
+        <source>the old SHA256SUMS.sig, which does not sign the new list, cannot be removed: %1</source>
+        <translation>die alte SHA256SUMS.sig, die die neue Liste nicht signiert, kann nicht entfernt werden: %1</translation>
+    </message>
+    <message>
+        <source>SHA256SUMS.sig is there, but not the SHA256SUMS it signs</source>
+        <translation>SHA256SUMS.sig ist vorhanden, aber nicht die SHA256SUMS, die sie signiert</translation>
+    </message>
+    <message>
+        <source>SHA256SUMS cannot be read: %1</source>
+        <translation>SHA256SUMS kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the signature cannot be checked here</source>
+        <translation>die Signatur kann hier nicht geprüft werden</translation>
+    </message>
+    <message>
+        <source>the signature is refused: %1</source>
+        <translation>die Signatur wird abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not listed in SHA256SUMS</source>
+        <translation>%1 ist nicht in SHA256SUMS aufgeführt</translation>
+    </message>
+    <message>
+        <source>%1 leads out of the package (to %2)</source>
+        <translation>%1 führt aus dem Paket hinaus (nach %2)</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 fehlt</translation>
+    </message>
+    <message>
+        <source>%1 has changed: its SHA-256 is not the sealed one</source>
+        <translation>%1 wurde verändert: sein SHA-256 ist nicht der versiegelte</translation>
+    </message>
+    <message>
+        <source>Package sealed: %1 files checked; signed by %2 (%3)</source>
+        <translation>Paket versiegelt: %1 Dateien geprüft; signiert von %2 (%3)</translation>
+    </message>
+    <message>
+        <source>Package sealed: %1 files checked; not signed</source>
+        <translation>Paket versiegelt: %1 Dateien geprüft; nicht signiert</translation>
+    </message>
+    <message>
+        <source>The package fails its seal check: %1</source>
+        <translation>Das Paket besteht die Prüfung seines Siegels nicht: %1</translation>
+    </message>
+    <message>
+        <source>Nothing is programmed from this package: it fails its seal check: %1</source>
+        <translation>Aus diesem Paket wird nichts programmiert: Es besteht die Prüfung seines Siegels nicht: %1</translation>
+    </message>
+    <message>
+        <source>Nothing is programmed from this package: its seal has not been checked to the end.</source>
+        <translation>Aus diesem Paket wird nichts programmiert: Sein Siegel wurde nicht bis zum Ende geprüft.</translation>
+    </message>
+    <message>
+        <source>Nothing is programmed from this package: it is not sealed (it carries no SHA256SUMS), and only a sealed, signed package may be used.</source>
+        <translation>Aus diesem Paket wird nichts programmiert: Es ist nicht versiegelt (es enthält keine SHA256SUMS), und nur ein versiegeltes, signiertes Paket darf verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Nothing is programmed from this package: its seal is not signed (it carries no SHA256SUMS.sig), and only a sealed, signed package may be used.</source>
+        <translation>Aus diesem Paket wird nichts programmiert: Sein Siegel ist nicht signiert (es enthält keine SHA256SUMS.sig), und nur ein versiegeltes, signiertes Paket darf verwendet werden.</translation>
+    </message>
+    <message>
+        <source>the package changed during the run (%1)</source>
+        <translation>das Paket wurde während des Durchlaufs verändert (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>PackageSealCheck</name>
+    <message>
+        <source>The package&apos;s seal is still being checked; start again once page one shows the result.</source>
+        <translation>Das Siegel des Pakets wird noch geprüft; starten Sie erneut, sobald die erste Seite das Ergebnis zeigt.</translation>
+    </message>
+    <message>
+        <source>Checking the package&apos;s seal: %1% read...</source>
+        <translation>Das Siegel des Pakets wird geprüft: %1 % gelesen...</translation>
+    </message>
+    <message>
+        <source>The package fails its seal check; nothing will be programmed from it:</source>
+        <translation>Das Paket besteht die Prüfung seines Siegels nicht; aus ihm wird nichts programmiert:</translation>
+    </message>
+</context>
+<context>
+    <name>PackageSignature</name>
+    <message>
+        <source>GnuPG cannot be used: %1</source>
+        <translation>GnuPG kann nicht verwendet werden: %1</translation>
+    </message>
+    <message>
+        <source>no folder can be made to check the signature in: %1</source>
+        <translation>es kann kein Ordner angelegt werden, um die Signatur darin zu prüfen: %1</translation>
+    </message>
+    <message>
+        <source>the trusted keys in %1 cannot be read: %2</source>
+        <translation>die vertrauenswürdigen Schlüssel in %1 können nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>the trusted keys in %1 cannot be read as OpenPGP keys</source>
+        <translation>die vertrauenswürdigen Schlüssel in %1 können nicht als OpenPGP-Schlüssel gelesen werden</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr frei</translation>
+    </message>
+    <message>
+        <source>the signature cannot be read: %1</source>
+        <translation>die Signatur kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>SHA256SUMS.sig holds no signature</source>
+        <translation>SHA256SUMS.sig enthält keine Signatur</translation>
+    </message>
+    <message>
+        <source>the signing key %1 has been revoked</source>
+        <translation>der signierende Schlüssel %1 wurde widerrufen</translation>
+    </message>
+    <message>
+        <source>it is signed by the key %1, and no key is trusted (the trusted keyring is empty)</source>
+        <translation>es ist mit dem Schlüssel %1 signiert, und keinem Schlüssel wird vertraut (der vertrauenswürdige Schlüsselbund ist leer)</translation>
+    </message>
+    <message>
+        <source>it is signed by the key %1, which is not among the trusted keys</source>
+        <translation>es ist mit dem Schlüssel %1 signiert, der nicht zu den vertrauenswürdigen Schlüsseln gehört</translation>
+    </message>
+    <message>
+        <source>the signing key %1 has expired</source>
+        <translation>der signierende Schlüssel %1 ist abgelaufen</translation>
+    </message>
+    <message>
+        <source>the signature has expired</source>
+        <translation>die Signatur ist abgelaufen</translation>
+    </message>
+    <message>
+        <source>the signature does not match SHA256SUMS</source>
+        <translation>die Signatur passt nicht zu SHA256SUMS</translation>
+    </message>
+    <message>
+        <source>the signature is refused: %1</source>
+        <translation>die Signatur wird abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>no secret key of yours is %1</source>
+        <translation>keiner Ihrer geheimen Schlüssel ist %1</translation>
+    </message>
+    <message>
+        <source>%1 names %2 secret keys; give the fingerprint of one</source>
+        <translation>%1 benennt %2 geheime Schlüssel; geben Sie den Fingerabdruck von einem an</translation>
+    </message>
+    <message>
+        <source>GnuPG did not sign: %1</source>
+        <translation>GnuPG hat nicht signiert: %1</translation>
     </message>
 </context>
 <context>
@@ -1660,6 +2007,18 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>    card %1, channel %2, driver %3, set folder %4, offered %5</source>
         <translation>    Karte %1, Kanal %2, Treiber %3, Set-Ordner %4, angeboten %5</translation>
     </message>
+    <message>
+        <source>Seal:     unsealed</source>
+        <translation>Siegel:   unversiegelt</translation>
+    </message>
+    <message>
+        <source>Seal:     SHA256SUMS %1, %2 files, not signed</source>
+        <translation>Siegel:   SHA256SUMS %1, %2 Dateien, nicht signiert</translation>
+    </message>
+    <message>
+        <source>Seal:     SHA256SUMS %1, %2 files, signed by %3</source>
+        <translation>Siegel:   SHA256SUMS %1, %2 Dateien, signiert von %3</translation>
+    </message>
 </context>
 <context>
     <name>RunReporter</name>
@@ -1720,6 +2079,41 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>Summary:</source>
         <translation>Zusammenfassung:</translation>
+    </message>
+</context>
+<context>
+    <name>SealList</name>
+    <message>
+        <source>its name holds a line break</source>
+        <translation>sein Name enthält einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>its name holds a backslash</source>
+        <translation>sein Name enthält einen Backslash</translation>
+    </message>
+    <message>
+        <source>its name is not UTF-8 text</source>
+        <translation>sein Name ist kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>it is not a path inside the package</source>
+        <translation>es ist kein Pfad innerhalb des Pakets</translation>
+    </message>
+    <message>
+        <source>line %1 is empty</source>
+        <translation>Zeile %1 ist leer</translation>
+    </message>
+    <message>
+        <source>line %1 is not a sha256sum line</source>
+        <translation>Zeile %1 ist keine sha256sum-Zeile</translation>
+    </message>
+    <message>
+        <source>line %1 names %2: %3</source>
+        <translation>Zeile %1 nennt %2: %3</translation>
+    </message>
+    <message>
+        <source>line %1 lists %2 a second time</source>
+        <translation>Zeile %1 führt %2 ein zweites Mal auf</translation>
     </message>
 </context>
 <context>
@@ -2191,6 +2585,10 @@ Nach einem fehlgeschlagenen Lauf, in dem ein Gerät programmiert wurde, bleiben 
     <message>
         <source>Programmed %1 of %2, %3:%4 elapsed</source>
         <translation>%1 von %2 programmiert, %3:%4 vergangen</translation>
+    </message>
+    <message>
+        <source>Not started: the package&apos;s seal does not allow it.</source>
+        <translation>Nicht gestartet: Das Siegel des Pakets lässt es nicht zu.</translation>
     </message>
 </context>
 <context>

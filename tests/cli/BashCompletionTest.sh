@@ -47,7 +47,7 @@ expect() {
     fi
 }
 
-expect "velmora-firmware-cli " "--help --package --version history list report update"
+expect "velmora-firmware-cli " "--help --package --version history list package report update"
 expect "velmora-firmware-cli list --" "--help --json --package"
 expect "velmora-firmware-cli update --" "--all --device-timeout --dry-run --exclude --help --json --package --resume --yes"
 expect "velmora-firmware-cli update --resume --" "--device-timeout --dry-run --help --json --package --yes"
@@ -68,4 +68,7 @@ expect "velmora-firmware-cli report " "merge"
 expect "velmora-firmware-cli report merge --" "--format --help --host-from-folder --latest --output"
 expect "velmora-firmware-cli report merge --format " "csv html json junit"
 expect "velmora-firmware-cli report merge --format html " "FOLDERS"
+expect "velmora-firmware-cli package " "seal verify"
+expect "velmora-firmware-cli package seal . --" "--help --json --sign"
+expect "velmora-firmware-cli package verify . --" "--help --json --keyring --require-sealed"
 exit $((failures > 0))

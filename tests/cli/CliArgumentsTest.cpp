@@ -332,6 +332,64 @@ TEST(CliUsage, NamesEveryCommandAndOption) {
         EXPECT_TRUE(usage.contains(QLatin1String(word))) << word;
 }
 
+// The seal's commands and options, and where they do not belong.
+TEST(CliArguments, ReadsThePackageCommands) {
+    using TAction = TCliArguments::TPackageAction;
+    const struct {
+        const char *Line;
+        TAction Action;
+        const char *Dir;
+        const char *Key;
+        const char *Keyring;
+        bool Required;
+    } goods[] = {
+        {"package seal /srv/fw", TAction::Seal, "/srv/fw", "", "", false},
+        {"package seal pkg --sign lead@example.org", TAction::Seal, "pkg", "lead@example.org", "",
+         false},
+        {"package verify pkg", TAction::Verify, "pkg", "", "", false},
+        {"--keyring=k.gpg package verify pkg --require-sealed --json", TAction::Verify, "pkg", "",
+         "k.gpg", true},
+    };
+    for (const auto &good : goods) {
+        const TCliParseResult parsed = ParseCliArguments(Split(good.Line));
+        ASSERT_TRUE(parsed.Arguments) << good.Line << ": " << parsed.Error.toStdString();
+        EXPECT_EQ(parsed.Arguments->Command, TCommand::Package) << good.Line;
+        EXPECT_EQ(parsed.Arguments->PackageAction, good.Action) << good.Line;
+        EXPECT_EQ(parsed.Arguments->PackageDir.toStdString(), good.Dir) << good.Line;
+        EXPECT_EQ(parsed.Arguments->SignKey.toStdString(), good.Key) << good.Line;
+        EXPECT_EQ(parsed.Arguments->Keyring.toStdString(), good.Keyring) << good.Line;
+        EXPECT_EQ(parsed.Arguments->RequireSealed, good.Required) << good.Line;
+    }
+    const TCliParseResult list = ParseCliArguments(Split("list --require-sealed --keyring k"));
+    ASSERT_TRUE(list.Arguments);
+    EXPECT_TRUE(list.Arguments->RequireSealed);
+    EXPECT_EQ(list.Arguments->Keyring.toStdString(), "k");
+
+    const TBad bads[] = {
+        {"package", "package needs seal DIR or verify DIR"},
+        {"package open pkg", "unknown package command open"},
+        {"package seal", "package seal needs a folder"},
+        {"package verify a b", "package verify takes one folder: b"},
+        {"package seal pkg --all", "--all belongs to update, not to package"},
+        {"package seal pkg --require-sealed", "--require-sealed belongs to package verify"},
+        {"package verify pkg --sign k", "--sign belongs to package seal"},
+        {"package seal pkg --sign", "--sign needs a key"},
+        {"--package pkg package verify pkg", "not as --package"},
+        {"update --all --sign k", "--sign belongs to package seal, not to update"},
+        {"list --keyring", "--keyring needs a file"},
+        {"history --require-sealed", "--require-sealed belongs to list, update and package verify"},
+    };
+    for (const TBad &bad : bads) {
+        const TCliParseResult parsed = ParseCliArguments(Split(bad.Line));
+        EXPECT_FALSE(parsed.Arguments) << bad.Line;
+        EXPECT_TRUE(parsed.Error.contains(QString::fromStdString(bad.Reason)))
+            << bad.Line << ": " << parsed.Error.toStdString();
+    }
+    for (const char *word :
+         {"package seal", "package verify", "--sign", "--keyring", "--require-sealed"})
+        EXPECT_TRUE(CliUsage().contains(QLatin1String(word))) << word;
+}
+
 } // namespace
 
 // The run to resume names the devices: --resume goes with the options of how to run, not with

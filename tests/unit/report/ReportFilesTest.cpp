@@ -117,6 +117,7 @@ TEST(ReportJson, HoldsTheRunEveryDeviceAndTheWholeLog) {
     EXPECT_EQ(root[QStringLiteral("ended")].toString(),
               QStringLiteral("2026-12-15T10:31:09+01:00"));
     EXPECT_EQ(root[QStringLiteral("package")].toString(), record.Package);
+    EXPECT_EQ(root[QStringLiteral("seal")].toString(), QStringLiteral("unsealed"));
     EXPECT_EQ(root[QStringLiteral("outcome")].toString(), QStringLiteral("failure"));
     EXPECT_EQ(root[QStringLiteral("status_text")].toString(), QStringLiteral("Failure!"));
     EXPECT_TRUE(root[QStringLiteral("power_cycle_required")].toBool());
@@ -419,4 +420,25 @@ TEST(ReportText, KeepsThePlansRemark) {
                                              "\u2192 2.6.250, updated (planned: same version)\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(", already up to date\n"))) << text.toStdString();
+}
+
+TEST(ReportJson, NamesTheSealThatWasChecked) {
+    TRunRecord record = SampleRun();
+    const QString digest(64, u'c');
+    record.Seal = {true, digest, 20, QStringLiteral("0723FE80"), QStringLiteral("Lab <l@x>")};
+    const QJsonObject seal =
+        QJsonDocument::fromJson(ReportJson(record)).object()[QStringLiteral("seal")].toObject();
+    EXPECT_EQ(seal, (QJsonObject{{"digest", digest},
+                                 {"files", 20},
+                                 {"signer_fingerprint", "0723FE80"},
+                                 {"signer", "Lab <l@x>"}}));
+    EXPECT_TRUE(
+        QString::fromUtf8(ReportText(record))
+            .contains(QStringLiteral("Seal:     SHA256SUMS %1, 20 files, signed by 0723FE80")
+                          .arg(digest)));
+    record.Seal.Fingerprint.clear();
+    record.Seal.Signer.clear();
+    EXPECT_TRUE(QJsonDocument::fromJson(ReportJson(record))
+                    .object()[QStringLiteral("seal")][QStringLiteral("signer_fingerprint")]
+                    .isNull());
 }

@@ -96,6 +96,11 @@ TEST(RunJournal, KeepsWhatTheRunDidAndWhichDeviceIsBeingWritten) {
     EXPECT_EQ(first.Offered.Number, (TVersionNumber{3, 5, 31}));
 
     EXPECT_FALSE(ReadJournal(JournalJson(record, self, std::nullopt))->Writing.has_value());
+    // The seal that was checked, so that a run cut off still reports which package it wrote.
+    EXPECT_FALSE(read->Record.Seal.Sealed);
+    TRunRecord sealed = record;
+    sealed.Seal = {true, QString(64, u'a'), 20, QStringLiteral("FPR"), QStringLiteral("Lead")};
+    EXPECT_EQ(ReadJournal(JournalJson(sealed, self, 1))->Record.Seal, sealed.Seal);
     for (const QByteArray &bad : {QByteArray(), QByteArray("{}"), QByteArray("not json"),
                                   QByteArray(R"({"format":"velmora-run-journal","version":9})")})
         EXPECT_FALSE(ReadJournal(bad).has_value()) << bad.toStdString();
