@@ -71,13 +71,17 @@ std::optional<QString> OptionValue(const QStringList &arguments, qsizetype &i, Q
 }
 
 // The options a misspelt one may have meant.
-constexpr std::array<const char *, 22> LongOptions{
-    "--help",    "--version",         "--json",         "--all",
-    "--yes",     "--reinstall",       "--allow-older",  "--dry-run",
-    "--exclude", "--device-timeout",  "--call-timeout", "--package",
-    "--serial",  "--limit",           "--format",       "--output",
-    "--latest",  "--host-from-folder", "--resume",      "--sign",
-    "--keyring", "--require-sealed"};
+constexpr std::array<const char *, 22> LongOptions{"--help",         "--version",
+                                                   "--json",         "--all",
+                                                   "--yes",          "--reinstall",
+                                                   "--allow-older",  "--dry-run",
+                                                   "--exclude",      "--device-timeout",
+                                                   "--call-timeout", "--package",
+                                                   "--serial",       "--limit",
+                                                   "--format",       "--output",
+                                                   "--latest",       "--host-from-folder",
+                                                   "--resume",       "--sign",
+                                                   "--keyring",      "--require-sealed"};
 
 qsizetype EditDistance(const QString &from, const QString &to) {
     std::vector<qsizetype> row(size_t(to.size()) + 1);
@@ -448,9 +452,10 @@ TCliParseResult ParseCliArguments(const QStringList &arguments) {
         return {parsed, {}};
     }
     if (*command != QLatin1String("update"))
-        return Refused(QCoreApplication::translate(
-                           "CliArguments", "unknown command %1 (list, update, history, report or package)")
-                           .arg(*command));
+        return Refused(
+            QCoreApplication::translate(
+                "CliArguments", "unknown command %1 (list, update, history, report or package)")
+                .arg(*command));
 
     parsed.Command = TCliArguments::TCommand::Update;
     for (const QString &operand : operands) {
