@@ -1,7 +1,7 @@
 #include "RunJournal.h"
 
-#include "RunFacts.h"
 #include "JsonVocabulary.h"
+#include "RunFacts.h"
 
 #include <QCoreApplication>
 
