@@ -1063,7 +1063,7 @@ private slots:
             else
                 QVERIFY2(match.capturedStart(4) == Column, qPrintable(lines[i]));
         }
-        QCOMPARE(options, 22);
+        QCOMPARE(options, 21);
         // What a second run does, and a device whose new firmware did not take, said plainly.
         if (language == QLatin1String("de"))
             for (const char *plain : {"ein zweiter Lauf\n                   hat nichts mehr zu tun",
