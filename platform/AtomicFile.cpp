@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -108,4 +109,24 @@ QString MakeFolder(const QString &folder) {
     if (!error && !std::filesystem::is_directory(path, error))
         error = std::make_error_code(std::errc::not_a_directory);
     return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
+QString MoveAsideUnreadable(const QByteArray &path, QString &error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray target =
+            path + (attempt == 0 ? QByteArray() : "." + QByteArray::number(attempt)) +
+            ".unreadable";
+        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return QFile::decodeName(target);
+        // A file system without that rename: a second name, then the first one goes.
+        if (errno == EINVAL && ::link(path.constData(), target.constData()) == 0) {
+            ::unlink(path.constData());
+            return QFile::decodeName(target);
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }

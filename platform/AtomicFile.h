@@ -16,3 +16,8 @@ QString WriteFileAtomically(const QString &path, const QByteArray &content);
 // Makes the folder and the folders above it that are missing. Returns the system's reason it
 // cannot ("Permission denied"), or an empty text once the folder is there.
 QString MakeFolder(const QString &folder);
+
+// Moves a file that is none of the program's (malformed, planted) out of the way, to
+// "<path>.unreadable" or "<path>.N.unreadable", never over another file. Returns its new name, or
+// an empty text with the system's reason in error.
+QString MoveAsideUnreadable(const QByteArray &path, QString &error);

@@ -51,26 +51,6 @@ QJsonObject MarkJson(const QString &report, const QString &bootId, bool reminded
                        {QStringLiteral("reminded"), reminded}};
 }
 
-// Moves a mark that is none of ours aside, never over another file.
-QString MoveAside(const QByteArray &path, QString &error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray target =
-            path + (attempt == 0 ? QByteArray() : "." + QByteArray::number(attempt)) +
-            ".unreadable";
-        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
-                        RENAME_NOREPLACE) == 0)
-            return QFile::decodeName(target);
-        if (errno == EINVAL && ::link(path.constData(), target.constData()) == 0) {
-            ::unlink(path.constData());
-            return QFile::decodeName(target);
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    error = Reason(errno);
-    return {};
-}
-
 class TFd {
 public:
     explicit TFd(int fd) : Fd(fd) {}
@@ -294,7 +274,7 @@ CheckPowerCycles(const QString &stateFolder, const QString &reportFolder, const 
             check.Error = why;
             if (moveAside) {
                 QString error;
-                check.MovedTo = MoveAside(path, error);
+                check.MovedTo = MoveAsideUnreadable(path, error);
                 if (check.MovedTo.isEmpty())
                     check.Error += QStringLiteral("; ") + error;
             }

@@ -436,28 +436,6 @@ QByteArray ReadJournalBytes(const QByteArray &path, QString &why) {
     return bytes;
 }
 
-// Moves an unreadable journal aside, never over another file; the name it got, or none with
-// the system's reason.
-QString MoveAside(const QByteArray &path, QString &error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray target =
-            path + (attempt == 0 ? QByteArray() : "." + QByteArray::number(attempt)) +
-            ".unreadable";
-        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
-                        RENAME_NOREPLACE) == 0)
-            return QFile::decodeName(target);
-        // A file system without that rename: a second name, then the first one goes.
-        if (errno == EINVAL && ::link(path.constData(), target.constData()) == 0) {
-            ::unlink(path.constData());
-            return QFile::decodeName(target);
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    error = QString::fromLocal8Bit(std::strerror(errno));
-    return {};
-}
-
 // Whether the journal's run may be going on still: on another machine (whose runs this one
 // cannot see), or on this one in this boot with its lock held. A journal of version 1 has no
 // lock and no machine: its process is looked for.
@@ -482,7 +460,7 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
         const auto unreadable = [&](const QString &why) {
             TInterruptedRun run;
             run.Unreadable = shown;
-            run.MovedTo = MoveAside(path, run.Error);
+            run.MovedTo = MoveAsideUnreadable(path, run.Error);
             if (run.MovedTo.isEmpty())
                 run.Error = QStringLiteral("%1; %2").arg(why, run.Error);
             else
