@@ -170,15 +170,19 @@ private slots:
         TWindowFixture window;
         TMainForm &form = window.Form;
         QVERIFY(ShowWindow(form));
-        form.PageControl->setCurrentWidget(form.UpdateSheet);
-        const QRect box = form.StatusText->geometry();
-        // The row shares its width with the line that says how far the run is.
-        QVERIFY(box.width() > 350);
-        QTest::qWait(50);
         for (QWidget *widget : {static_cast<QWidget *>(form.StatusText),
                                 static_cast<QWidget *>(form.Memo1->viewport()),
                                 static_cast<QWidget *>(form.ProgramBtn)})
             widget->installEventFilter(&counter);
+        form.PageControl->setCurrentWidget(form.UpdateSheet);
+        const QRect box = form.StatusText->geometry();
+        // The row shares its width with the line that says how far the run is.
+        QVERIFY(box.width() > 350);
+        // The page is drawn whole once, however slow the machine; only what comes after counts.
+        QTRY_VERIFY(counter.Paints[form.ProgramBtn] > 0 &&
+                    counter.Paints[form.Memo1->viewport()] > 0);
+        QTest::qWait(50);
+        counter.Paints.clear();
 
         int shown = 0;
         for (const QString &text :
