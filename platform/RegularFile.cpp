@@ -1,6 +1,8 @@
 #include "RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,4 +30,20 @@ bool RegularFile::Open(QFile &file, const QString &path) {
         return true;
     ::close(fd);
     return false;
+}
+
+std::vector<QByteArray> RegularFile::NamesIn(const QByteArray &folder, const char *prefix,
+                                             const char *suffix) {
+    std::vector<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(prefix) && name.endsWith(suffix))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -3,8 +3,11 @@
 // without waiting and refused after the open unless it is a regular file.
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <vector>
 
 namespace RegularFile {
 // A descriptor for reading the regular file at path (close-on-exec, blocking again after the
@@ -12,4 +15,8 @@ namespace RegularFile {
 int Open(const char *path);
 // The same into file, opened read-only; false with file closed when it cannot be.
 bool Open(QFile &file, const QString &path);
+// The names in folder that begin with prefix and end with suffix, sorted, as the system holds
+// them: a name that is not text in this system's encoding is found too. None when the folder
+// cannot be read.
+std::vector<QByteArray> NamesIn(const QByteArray &folder, const char *prefix, const char *suffix);
 } // namespace RegularFile

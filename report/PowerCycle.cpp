@@ -6,6 +6,7 @@
 #include "ChannelReader.h"
 #include "JsonVocabulary.h"
 #include "PackageLayout.h"
+#include "RegularFile.h"
 #include "RunHistory.h"
 #include "RunJournal.h"
 #include "SafeText.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -64,18 +64,7 @@ public:
 };
 
 std::vector<QByteArray> MarkNames(const QByteArray &folder) {
-    std::vector<QByteArray> names;
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith("power-cycle-") && name.endsWith(".pending"))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return RegularFile::NamesIn(folder, "power-cycle-", ".pending");
 }
 
 // The report's document, read as the history reads it; why in why, and in read whether its bytes

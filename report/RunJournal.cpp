@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
+#include "RegularFile.h"
 #include "SafeText.h"
 #include "TBootId.h"
 #include "Verification.h"
@@ -23,7 +24,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -378,18 +378,7 @@ namespace {
 // The names of the journals in folder, as the system holds them: a name that is not text in
 // this system's encoding is a journal too, and must be found to be moved aside.
 std::vector<QByteArray> JournalNames(const QByteArray &folder) {
-    std::vector<QByteArray> names;
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith("journal-") && name.endsWith(".json"))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return RegularFile::NamesIn(folder, "journal-", ".json");
 }
 
 // The most bytes of a journal that are read: a run of thousands of devices writes far less.
