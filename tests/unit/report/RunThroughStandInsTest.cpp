@@ -184,6 +184,21 @@ protected:
         file.write(QByteArray::fromStdString(text));
     }
 
+    // Every device of the bench checked and programmed through the stand-ins, as a front-end
+    // runs them; its view and reporter stay for what the test reads after the run.
+    struct TEveryDeviceRun {
+        explicit TEveryDeviceRun(RunReportThroughStandIns &test)
+            : View(test.Can, test.Tamo, test.Orbel), Reporter(View, test.Log, test.Settings) {
+            View.RefreshDeviceList();
+            View.CheckAll();
+            TProgrammingRun run(View, Reporter, test.Tamo, test.Orbel, test.Tone, nullptr,
+                                &Reporter);
+            run.Run();
+        }
+        TBenchView View;
+        TRunReporter Reporter;
+    };
+
     TDemoBench Demo;
     TFlashHost Host;
     TImportedCanLibrary Can;
@@ -356,15 +371,10 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
     QFile blocker(Demo.Work.filePath(QStringLiteral("state")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TBenchView view(Can, Tamo, Orbel);
-    view.RefreshDeviceList();
-    view.CheckAll();
-    TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
-    run.Run();
+    TEveryDeviceRun done(*this);
 
-    EXPECT_EQ(view.StatusText, QStringLiteral("Success!"));
-    EXPECT_TRUE(reporter.LastReport().Json.isEmpty());
+    EXPECT_EQ(done.View.StatusText, QStringLiteral("Success!"));
+    EXPECT_TRUE(done.Reporter.LastReport().Json.isEmpty());
     ASSERT_GE(Log.Lines.size(), 3);
     EXPECT_EQ(Log.Lines[Log.Lines.size() - 2],
               QStringLiteral("Velmora Orbel USB HS, serial 10231: 3.4.12 \u2192 3.5.31, updated"));
@@ -385,14 +395,9 @@ TEST_F(RunReportThroughStandIns, AReportThatCannotBeSavedIsOneLogLineAndTheRunSt
 TEST_F(RunReportThroughStandIns, AFolderNameMakesNoLogLineOfItsOwn) {
     WriteBench({Roads[0]});
     Settings.Folder = Demo.Work.filePath(QStringLiteral("state\nvelmora-firmware-cli: forged"));
-    TBenchView view(Can, Tamo, Orbel);
-    view.RefreshDeviceList();
-    view.CheckAll();
-    TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
-    run.Run();
+    TEveryDeviceRun done(*this);
 
-    ASSERT_FALSE(reporter.LastReport().Text.isEmpty());
+    ASSERT_FALSE(done.Reporter.LastReport().Text.isEmpty());
     for (const QString &line : Log.Lines)
         EXPECT_FALSE(line.startsWith(QStringLiteral("velmora-firmware-cli"))) << line.toStdString();
     EXPECT_TRUE(Log.Lines.last().startsWith(
@@ -446,12 +451,7 @@ TEST_F(RunReportThroughStandIns, ALibrarysOwnOutputAndAnOpenLineEndInTheLog) {
     device.Extra = "stray_output=LIBRARY-STDOUT \\e[31mred\\n\n"
                    "last_piece=without end \\xE2\\x80\\xAEgnp.exe";
     WriteBench({device});
-    TBenchView view(Can, Tamo, Orbel);
-    view.RefreshDeviceList();
-    view.CheckAll();
-    TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
-    run.Run();
+    TEveryDeviceRun done(*this);
 
     const QString stray = QStringLiteral("LIBRARY-STDOUT \x1B[31mred");
     EXPECT_EQ(Log.Lines.count(stray), 2) << Log.Lines.join(u'\n').toStdString();
@@ -465,7 +465,7 @@ TEST_F(RunReportThroughStandIns, ALibrarysOwnOutputAndAnOpenLineEndInTheLog) {
     ASSERT_LT(open + 1, Log.Lines.size());
     EXPECT_EQ(Log.Lines[open + 1], QStringLiteral("Restarting card 0"));
 
-    QFile text(reporter.LastReport().Text);
+    QFile text(done.Reporter.LastReport().Text);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QString report = QString::fromUtf8(text.readAll());
     EXPECT_TRUE(report.contains(QStringLiteral("\nLIBRARY-STDOUT \\x1B[31mred\n")));
@@ -477,14 +477,9 @@ TEST_F(RunReportThroughStandIns, ALibrarysOwnOutputAndAnOpenLineEndInTheLog) {
 TEST_F(RunReportThroughStandIns, ARunContinuesNoLineOfTheLogBeforeIt) {
     WriteBench({Roads[9]}); // no firmware: the run itself writes the only line
     Log.Lines = {QStringLiteral("typed by the user")};
-    TBenchView view(Can, Tamo, Orbel);
-    view.RefreshDeviceList();
-    view.CheckAll();
-    TRunReporter reporter(view, Log, Settings);
-    TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
-    run.Run();
+    TEveryDeviceRun done(*this);
 
-    const QStringList &report = reporter.LastRun().Log;
+    const QStringList &report = done.Reporter.LastRun().Log;
     EXPECT_FALSE(report.contains(QStringLiteral("typed by the user")));
     EXPECT_EQ(Log.Lines.mid(1), report);
     EXPECT_TRUE(report.first().startsWith(QStringLiteral("No firmware in this package fits ")))
@@ -684,17 +679,13 @@ TEST_F(RunReportThroughStandIns, AFailedDeviceCarriesItsReasonAndACallThatNeverR
         TBenchDevice device = Roads[0];
         device.Extra = test.Extra;
         WriteBench({device});
-        TBenchView view(Can, Tamo, Orbel);
-        view.RefreshDeviceList();
-        view.CheckAll();
-        TRunReporter reporter(view, Log, Settings);
-        TProgrammingRun run(view, reporter, Tamo, Orbel, Tone, nullptr, &reporter);
-        run.Run();
+        TEveryDeviceRun done(*this);
 
-        const QJsonObject json = ReadJson(reporter.LastReport().Json)[QStringLiteral("devices")]
-                                     .toArray()
-                                     .at(0)
-                                     .toObject();
+        const QJsonObject json =
+            ReadJson(done.Reporter.LastReport().Json)[QStringLiteral("devices")]
+                .toArray()
+                .at(0)
+                .toObject();
         EXPECT_EQ(json[QStringLiteral("programmed")].toBool(!test.Programmed), test.Programmed);
         if (test.Programmed)
             EXPECT_EQ(json[QStringLiteral("library_status")].toInt(), test.Status);
@@ -702,10 +693,10 @@ TEST_F(RunReportThroughStandIns, AFailedDeviceCarriesItsReasonAndACallThatNeverR
             EXPECT_TRUE(json[QStringLiteral("library_status")].isNull());
         EXPECT_EQ(json[QStringLiteral("error")].toString(), QString::fromUtf8(test.Error));
         EXPECT_EQ(json[QStringLiteral("result")].toString(), QString::fromUtf8(test.Result));
-        const QString summary = SummaryLine(reporter.LastRun().Devices.at(0));
+        const QString summary = SummaryLine(done.Reporter.LastRun().Devices.at(0));
         EXPECT_TRUE(summary.contains(QString::fromUtf8(test.Error))) << summary.toStdString();
         EXPECT_TRUE(Log.Lines.contains(summary));
-        QFile text(reporter.LastReport().Text);
+        QFile text(done.Reporter.LastReport().Text);
         ASSERT_TRUE(text.open(QIODevice::ReadOnly));
         const QString report = QString::fromUtf8(text.readAll());
         EXPECT_TRUE(report.contains(QStringLiteral("  ") + summary));
