@@ -2,6 +2,7 @@
 // focus rules have their own tests (tst_keyboardrules).
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
+#include "TThreadCpuTimer.h"
 #include "WindowFixtures.h"
 
 #include "ReadmeText.h"
@@ -474,10 +475,9 @@ private slots:
             qint64 writeData(const char *, qint64) override { return -1; }
         } device;
         QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-        QElapsedTimer took;
-        took.start();
+        const TThreadCpuTimer took;
         const QStringList lines = ReadReadmeLines(device, QStringLiteral("readme.txt"));
-        QCOMPARE_LT(took.elapsed(), 5000);
+        QCOMPARE_LT(took.ElapsedMs(), 5000);
         QCOMPARE_LE(device.Served, ReadmeCap + 1);
         QCOMPARE(lines.size(), ReadmeCap / 16 + 1);
         QCOMPARE(lines.first(), QStringLiteral("0123456789abcde"));

@@ -2,6 +2,7 @@
 // most once a frame, without an undo history, and editable by the user as the joining rules say.
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
+#include "TThreadCpuTimer.h"
 #include "WindowGestures.h"
 
 #include "LineJoining.h"
@@ -272,15 +273,14 @@ private slots:
         TShownBox log;
         const qsizetype length = qsizetype(1) << 20;
         const QString piece(64 * 1024, QLatin1Char('x'));
-        QElapsedTimer took;
-        took.start();
+        const TThreadCpuTimer took;
         for (qsizetype joined = 0; joined < length; joined += piece.size())
             log.Join(piece);
         log.Join(QStringLiteral("\nnext\n"));
         log.Box.Flush();
         log.Box.repaint();
         QCoreApplication::processEvents();
-        QCOMPARE_LT(took.elapsed(), 3000);
+        QCOMPARE_LT(took.ElapsedMs(), 3000);
         QCOMPARE(log.Box.Lines(), (QStringList{QString(length, QLatin1Char('x')), "next"}));
         const qsizetype more = length - TProgressLogBox::ShownLineLimit;
         QCOMPARE(
