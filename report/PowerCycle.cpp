@@ -187,9 +187,9 @@ bool AwaitsPowerCycle(const TDeviceRecord &device) {
 }
 
 bool AwaitsPowerCycle(const TRunRecord &record) {
-    // A run that was cut off is told as such; its devices are looked at by whoever resumes it.
-    return !record.Interrupted &&
-           std::any_of(record.Devices.begin(), record.Devices.end(),
+    // A run cut off after it programmed a card leaves that card waiting as well: resuming the run
+    // takes up only the devices it had not done.
+    return std::any_of(record.Devices.begin(), record.Devices.end(),
                        [](const TDeviceRecord &device) { return AwaitsPowerCycle(device); });
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "AtomicFile.h"
+#include "PowerCycle.h"
 #include "RegularFile.h"
 #include "SafeText.h"
 #include "TBootId.h"
@@ -367,6 +368,15 @@ TRunRecord InterruptedRecord(const TJournal &journal) {
     // In list order, as a run that ended lists them.
     std::stable_sort(record.Devices.begin(), record.Devices.end(),
                      [](const TDeviceRecord &a, const TDeviceRecord &b) { return a.Row < b.Row; });
+    // A card programmed before the cut takes its new firmware at the next power cycle: after the
+    // boot the journal was written in, which may be the power cut itself.
+    if (AwaitsPowerCycle(record)) {
+        record.NeedsPowerCycle = true;
+        record.BootId = journal.Process.Boot;
+        if (record.BootId.isEmpty())
+            record.BootIdError = QCoreApplication::translate(
+                "RunJournal", "the journal does not name the boot it was written in");
+    }
     record.Log = {QCoreApplication::translate(
         "RunJournal", "The program ended during this run, before its outcome; its "
                       "log was not kept.")};
@@ -487,6 +497,10 @@ std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
         // Kept until its report is saved: the next start tells it again, and tries again.
         if (run.Error.isEmpty()) {
             run.Report = files;
+            if (AwaitsPowerCycle(run.Record))
+                run.PowerCycleError = run.Record.BootId.isEmpty()
+                                          ? run.Record.BootIdError
+                                          : MarkPowerCyclePending(folder, files, run.Record.BootId);
             ::unlink(path.constData());
             ::unlink((path + ".lock").constData());
         }
@@ -567,6 +581,12 @@ QString InterruptedRunsMessage(const std::vector<TInterruptedRun> &all, size_t t
                             .arg(Escaped(run->Error))
                       : QCoreApplication::translate("RunJournal", "Its report: %1")
                             .arg(Escaped(run->Report.Text)));
+        if (!run->PowerCycleError.isEmpty())
+            lines << QCoreApplication::translate(
+                         "RunJournal", "The check after the power cycle cannot be prepared (%1): "
+                                       "a later start cannot tell whether the PCIe cards took "
+                                       "their new firmware.")
+                         .arg(Escaped(run->PowerCycleError));
         paragraphs << lines.join(QLatin1Char('\n'));
     }
     if (runs.size() > told) {

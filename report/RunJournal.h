@@ -102,20 +102,25 @@ std::optional<TJournal> ReadJournal(const QByteArray &json);
 // The record of a run that was cut off: outcome "interrupted", the device that was being written
 // "interrupted while programming", one programmed before the cut "programmed, not verified", the
 // others as far as the run took them, and the planned devices it had not reached "not reached",
-// all in row order.
+// all in row order. A PCIe card programmed before the cut awaits its power cycle, from the boot
+// the journal was written in.
 TRunRecord InterruptedRecord(const TJournal &journal);
 
 struct TInterruptedRun {
     TRunRecord Record;
     TReportFiles Report; // empty when it could not be saved
     QString Error;       // why it could not be saved
+    // Why the check after the power cycle of a card programmed before the cut could not be
+    // prepared (see PowerCycle.h), or empty.
+    QString PowerCycleError;
     // A journal that could not be read, instead of a run: its name, and the name it was moved
     // aside to (empty when it could not be moved, with the reason in Error).
     QString Unreadable;
     QString MovedTo;
 };
-// Every journal of this machine in folder that no run holds: its report saved in reportFolder and
-// the journal removed; a journal whose report cannot be saved is kept, and told again at the next
+// Every journal of this machine in folder that no run holds: its report saved in reportFolder (and
+// the mark for the check after the power cycle left in folder, where it awaits one) and the
+// journal removed; a journal whose report cannot be saved is kept, and told again at the next
 // start. A journal that cannot be read is moved aside (to <name>.unreadable), and told once.
 std::vector<TInterruptedRun> RecoverInterruptedRuns(const QString &folder,
                                                     const QString &reportFolder);

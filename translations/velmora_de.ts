@@ -1767,6 +1767,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>it is larger than a journal can be (%1 MiB)</source>
         <translation>es ist größer, als ein Journal sein kann (%1 MiB)</translation>
     </message>
+    <message>
+        <source>the journal does not name the boot it was written in</source>
+        <translation>das Journal nennt nicht den Systemstart, in dem es geschrieben wurde</translation>
+    </message>
+    <message>
+        <source>The check after the power cycle cannot be prepared (%1): a later start cannot tell whether the PCIe cards took their new firmware.</source>
+        <translation>Die Prüfung nach dem Aus- und Einschalten kann nicht vorbereitet werden (%1): Ein späterer Start kann nicht feststellen, ob die PCIe-Karten ihre neue Firmware übernommen haben.</translation>
+    </message>
 </context>
 <context>
     <name>RunLock</name>

@@ -413,3 +413,75 @@ TEST_F(PowerCycle, AnythingElseAtAMarksPlaceIsToldAndMovedAside) {
     EXPECT_TRUE(Marks().contains(QStringLiteral("power-cycle-elsewhere.pending")));
     EXPECT_EQ(Check().size(), root ? 1u : 0u);
 }
+
+// A run cut off after it programmed a PCIe card (here: killed while it wrote the next device)
+// leaves the card waiting as a run that ended would, from the boot its journal was written in:
+// in that boot the shutdown is still needed, and the first start of a new boot (after a power
+// cut, the very start that finds the journal) reads the card. A journal that names no boot says
+// why the card cannot be checked.
+TEST_F(PowerCycle, ACardProgrammedBeforeTheRunWasCutOffAwaitsItsPowerCycleToo) {
+    struct TCase {
+        const char *Name;
+        const char *JournalBoot;
+        const char *ThisBoot;
+        std::vector<TState> Starts; // what each start finds
+    };
+    const TListedDevice card{QStringLiteral("Velmora Orbel PCIe 4xHS"), QStringLiteral("30112"), 2,
+                             1, QStringLiteral("2.7.267")};
+    const std::vector<TCase> cases = {
+        {"killed, then a power cycle", "boot-1", "boot-1", {TState::StillNeeded, TState::Closed}},
+        {"a power cut", "boot-1", "boot-2", {TState::Closed}},
+        {"no boot in the journal", "", "boot-2", {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(Reports).removeRecursively();
+        TRunRecord record;
+        record.Started = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5));
+        record.Package = QStringLiteral("/srv/package");
+        TDeviceRecord writing = Card("Velmora Orbel USB HS", "10231", 3, "currentdir");
+        writing.Programmed = false;
+        record.Devices = {Card("Velmora Orbel PCIe 4xHS", "30112", 2, "pcie"), writing};
+        TJournalProcess process = ThisProcess();
+        process.Boot = QString::fromLatin1(c.JournalBoot);
+        QFile journal(JournalPath(State.path(), process));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(JournalJson(record, process, 1));
+        journal.close();
+        Boot.Reading = {QString::fromLatin1(c.ThisBoot), {}};
+
+        const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(State.path(), Reports);
+        ASSERT_EQ(runs.size(), 1u);
+        const QJsonObject report = ReadJson(runs[0].Report.Json);
+        const QJsonArray devices = report[QStringLiteral("devices")].toArray();
+        EXPECT_EQ(devices[0][QStringLiteral("result")].toString(), QStringLiteral("cut_off"));
+        EXPECT_TRUE(devices[0][QStringLiteral("awaits_power_cycle")].toBool());
+        EXPECT_FALSE(devices[1][QStringLiteral("awaits_power_cycle")].toBool());
+        EXPECT_TRUE(report[QStringLiteral("power_cycle_required")].toBool());
+        const QJsonObject cycle = report[QStringLiteral("power_cycle")].toObject();
+        EXPECT_EQ(cycle[QStringLiteral("boot_id")].toString(), QString::fromLatin1(c.JournalBoot));
+        const QString message = InterruptedRunsMessage(runs);
+        EXPECT_EQ(message.contains(QStringLiteral("The check after the power cycle cannot be "
+                                                  "prepared (the journal does not name the boot")),
+                  c.Starts.empty())
+            << message.toStdString();
+        EXPECT_EQ(Marks().size(), c.Starts.empty() ? 0 : 1);
+
+        for (const TState state : c.Starts) {
+            const std::vector<TPowerCycleCheck> checks = Check({{card}});
+            ASSERT_EQ(checks.size(), 1u);
+            EXPECT_EQ(checks[0].State, state);
+            Boot.Reading = {QStringLiteral("boot-2"), {}};
+        }
+        EXPECT_TRUE(Check({{card}}).empty());
+        EXPECT_TRUE(Marks().isEmpty());
+        if (!c.Starts.empty()) {
+            const QJsonObject after =
+                ReadJson(runs[0].Report.Json)[QStringLiteral("devices")][0]
+                                             [QStringLiteral("after_power_cycle")]
+                                                 .toObject();
+            EXPECT_EQ(after[QStringLiteral("result_text")].toString(),
+                      QStringLiteral("updated after the power cycle"));
+        }
+    }
+}
