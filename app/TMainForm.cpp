@@ -159,6 +159,8 @@ void TMainForm::WireEvents() {
             }));
     connect(SelectDevicesSheet, &TSelectDevicesPage::MoveOnRequested, this,
             Guarded(ExceptionHandler, [this] { NextBtnClick(); }));
+    connect(SelectDevicesSheet, &TSelectDevicesPage::RunResumeChosen, this,
+            [this](const TResumedRun &run) { UpdateSheet->ResumeNextRun(run); });
 
     // What the programming run asks of the bottom bar.
     connect(UpdateSheet, &TUpdatePage::CloseBtnEnableRequested, this,
@@ -181,31 +183,24 @@ void TMainForm::TellOfInterruptedRuns(const std::vector<TInterruptedRun> &runs) 
         Service.Messages.ShowError(text);
         return;
     }
-    std::vector<TListedDevice> list;
-    for (int row = 0; row < RowCount(); ++row)
-        list.push_back({SelectDevicesSheet->RowCaption(row), SelectDevicesSheet->RowSerialText(row),
-                        RowCard(row), RowChannel(row), RowFirmwareVersion(row)});
-    const std::vector<std::optional<size_t>> found = FindAttached(resumable->Devices, list);
+    const std::vector<std::optional<size_t>> found =
+        FindAttached(resumable->Devices, SelectDevicesSheet->ListedDevices());
     std::vector<int> rows;
     for (const std::optional<size_t> &row : found)
         if (row)
             rows.push_back(int(*row));
-    QStringList lines = LeftOutLines(*resumable, found);
     if (rows.empty()) {
+        QStringList lines = LeftOutLines(*resumable, found);
         lines.prepend(tr("None of the devices left undone is attached now."));
         Service.Messages.ShowError(text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
         return;
     }
+    QStringList lines = ResumeNotes(*resumable, found, QDir::currentPath());
     lines.prepend(runs.size() > 1 ? tr("Update Them Again checks the devices that the run started "
                                        "%1 left undone, on the device page.")
                                         .arg(QLocale::system().toString(resumable->Run.Started,
                                                                         QLocale::ShortFormat))
                                   : tr("Update Them Again checks them on the device page."));
-    // The window programs from the package it shows, which may not be the one the run used.
-    if (QDir(resumable->Package) != QDir::current())
-        lines << tr("The run used the package %1; they are updated from this one, %2.")
-                     .arg(SafeText::Escaped(resumable->Package),
-                          SafeText::Escaped(QDir::currentPath()));
     text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     if (!Service.Messages.Offer(text, tr("Update Them Again"), tr("Not Now")))
         return;

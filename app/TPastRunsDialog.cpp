@@ -13,7 +13,7 @@
 
 TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
                                  const std::vector<THistoryRun> &runs, const QString &problem,
-                                 QWidget *parent)
+                                 const std::optional<TPastRunsResume> &resume, QWidget *parent)
     : QDialog(parent) {
     using SafeText::Escaped;
     setObjectName(QStringLiteral("PastRunsDialog"));
@@ -38,6 +38,15 @@ TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
     else
         PastRunsText->setText(tr("The runs that took %1, newest first, from %2:")
                                   .arg(Escaped(device), Escaped(folder)));
+    if (resume) {
+        QStringList lines{
+            PastRunsText->text(), QString(),
+            tr("The run started %1 was cut off and left this device undone. Update "
+               "Them Again checks the devices it left undone on the device page.")
+                .arg(QLocale().toString(resume->Started.toLocalTime(), QLocale::ShortFormat))};
+        lines << resume->Notes;
+        PastRunsText->setText(lines.join(QLatin1Char('\n')));
+    }
 
     PastRunsList = new QTreeWidget(this);
     PastRunsList->setObjectName(QStringLiteral("PastRunsList"));
@@ -91,6 +100,18 @@ TPastRunsDialog::TPastRunsDialog(const QString &device, const QString &folder,
     PastRunsButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     PastRunsButtons->setObjectName(QStringLiteral("PastRunsButtons"));
     connect(PastRunsButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (resume) {
+        // An action, not the dialog's acceptance: the button box would make an accepting button
+        // the default, and Enter in the list would take up the run.
+        ResumeBtn =
+            PastRunsButtons->addButton(tr("&Update Them Again"), QDialogButtonBox::ActionRole);
+        ResumeBtn->setObjectName(QStringLiteral("ResumeBtn"));
+        ResumeBtn->setAutoDefault(false);
+        connect(ResumeBtn, &QPushButton::clicked, this, [this] {
+            accept();
+            emit ResumeChosen();
+        });
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PastRunsText);

@@ -18,6 +18,7 @@
 #include "PackageLayout.h"
 #include "RunHistory.h"
 #include "RunReport.h"
+#include "RunResume.h"
 #include "TCurrentDirectory.h"
 #include "TDeviceChangeMonitor.h"
 #include "TDocumentOpener.h"
@@ -442,13 +443,44 @@ void TSelectDevicesPage::PastRuns1Click() {
             const QString folder = ReportFolder();
             QString problem;
             std::vector<THistoryRun> runs = ReadRunHistory(folder, problem);
+            // The interrupted run to take up, where it left this device undone: the same run
+            // that velmora-firmware-cli update --resume takes up.
+            std::optional<TPastRunsResume> resume;
+            std::vector<int> rows;
+            const std::optional<TResumableRun> resumable = NewestResumableRun(runs);
+            if (resumable) {
+                const std::vector<std::optional<size_t>> found =
+                    FindAttached(resumable->Devices, ListedDevices());
+                if (std::find(found.begin(), found.end(), std::optional<size_t>(index)) !=
+                    found.end()) {
+                    for (const std::optional<size_t> &row : found)
+                        if (row)
+                            rows.push_back(int(*row));
+                    resume = TPastRunsResume{resumable->Run.Started,
+                                             ResumeNotes(*resumable, found, QDir::currentPath())};
+                }
+            }
             auto *dialog = new TPastRunsDialog(
                 DeviceWithSerial(RowCaption(index), RowSerialText(index)), folder,
-                RunsOfDevice(std::move(runs), RowSerialText(index)), problem, window());
+                RunsOfDevice(std::move(runs), RowSerialText(index)), problem, resume, window());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
+            if (resume)
+                connect(dialog, &TPastRunsDialog::ResumeChosen, this,
+                        Guarded(Exceptions, [this, rows, run = resumable->Run] {
+                            CheckOnlyRows(rows);
+                            emit RunResumeChosen(run);
+                        }));
             dialog->open();
             return;
         }
+}
+
+std::vector<TListedDevice> TSelectDevicesPage::ListedDevices() const {
+    std::vector<TListedDevice> list;
+    for (int row = 0; row < RowCount(); ++row)
+        list.push_back({RowCaption(row), RowSerialText(row), RowCard(row), RowChannel(row),
+                        RowFirmwareVersion(row)});
+    return list;
 }
 
 void TSelectDevicesPage::FlashLEDs1Click() {

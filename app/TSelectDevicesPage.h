@@ -8,6 +8,7 @@
 
 #include "TMainFormServices.h"
 
+#include "RunRecord.h"
 #include "VersionNumber.h"
 
 #include <QIcon>
@@ -111,6 +112,8 @@ public:
     QString RowSerialText(int index) const;
     QString RowFirmwareVersion(int index) const;
     TOfferedVersion RowNewFirmwareVersion(int index) const;
+    // Every row as the device list shows it, in list order.
+    std::vector<TListedDevice> ListedDevices() const;
 
     // Firmware catalogue: the FirmwareDirectory token of the set that fits a row's device, and
     // the version that set holds for a product number (empty when none is known).
@@ -147,6 +150,9 @@ public:
 signals:
     // The check marks may have changed: the rows were rebuilt, or a row changed.
     void ChecksChanged();
+    // "Update Them Again" in a device's past runs checked the devices the run left undone: the
+    // next run takes it up.
+    void RunResumeChosen(const TResumedRun &run);
     // A double click checked the selected rows: the wizard moves on.
     void MoveOnRequested();
 

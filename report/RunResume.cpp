@@ -1,6 +1,7 @@
 #include "RunResume.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "SafeText.h"
 #include "Verification.h"
@@ -146,5 +147,16 @@ QStringList LeftOutLines(const TResumableRun &run,
                                   "left out.")
                      .arg(Escaped(device.Name), Escaped(device.Serial),
                           QLocale::system().toString(when, QLocale::ShortFormat));
+    return lines;
+}
+
+QStringList ResumeNotes(const TResumableRun &run, const std::vector<std::optional<size_t>> &found,
+                        const QString &package) {
+    QStringList lines = LeftOutLines(run, found);
+    if (QDir(run.Package) != QDir(package))
+        lines << QCoreApplication::translate(
+                     "RunResume", "The run used the package %1; they are updated from this one, "
+                                  "%2.")
+                     .arg(SafeText::Escaped(run.Package), SafeText::Escaped(package));
     return lines;
 }

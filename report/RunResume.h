@@ -1,7 +1,8 @@
 // Taking up an interrupted run again: its interrupted devices (the one being written when the
 // program ended, and those the run had not reached), where each of them is attached now, and
-// which run there is to resume. The window offers it at the start that finds the run cut off;
-// velmora-firmware-cli update --resume finds it among the saved reports.
+// which run there is to resume. The window offers it at the start that finds the run cut off,
+// and later in "Past Runs..." of a device it left undone; velmora-firmware-cli update --resume
+// finds it among the saved reports.
 #pragma once
 
 #include "RunHistory.h"
@@ -46,3 +47,8 @@ std::vector<std::optional<size_t>> FindAttached(const std::vector<TDeviceRecord>
 
 // What resuming leaves out, a line each: the devices not attached now, and those updated since.
 QStringList LeftOutLines(const TResumableRun &run, const std::vector<std::optional<size_t>> &found);
+// What taking the run up again from package leaves out or changes, a line each: LeftOutLines, and
+// the package, where it is not the one the run used (the window programs from the package it
+// shows).
+QStringList ResumeNotes(const TResumableRun &run, const std::vector<std::optional<size_t>> &found,
+                        const QString &package);

@@ -2073,6 +2073,10 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>%1, serial %2 was updated since, by the run started %3: it is left out.</source>
         <translation>%1, Seriennummer %2 wurde inzwischen vom am %3 gestarteten Lauf aktualisiert: Es wird ausgelassen.</translation>
     </message>
+    <message>
+        <source>The run used the package %1; they are updated from this one, %2.</source>
+        <translation>Der Lauf verwendete das Paket %1; sie werden aus diesem aktualisiert, %2.</translation>
+    </message>
 </context>
 <context>
     <name>RunSummary</name>
@@ -2247,10 +2251,6 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
         <source>Not Now</source>
         <translation>Nicht jetzt</translation>
     </message>
-    <message>
-        <source>The run used the package %1; they are updated from this one, %2.</source>
-        <translation>Der Lauf verwendete das Paket %1; sie werden aus diesem aktualisiert, %2.</translation>
-    </message>
 </context>
 <context>
     <name>TPastRunsDialog</name>
@@ -2329,6 +2329,14 @@ Try &quot;%1 --help&quot; for the program&apos;s usage.
     <message>
         <source>No saved run in %1 that can be read took %2. The reports below cannot be read, and may hold it.</source>
         <translation>Kein lesbarer gespeicherter Lauf in %1 hat %2 bearbeitet. Die Berichte unten können nicht gelesen werden und könnten es enthalten.</translation>
+    </message>
+    <message>
+        <source>The run started %1 was cut off and left this device undone. Update Them Again checks the devices it left undone on the device page.</source>
+        <translation>Der am %1 gestartete Lauf wurde abgebrochen und hat dieses Gerät nicht fertig programmiert. „Erneut aktualisieren“ wählt auf der Geräteseite die Geräte aus, die er nicht fertig programmiert hat.</translation>
+    </message>
+    <message>
+        <source>&amp;Update Them Again</source>
+        <translation>&amp;Erneut aktualisieren</translation>
     </message>
 </context>
 <context>

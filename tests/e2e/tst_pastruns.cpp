@@ -6,6 +6,7 @@
 #include "TPlantedFifo.h"
 #include "TProgramServices.h"
 
+#include "RunJournal.h"
 #include "RunReport.h"
 
 #include <QApplication>
@@ -238,6 +239,123 @@ private slots:
             QStringList{QStringLiteral("success | 2.6.250 → 2.7.267 | updated; %1").arg(verdict)});
         Key(Qt::Key_Escape);
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // A run cut off while it wrote 20417, its offer declined at the next start ("Not Now"): the
+    // past runs of a device it left undone offer to take it up, and Alt+U there checks exactly the
+    // devices left undone; the run that follows names the run it resumes. Those of a device it
+    // finished offer nothing, and once taken up no device's do.
+    void pastRunsTakeUpARunCutOffEarlier() {
+        TMainForm form(Window.Services());
+        QVERIFY(Start(form));
+        TRunRecord cut;
+        cut.Started = QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5));
+        cut.Package = QDir::currentPath();
+        std::vector<TDeviceRecord> planned;
+        for (const QString serial : {"10231", "20417", "30112"}) {
+            const int row = RowOf(form, serial);
+            QVERIFY(row >= 0);
+            TDeviceRecord device;
+            device.Row = row;
+            device.Name = form.SelectDevicesSheet->RowCaption(row);
+            device.Serial = serial;
+            device.Card = form.RowCard(row);
+            device.Driver = form.SelectDevicesSheet->RowDriver(row);
+            device.Before = form.RowFirmwareVersion(row);
+            (serial == QLatin1String("30112") ? planned : cut.Devices).push_back(device);
+        }
+        cut.Devices[0].Programmed = true;
+        TJournalProcess gone = ThisProcess();
+        gone.Boot = QStringLiteral("an earlier boot");
+        const QString state = QFileInfo(Runs()).path();
+        QVERIFY(QDir().mkpath(state));
+        QFile journal(JournalPath(state, gone));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(JournalJson(cut, gone, 1, planned));
+        journal.close();
+        Window.Messages.Accepts = false;
+        Window.Messages.Offers.clear();
+        TellOfInterruptedRuns(form, state, Runs());
+        QCOMPARE(Window.Messages.Offers.size(), 1);
+        const QString cutReport = QDir(Runs()).entryList({QStringLiteral("*.json")}).value(0);
+        QVERIFY(cutReport.startsWith(QStringLiteral("2026-12-15_10-30-05")));
+
+        const auto pastRuns = [&form](const char *serial) -> TPastRunsDialog * {
+            form.SelectDevicesSheet->SelectNoneBtnClick();
+            ClickRow(form, RowOf(form, QString::fromLatin1(serial)));
+            Key(Qt::Key_F10, Qt::ShiftModifier);
+            if (!QTest::qWaitFor([&form] { return form.PopupMenu1->isVisible(); }))
+                return nullptr;
+            for (int down = 0; down < 3; ++down)
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            return OpenedDialog();
+        };
+        const auto close = [&form](TPastRunsDialog *dialog) {
+            dialog->PastRunsButtons->button(QDialogButtonBox::Close)->click();
+            QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+        };
+        TPastRunsDialog *finished = pastRuns("10231");
+        QVERIFY(finished != nullptr);
+        QVERIFY(finished->ResumeBtn == nullptr);
+        close(finished);
+
+        TPastRunsDialog *undone = pastRuns("20417");
+        QVERIFY(undone != nullptr);
+        QVERIFY(undone->ResumeBtn != nullptr);
+        QCOMPARE(undone->ResumeBtn->text(), QStringLiteral("&Update Them Again"));
+        QVERIFY2(undone->PastRunsText->text().endsWith(
+                     QStringLiteral("was cut off and left this device undone. Update Them Again "
+                                    "checks the devices it left undone on the device page.")),
+                 qPrintable(undone->PastRunsText->text()));
+        QCOMPARE(Rows(*undone), QStringList{QStringLiteral(
+                                    "interrupted | 4.1.9 → ? | interrupted while programming: "
+                                    "may need programming again")});
+        // Enter closes the dialog, as ever, and takes up nothing; Alt+U does.
+        const auto checked = [&form] {
+            QStringList serials;
+            for (int row = 0; row < form.RowCount(); ++row)
+                if (form.RowChecked(row))
+                    serials << form.SelectDevicesSheet->RowSerialText(row);
+            return serials;
+        };
+        const QStringList before = checked();
+        Key(Qt::Key_Return);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(checked(), before);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(pastRuns("20417") != nullptr);
+        Key(Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(checked(), (QStringList{"20417", "30112"}));
+
+        QTest::mouseClick(form.NextBtn, Qt::LeftButton);
+        QTest::mouseClick(form.ProgramBtn, Qt::LeftButton);
+        QCOMPARE(form.StatusText->text(), QStringLiteral("Success!"));
+        const TRunRecord &run = form.RunReport().LastRun();
+        QVERIFY(run.Resumes.has_value());
+        QCOMPARE(run.Resumes->File, cutReport);
+        QStringList taken;
+        for (const TDeviceRecord &device : run.Devices)
+            taken << device.Serial;
+        QCOMPARE(taken, (QStringList{"20417", "30112"}));
+        QTest::mouseClick(form.CloseBtn, Qt::LeftButton);
+
+        TMainForm later(Window.Services());
+        QVERIFY(Start(later));
+        for (const char *serial : {"20417", "30112"}) {
+            later.SelectDevicesSheet->SelectNoneBtnClick();
+            later.Row(RowOf(later, QString::fromLatin1(serial)))->setSelected(true);
+            later.SelectDevicesSheet->PastRuns1Click();
+            TPastRunsDialog *dialog = OpenedDialog();
+            QVERIFY(dialog != nullptr);
+            QVERIFY2(dialog->ResumeBtn == nullptr, serial);
+            dialog->PastRunsButtons->button(QDialogButtonBox::Close)->click();
+            QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        }
     }
 
 private:
