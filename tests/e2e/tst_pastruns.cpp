@@ -1,6 +1,7 @@
 // The window over the demo bench: a device's past runs from "Past Runs..." in the row menu, over
 // real reports of the window's own runs and a few broken files, and the box that tells what became
 // of a PCIe card after the computer was shut down.
+#include "CutOffJournal.h"
 #include "TDemoRunFixture.h"
 #include "TPastRunsDialog.h"
 #include "TPlantedFifo.h"
@@ -265,14 +266,9 @@ private slots:
             (serial == QLatin1String("30112") ? planned : cut.Devices).push_back(device);
         }
         cut.Devices[0].Programmed = true;
-        TJournalProcess gone = ThisProcess();
-        gone.Boot = QStringLiteral("an earlier boot");
         const QString state = QFileInfo(Runs()).path();
         QVERIFY(QDir().mkpath(state));
-        QFile journal(JournalPath(state, gone));
-        QVERIFY(journal.open(QIODevice::WriteOnly));
-        journal.write(JournalJson(cut, gone, 1, planned));
-        journal.close();
+        QVERIFY(PlantCutOffJournal(state, cut, 1, planned));
         Window.Messages.Accepts = false;
         Window.Messages.Offers.clear();
         TellOfInterruptedRuns(form, state, Runs());

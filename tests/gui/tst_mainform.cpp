@@ -1,5 +1,6 @@
 // The wizard window, driven as a person would: keys, clicks, the device list. The keyboard and
 // focus rules have their own tests (tst_keyboardrules).
+#include "CutOffJournal.h"
 #include "GuardedTestMain.h"
 #include "TTestServices.h"
 #include "TThreadCpuTimer.h"
@@ -739,14 +740,9 @@ private slots:
         cut.Devices[0].Programmed = true;
         std::vector<TDeviceRecord> planned = {device(2, "Pro", attached ? 30 : 31, 7),
                                               device(3, "Gone", 999, 9)};
-        TJournalProcess gone = ThisProcess();
-        gone.Boot = QStringLiteral("an earlier boot");
         QTemporaryDir state;
         QVERIFY(state.isValid());
-        QFile journal(JournalPath(state.path(), gone));
-        QVERIFY(journal.open(QIODevice::WriteOnly));
-        journal.write(JournalJson(cut, gone, 1, planned));
-        journal.close();
+        QVERIFY(PlantCutOffJournal(state.path(), cut, 1, planned));
 
         window.Fakes.Messages.Accepts = accepts;
         TellOfInterruptedRuns(form, state.path(), state.filePath(QStringLiteral("runs")));

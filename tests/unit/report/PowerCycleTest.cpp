@@ -3,6 +3,7 @@
 // verdict, in the same boot it says once that the shutdown is still needed, and whatever else it
 // finds at the mark's place is told, never taken for a run.
 #include "PowerCycle.h"
+#include "CutOffJournal.h"
 #include "QStringPrinter.h"
 #include "RunJournal.h"
 #include "TPlantedFifo.h"
@@ -442,12 +443,8 @@ TEST_F(PowerCycle, ACardProgrammedBeforeTheRunWasCutOffAwaitsItsPowerCycleToo) {
         TDeviceRecord writing = Card("Velmora Orbel USB HS", "10231", 3, "currentdir");
         writing.Programmed = false;
         record.Devices = {Card("Velmora Orbel PCIe 4xHS", "30112", 2, "pcie"), writing};
-        TJournalProcess process = ThisProcess();
-        process.Boot = QString::fromLatin1(c.JournalBoot);
-        QFile journal(JournalPath(State.path(), process));
-        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-        journal.write(JournalJson(record, process, 1));
-        journal.close();
+        ASSERT_TRUE(
+            PlantCutOffJournal(State.path(), record, 1, {}, QString::fromLatin1(c.JournalBoot)));
         Boot.Reading = {QString::fromLatin1(c.ThisBoot), {}};
 
         const std::vector<TInterruptedRun> runs = RecoverInterruptedRuns(State.path(), Reports);
